@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "app/ILoadView.h"
+#include "decode/Console.h"
+#include "decode/FrameReader.h"
+#include "decode/LogItem.h"
+#include "decode/RecordDecoder.h"
+
+// The state a load writes: members of the main dialog, and of a load in the command-line tool.
+struct LoadTarget {
+    std::string& m_wavPath;
+    std::string& m_csvPath;
+    LogList& m_allLogs;
+    LogList& m_shownLogs;
+};
+
+// Reads a recording end to end: probe, signature, block loop through the frame reader and the decoder, console dump,
+// pruning, filter reset.
+class CLogLoader {
+public:
+    enum class Probe {
+        CreateMissing, // the window program: a missing path is created as an empty file, as its probe always did
+        MustExist,     // the command-line tool: a missing path is "can not open wav file", nothing is created
+    };
+
+    // reader and decoder are started afresh for the load; console receives the trace.
+    CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe);
+
+    // Loads path. All outcomes reach the user through view (messages) or stay in target. Returns true when the
+    // load got past the signature check and ran to its END line; false after any of the four messages.
+    bool LoadLogFile(const std::string& path, ILoadView& view, LoadTarget target);
+
+    // The text shown for path above the list: longer than 80 bytes becomes the first 45, "..." and the last 13.
+    static std::string DisplayText(const std::string& path);
+    // The export path: path less its last three characters, then "csv".
+    static std::string CsvPathFor(const std::string& path);
+};

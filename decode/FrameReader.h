@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "decode/Console.h"
+
+// The signature test: true when the text carried by bits 1 to 8 of the first samples of a recording holds "VORKEN"
+// before its first zero character. count is the number of samples delivered (normally 64, at most 64 are used);
+// the text ends after them.
+bool CheckSignature(const int16_t* samples, int count = 64);
+
+// Finds the checksummed "--" and "DD" frames in the data channel's byte stream, one byte at a time.
+class FrameReader {
+public:
+    enum class State : int { Hunt = 0, Length = 10, Payload = 11, Checksum = 12 };
+
+    // Messages go to console, which must outlive the reader.
+    explicit FrameReader(Console& console = Console::Process()) : m_console(&console) {}
+
+    // mode 1 asks whether a frame is half read ("state nokori!\n") and returns false. Any other mode takes one byte:
+    // returns true exactly when byte completed a frame whose checksum matched; the frame then stands at offset 0 of
+    // buf. Returns false for every other outcome, with the console messages "buff size error\n" (bufSize below 44,
+    // the byte is dropped), "size error\n" and "format error!\n". buf must hold at least 50 bytes.
+    bool GetLogFrame(int mode, uint8_t* buf, uint8_t byte, unsigned bufSize);
+
+    // Back to the state of a new reader.
+    void Reset();
+
+    State GetState() const { return m_state; }
+
+private:
+    Console* m_console;
+    State m_state = State::Hunt;
+    uint16_t m_sync = 0;
+    int m_length = 0;
+    int m_counter = 0;
+    uint16_t m_checksum = 0;
+    int m_writeIndex = 0;
+};
+
+// The process-wide reader the window program uses, writing to Console::Process().
+FrameReader& ProcessFrameReader();
+bool GetLogFrame(int mode, uint8_t* buf, uint8_t byte, unsigned bufSize);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string_view>
+
+// Reads a number from the start of a text the way every field and edit of the program is read: leading white space
+// skipped, then the longest prefix that forms a decimal number (sign, digits, "." and fraction, exponent) gives the
+// value, with "." as the decimal point whatever the user's regional settings. Text without such a prefix gives
+// 0.0; nothing is ever reported.
+double ReadNumber(std::string_view text);
