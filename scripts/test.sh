@@ -7,6 +7,12 @@ bash scripts/setup.sh
 source scripts/sound.sh
 export QT_QPA_PLATFORM=offscreen
 
+# A decimal-comma locale for the tests that prove numbers never follow the user's regional settings. It is built
+# into the build folder, so the machine's own locales are left alone.
+mkdir -p build/locale
+[ -d build/locale/de_DE.UTF-8 ] || localedef -i de_DE -f UTF-8 build/locale/de_DE.UTF-8 2>/dev/null || true
+export LOCPATH="$PWD/build/locale"
+
 build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
