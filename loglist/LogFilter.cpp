@@ -1,0 +1,76 @@
+#include "loglist/LogFilter.h"
+
+#include <cstdio>
+
+#include "decode/TextNumber.h"
+
+namespace {
+
+constexpr int kUsedModeFlags = 9;
+
+bool Contains(const std::string& field, const std::string& filter)
+{
+    return filter.empty() || field.find(filter) != std::string::npos;
+}
+
+const std::string& FieldOf(const LogItem& item, int field)
+{
+    static const std::string empty;
+    return static_cast<std::size_t>(field) < item.size() ? item[field] : empty;
+}
+
+} // namespace
+
+void CLogFilter::SetDefault()
+{
+    for (int k = 0; k < kUsedModeFlags; ++k)
+        m_modeFlag[k] = 1;
+    m_levelAll = true;
+    m_infoFilter.clear();
+    m_freqFilter.clear();
+}
+
+bool CLogFilter::Keep(const LogItem& item, int index, Console& console) const
+{
+    int k = GetModeNo(FieldOf(item, LogMode)) - 1;
+    if (k < 0) {
+        // The line comes on every pass for every such item, before any test decides.
+        console.Printf("No.%5d:mode no error\n", index);
+        k = 0;
+    }
+    if (m_modeFlag[k] != 1)
+        return false;
+    if (!m_levelAll) {
+        const double level = ReadNumber(FieldOf(item, LogLevel));
+        if (!(m_levelL <= level && level <= m_levelH))
+            return false;
+    }
+    return Contains(FieldOf(item, LogInformation), m_infoFilter) && Contains(FieldOf(item, LogFrequency), m_freqFilter);
+}
+
+bool CLogFilter::Apply(const LogList& all, LogList& shown, Console& console,
+                       const std::function<void(int, int)>& progress) const
+{
+    // Checked whatever m_levelAll says: a stored lower bound above the upper one stops every pass until mended.
+    if (m_levelL > m_levelH)
+        return false;
+    const int n = static_cast<int>(all.size());
+    LogList result;
+    for (int i = 0; i < n; ++i) {
+        if (progress)
+            progress(i, n);
+        if (Keep(all[i], i, console))
+            result.push_back(all[i]);
+    }
+    if (progress)
+        progress(0, n);
+    shown = std::move(result);
+    return true;
+}
+
+std::string CLogFilter::CountText(std::size_t shown, std::size_t all)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d log(s)", static_cast<int>(shown), static_cast<int>(all));
+    return text;
+}
