@@ -1,1 +1,191 @@
-// in progress
+#include "app/LogLoader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "audio/Sound.h"
+#include "loglist/LogPruner.h"
+
+namespace {
+
+constexpr int kSignatureSamples = 64;
+constexpr int kBlockSamples = 0x8000;
+// The signature text is built here and the frame reader then keeps its frames in the same storage: the decoder
+// reads fixed offsets behind a short frame, which must find what the earlier text or frame left there.
+constexpr unsigned kFrameBufferSize = 1024;
+// How many samples are decoded between looks at the clock; a look is cheap, but not free for every sample.
+constexpr int kSamplesPerClockCheck = 4096;
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+constexpr std::size_t kDisplayMax = 80;
+constexpr std::size_t kDisplayHead = 45;
+constexpr std::size_t kDisplayTail = 13;
+
+enum class ProbeResult { Refused, Regular, NotRegular };
+
+// Opens and closes path at once, as the window's probe always did. With O_CREAT a missing path becomes an empty
+// file; O_NONBLOCK keeps a FIFO from holding the load. Anything that is not a plain file is reported apart: reading
+// it as a recording could fail late, block or never end.
+ProbeResult ProbePath(const std::string& path, CLogLoader::Probe probe)
+{
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (probe == CLogLoader::Probe::CreateMissing)
+        flags |= O_CREAT;
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == EISDIR)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return ProbeResult::Refused;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? ProbeResult::Regular : ProbeResult::NotRegular;
+}
+
+int Percent(int64_t readTotal, uint64_t sampleCount)
+{
+    const double percent = static_cast<double>(readTotal) / static_cast<double>(sampleCount) * 100.0;
+    return static_cast<int>(std::clamp(percent, 0.0, 100.0));
+}
+
+void DumpItems(const LogList& logs, Console& console)
+{
+    console.Write("\n----------------------------------\n");
+    if (!console.IsOn())
+        return;
+    for (const LogItem& item : logs) {
+        for (std::size_t f = 0; f < item.size(); ++f)
+            console.Printf(f == LogInformation ? "%33s, " : "%10s, ", item[f].c_str());
+        console.Write("\n");
+    }
+}
+
+} // namespace
+
+CLogLoader::CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe)
+    : m_reader(reader), m_decoder(decoder), m_console(console), m_probe(probe)
+{
+}
+
+bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarget target)
+{
+    // A frame or a start record left half done by an earlier recording must not reach into this one.
+    m_reader.Reset();
+    m_decoder.Reset();
+
+    const ProbeResult probed = ProbePath(path, m_probe);
+    if (probed == ProbeResult::Refused) {
+        view.ShowMessage("can not open wav file");
+        return false;
+    }
+    target.m_wavPath = path;
+
+    CSound sound;
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;
+    int64_t size = 0;
+    if (probed != ProbeResult::Regular || !sound.OpenRead(path, channels, bits, rate, size)) {
+        view.ShowMessage(path + ": can not open");
+        return false;
+    }
+    // A data size with its top bit set gives a negative count, which as an unsigned count is huge: the block loop
+    // then runs to the end of the file.
+    const auto sampleCount = static_cast<uint64_t>(size);
+    if (sampleCount < kSignatureSamples) {
+        sound.Close();
+        view.ShowMessage("No data");
+        return false;
+    }
+    target.m_csvPath = CsvPathFor(path);
+
+    view.ShowWait(true);
+    view.EnableCtrls(false);
+    const std::string display = DisplayText(path);
+
+    std::vector<int16_t> block(kBlockSamples);
+    uint8_t frame[kFrameBufferSize] = {};
+    target.m_allLogs.clear();
+    target.m_shownLogs.clear();
+    view.ClearListView();
+
+    // A short read builds the text from the samples that came; the rest of the buffer stays zero.
+    const int signatureCount = std::max(0, sound.ReadMono(block.data(), kSignatureSamples));
+    for (int i = 0; i < signatureCount; ++i)
+        frame[i] = static_cast<uint8_t>((block[i] >> 1) & 0xFF);
+    if (!CheckSignature(block.data(), signatureCount)) {
+        sound.Close();
+        view.ShowMessage("Not VORKEN file");
+        view.EnableCtrls(true);
+        view.ShowWait(false);
+        return false;
+    }
+
+    // The count starts at the full sample count although the signature took 64 samples: whatever follows the data
+    // chunk is read as samples as far as the file goes.
+    uint64_t remaining = sampleCount;
+    int64_t readTotal = 0;
+    uint64_t position = 0;
+    LogItem item;
+    auto lastPump = std::chrono::steady_clock::now();
+    while (remaining != 0) {
+        const int wanted = remaining > kBlockSamples ? kBlockSamples : static_cast<int>(remaining);
+        const int got = sound.ReadMono(block.data(), wanted);
+        // A read that delivers nothing is the end of the file, whatever the header promised.
+        if (got <= 0)
+            break;
+        readTotal += got;
+        view.SetWaitPos(Percent(readTotal, sampleCount));
+        for (int i = 0; i < got; ++i) {
+            ++position;
+            const int16_t sample = block[i];
+            if ((sample & 1) != 0) {
+                const auto byte = static_cast<uint8_t>((sample >> 1) & 0xFF);
+                if (m_reader.GetLogFrame(0, frame, byte, kFrameBufferSize) &&
+                    m_decoder.CnvLogData(frame, static_cast<int64_t>(position), item))
+                    target.m_allLogs.push_back(item);
+            }
+            if ((i + 1) % kSamplesPerClockCheck == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastPump >= kPumpInterval) {
+                    view.PumpMessages(1);
+                    lastPump = now;
+                }
+            }
+        }
+        remaining -= static_cast<uint64_t>(got);
+        view.PumpMessages(1);
+        lastPump = std::chrono::steady_clock::now();
+    }
+
+    DumpItems(target.m_allLogs, m_console);
+    MergeLog(target.m_allLogs, m_console);
+    view.SetFilterDefault();
+    view.EnableCtrls(true);
+    view.SetFileText(display);
+    view.ShowWait(false);
+    m_console.Write("------------------------------ END --------------------------------------------\n");
+    return true;
+}
+
+std::string CLogLoader::DisplayText(const std::string& path)
+{
+    if (path.size() <= kDisplayMax)
+        return path;
+    return path.substr(0, kDisplayHead) + "..." + path.substr(path.size() - kDisplayTail);
+}
+
+std::string CLogLoader::CsvPathFor(const std::string& path)
+{
+    const std::size_t keep = path.size() >= 3 ? path.size() - 3 : 0;
+    return path.substr(0, keep) + "csv";
+}

@@ -36,4 +36,10 @@ public:
     static std::string DisplayText(const std::string& path);
     // The export path: path less its last three characters, then "csv".
     static std::string CsvPathFor(const std::string& path);
+
+private:
+    FrameReader& m_reader;
+    RecordDecoder& m_decoder;
+    Console& m_console;
+    Probe m_probe;
 };
