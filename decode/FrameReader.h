@@ -20,7 +20,8 @@ public:
     // mode 1 asks whether a frame is half read ("state nokori!\n") and returns false. Any other mode takes one byte:
     // returns true exactly when byte completed a frame whose checksum matched; the frame then stands at offset 0 of
     // buf. Returns false for every other outcome, with the console messages "buff size error\n" (bufSize below 44,
-    // the byte is dropped), "size error\n" and "format error!\n". buf must hold at least 50 bytes.
+    // the byte is dropped), "size error\n" (payload over 45 bytes, or a frame that would run past bufSize) and
+    // "format error!\n". bufSize must be the true size of buf; 50 bytes hold any frame.
     bool GetLogFrame(int mode, uint8_t* buf, uint8_t byte, unsigned bufSize);
 
     // Back to the state of a new reader.
