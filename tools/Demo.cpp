@@ -1,0 +1,258 @@
+#include "tools/Demo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "tools/Random.h"
+#include "tools/RecordingWriter.h"
+
+namespace {
+
+// A slot must hold some silence, a start frame, the shortest transmission (its term frame) and a little more.
+constexpr int64_t kMinSlot = 128;
+constexpr int64_t kMaxDataBytes = 0x7FFFFFFF;
+// The decoder counts time at 19200 samples per second whatever the header says, so "under one second" is measured
+// in its samples as well as in real time.
+constexpr int64_t kDecoderSecond = 19200;
+
+int64_t TotalSamples(double minutes, int rate)
+{
+    return static_cast<int64_t>(std::llround(minutes * 60.0 * rate));
+}
+
+// Room for the signature, and data under 2 GiB. The bound on the minutes keeps the arithmetic far from overflow.
+bool FitsLength(double minutes, int rate)
+{
+    if (!(minutes > 0.0) || minutes > 1e6 || rate < kDemoMinRate || rate > kDemoMaxRate)
+        return false;
+    const int64_t total = TotalSamples(minutes, rate);
+    return total >= CRecordingWriter::kSignatureSamples && total * 2 <= kMaxDataBytes;
+}
+
+// Civil calendar arithmetic (proleptic Gregorian), so dates come out the same whatever the machine's time zone.
+int64_t DaysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+void SetDateTime(StartRecord& start, int64_t secondsSinceEpoch)
+{
+    const int64_t days = secondsSinceEpoch / 86400;
+    const int64_t rest = secondsSinceEpoch % 86400;
+    CivilFromDays(days, start.year, start.month, start.day);
+    start.hour = static_cast<int>(rest / 3600);
+    start.minute = static_cast<int>(rest / 60 % 60);
+    start.second = static_cast<int>(rest % 60);
+}
+
+template <typename T, std::size_t N>
+const T& Pick(CRandom& random, const std::array<T, N>& from)
+{
+    return from[static_cast<std::size_t>(random.Range(0, static_cast<int64_t>(N) - 1))];
+}
+
+struct Band {
+    double loMHz;
+    double hiMHz;
+    double stepKHz;
+};
+
+uint32_t FrequencyIn(CRandom& random, const Band& band)
+{
+    const int64_t steps = static_cast<int64_t>((band.hiMHz - band.loMHz) * 1000.0 / band.stepKHz);
+    const double mhz = band.loMHz + static_cast<double>(random.Range(0, steps)) * band.stepKHz / 1000.0;
+    return static_cast<uint32_t>(std::llround(mhz * 1e6));
+}
+
+constexpr std::array<std::string_view, 19> kCtcss = {"67.0",  "71.9",  "77.0",  "82.5",  "88.5",
+                                                    "94.8",  "100.0", "103.5", "110.9", "123.0",
+                                                    "131.8", "141.3", "151.4", "162.2", "173.8",
+                                                    "186.2", "203.5", "225.7", "254.1"};
+constexpr std::array<int, 12> kDcs = {023, 047, 071, 114, 152, 205, 243, 311, 365, 445, 503, 754};
+constexpr std::array<uint16_t, 6> kNac = {0x293, 0x1A5, 0x3F1, 0x0F7, 0x555, 0x2C8};
+constexpr std::array<std::string_view, 8> kCalls = {"JA1ABC", "JH3XYZ", "JR6DEF", "JE2KLM",
+                                                   "7K1QRS", "JO1ZZZ", "JF8NOP", "JK4TUV"};
+constexpr std::array<std::string_view, 4> kSuffixes = {"ID51", "ID52", "IC92", "ID50"};
+constexpr std::array<std::string_view, 6> kMessages = {"HELLO", "QRV 145 MHZ", "73 DE TOKYO", "MOBILE OSAKA",
+                                                       "GOOD MORNING", "CQ CQ DX"};
+
+std::string Padded(std::string_view text, std::size_t width)
+{
+    std::string s(text.substr(0, width));
+    s.resize(width, ' ');
+    return s;
+}
+
+// A D-STAR header as a radio shows it: "CQCQCQ  JA1ABC  /ID51 HELLO" filled to 37 characters, letters, digits,
+// blanks and '/' only.
+std::string DStarText(CRandom& random)
+{
+    std::string text = "CQCQCQ  ";
+    text += Padded(Pick(random, kCalls), 8);
+    text += "/";
+    text += Pick(random, kSuffixes);
+    text += " ";
+    text += Pick(random, kMessages);
+    return Padded(text, kDStarTextSize);
+}
+
+// Fills in the mode-specific parts of one transmission with values a receiver plausibly meets.
+void MakeRecords(CRandom& random, uint8_t mode, StartRecord& start, TermRecord& term)
+{
+    start.mode = mode;
+    term.level = static_cast<uint8_t>(random.Range(20, 120));
+    switch (mode) {
+    case kModeAnalog: {
+        const int64_t kind = random.Range(0, 9);
+        if (kind == 0) {
+            start.freqHz = FrequencyIn(random, {76.0, 107.9, 100.0});
+            term.info = AnalogInfo(0);
+        } else if (kind == 1) {
+            start.freqHz = FrequencyIn(random, {118.0, 136.975, 25.0});
+            term.info = AnalogInfo(2);
+        } else if (kind == 2) {
+            start.freqHz = FrequencyIn(random, {26.965, 27.405, 10.0});
+            term.info = AnalogInfo(random.Chance(0.5) ? 4 : 5);
+        } else {
+            start.freqHz = FrequencyIn(random, random.Chance(0.5) ? Band{144.0, 146.0, 12.5} : Band{430.0, 440.0, 12.5});
+            const std::string_view ctcss = random.Chance(0.5) ? Pick(random, kCtcss) : std::string_view{};
+            const int dcs = random.Chance(0.25) ? Pick(random, kDcs) : -1;
+            term.info = AnalogInfo(1, ctcss, dcs);
+        }
+        break;
+    }
+    case kModeP25:
+        start.freqHz = FrequencyIn(random, random.Chance(0.5) ? Band{851.0, 869.0, 12.5} : Band{150.0, 174.0, 12.5});
+        term.info = P25Info(Pick(random, kNac));
+        break;
+    case kModeDStar:
+        start.freqHz = FrequencyIn(random, random.Chance(0.8) ? Band{430.0, 440.0, 12.5} : Band{1290.0, 1299.9, 25.0});
+        term.info = DStarInfo(DStarText(random));
+        break;
+    case kModeEj47:
+        start.freqHz = FrequencyIn(random, {351.2, 351.38, 6.25});
+        break;
+    case kModeNxdn:
+        start.freqHz = FrequencyIn(random, {467.0, 467.4, 6.25});
+        term.info = NxdnInfo(random.Chance(0.3) ? 228 : static_cast<uint16_t>(random.Range(1, 511)),
+                             static_cast<uint16_t>(random.Range(0, 63)),
+                             random.Chance(0.5) ? 0 : static_cast<uint16_t>(random.Range(1, 65535)),
+                             random.Chance(0.5) ? 0 : static_cast<uint16_t>(random.Range(1, 999)));
+        break;
+    case kModeDpmr:
+        start.freqHz = FrequencyIn(random, {446.1, 446.2, 6.25});
+        break;
+    case kModeYaesu:
+        start.freqHz = FrequencyIn(random, random.Chance(0.5) ? Band{144.0, 146.0, 12.5} : Band{430.0, 440.0, 12.5});
+        term.info = YaesuInfo(random.Chance(0.5));
+        break;
+    default:
+        start.freqHz = FrequencyIn(random, random.Chance(0.5) ? Band{430.0, 440.0, 12.5} : Band{450.0, 470.0, 12.5});
+        term.info = DmrInfo(static_cast<uint16_t>(random.Range(0, 15)));
+        break;
+    }
+}
+
+// The modes of the transmissions: every run of eight holds each mode once, in a shuffled order.
+std::vector<uint8_t> ModeOrder(CRandom& random, int count)
+{
+    std::vector<uint8_t> modes;
+    modes.reserve(static_cast<std::size_t>(count));
+    while (static_cast<int>(modes.size()) < count) {
+        std::array<uint8_t, 8> block = {1, 2, 3, 4, 5, 6, 7, 8};
+        for (int i = 7; i > 0; --i)
+            std::swap(block[static_cast<std::size_t>(i)], block[static_cast<std::size_t>(random.Range(0, i))]);
+        for (uint8_t m : block)
+            if (static_cast<int>(modes.size()) < count)
+                modes.push_back(m);
+    }
+    return modes;
+}
+
+}  // namespace
+
+int DemoMaxTransmissions(double minutes, int rate)
+{
+    if (!FitsLength(minutes, rate))
+        return 0;
+    return static_cast<int>((TotalSamples(minutes, rate) - CRecordingWriter::kSignatureSamples) / kMinSlot);
+}
+
+bool DemoFits(const DemoOptions& options)
+{
+    return FitsLength(options.minutes, options.rate) && options.transmissions >= 0 &&
+           options.transmissions <= DemoMaxTransmissions(options.minutes, options.rate);
+}
+
+bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<DemoTransmission>* placed)
+{
+    if (!DemoFits(options))
+        return false;
+    CRandom random(options.seed);
+    CRecordingWriter writer(path, options.rate, options.seed);
+    writer.Signature();
+
+    const int64_t rate = options.rate;
+    const int64_t total = TotalSamples(options.minutes, options.rate);
+    const int count = options.transmissions;
+    const int64_t slot = count > 0 ? (total - CRecordingWriter::kSignatureSamples) / count : 0;
+    const std::vector<uint8_t> modes = ModeOrder(random, count);
+
+    StartRecord when;
+    when.year = static_cast<int>(random.Range(2024, 2025));
+    when.month = static_cast<int>(random.Range(1, 12));
+    when.day = static_cast<int>(random.Range(1, 28));
+    const int64_t base = DaysFromCivil(when.year, when.month, when.day) * 86400 + random.Range(0, 86399);
+
+    if (placed != nullptr)
+        placed->clear();
+    for (int i = 0; i < count && writer.IsOk(); ++i) {
+        const int64_t slotStart = CRecordingWriter::kSignatureSamples + i * slot;
+        const int64_t lead = random.Range(slot / 10, slot / 4);
+        const int64_t room = slot - lead - static_cast<int64_t>(kStartFrameSize) - 8;
+        const bool shortOne = i % 9 == 4;
+        const int64_t want = shortOne ? random.Range(std::min(rate, kDecoderSecond) / 4,
+                                                     std::min(rate, kDecoderSecond) * 9 / 10)
+                                      : random.Range(std::max(rate, kDecoderSecond) * 3 / 2, rate * 20);
+        const int64_t length = std::clamp(want, static_cast<int64_t>(kTermFrameSize), room);
+
+        DemoTransmission t;
+        MakeRecords(random, modes[static_cast<std::size_t>(i)], t.start, t.term);
+        const int64_t startIndex = slotStart + lead;
+        SetDateTime(t.start, base + startIndex / rate);
+        t.audio = random.Chance(0.7) ? AudioKind::Speech(static_cast<int>(random.Range(6000, 12000)))
+                                     : AudioKind::Tone(static_cast<double>(random.Range(40, 120) * 10),
+                                                       static_cast<int>(random.Range(3000, 8000)));
+        t.shortOne = shortOne;
+
+        writer.AudioTo(startIndex - (CRecordingWriter::kSignatureSamples - 1));
+        writer.Transmission(t.start, t.term, length, t.audio);
+        t.termPosition = writer.LastDataPosition();
+        t.startPosition = t.termPosition - length;
+        if (placed != nullptr)
+            placed->push_back(t);
+    }
+    writer.AudioTo(total - (CRecordingWriter::kSignatureSamples - 1));
+    return writer.Finish();
+}
