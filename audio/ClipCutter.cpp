@@ -1,1 +1,112 @@
-// in progress
+#include "audio/ClipCutter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "audio/Sound.h"
+#include "decode/TextNumber.h"
+
+namespace {
+
+// The largest read and write of a cut: 64 KiB of samples, one buffer for the whole copy.
+constexpr int kBlockSamples = 0x8000;
+
+// rate x seconds as a sample count, truncated toward zero to an unsigned 32-bit count. Times that make no sense as a
+// count (negative, NaN) give 0, and anything at or beyond 2^32 gives the largest count rather than an undefined
+// conversion; every count a real recording can hold is in range and comes out exactly truncated.
+uint32_t SampleCount(int rate, double seconds)
+{
+    const double samples = static_cast<double>(rate) * seconds;
+    if (!(samples > 0.0))
+        return 0;
+    if (samples >= 4294967296.0)
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(samples);
+}
+
+void Report(const std::function<void(const std::string&)>& showMessage, const std::string& path)
+{
+    if (showMessage)
+        showMessage(path + ":ファイルが開けません");
+}
+
+// Writing the clip over the recording would truncate the recording before a single sample is read.
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(a, b, error);
+    return !error && same;
+}
+
+// The last two characters of text, or all of it when it is shorter.
+std::string_view Right2(std::string_view text)
+{
+    return text.size() <= 2 ? text : text.substr(text.size() - 2);
+}
+
+// text without its last three characters (a two-digit part and its colon); empty when nothing is left.
+std::string_view DropLastPart(std::string_view text)
+{
+    return text.size() <= 3 ? std::string_view() : text.substr(0, text.size() - 3);
+}
+
+} // namespace
+
+bool CutWav(const std::string& source, const std::string& clip, double start, double length,
+            const std::function<void(const std::string&)>& showMessage)
+{
+    CSound iwav;
+    CSound owav;
+    int ch = 0;
+    int bit = 0;
+    int smpl = 0;
+    int64_t size = 0;
+    if (!iwav.OpenRead(source, ch, bit, smpl, size)) {
+        Report(showMessage, source);
+        return false;
+    }
+    if (IsSameFile(source, clip) || !owav.OpenWrite(clip, 1, 16, smpl)) {
+        Report(showMessage, clip);
+        iwav.Close();
+        return false;
+    }
+
+    // Positioning lands exactly where reading and dropping the samples would, the end of the file at the latest.
+    // A recording that is not 1-channel 16-bit refuses the skip and yields no samples below: an empty clip.
+    iwav.SkipMono(SampleCount(smpl, start));
+
+    std::vector<int16_t> data(kBlockSamples);
+    uint32_t n = SampleCount(smpl, length);
+    while (n > 0) {
+        const int k = n < static_cast<uint32_t>(kBlockSamples) ? static_cast<int>(n) : kBlockSamples;
+        const int got = iwav.ReadMono(data.data(), k);
+        owav.WriteMono(data.data(), got);
+        // A short read means the end of the file: every further read would give nothing, and a length far beyond
+        // the recording would otherwise cost up to 131072 empty reads.
+        if (got < k)
+            break;
+        n -= static_cast<uint32_t>(k);
+    }
+
+    owav.Close();
+    iwav.Close();
+    return true;
+}
+
+double AudioStartSeconds(const std::string& text)
+{
+    std::string_view t = text;
+    double start = ReadNumber(Right2(t)) / 100;
+    t = DropLastPart(t);
+    start = ReadNumber(Right2(t)) + start;
+    t = DropLastPart(t);
+    start = ReadNumber(Right2(t)) * 60 + start;
+    t = DropLastPart(t);
+    start = ReadNumber(Right2(t)) * 60 * 60 + start;
+    return start;
+}
