@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/ILoadView.h"
+#include "decode/Console.h"
+#include "decode/LogItem.h"
+#include "loglist/LogFilter.h"
+#include "tools/FrameEncoder.h"
+#include "tools/RecordingWriter.h"
+
+// A folder of its own for one test, removed with everything in it afterwards.
+class CTempDir {
+public:
+    CTempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-load-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~CTempDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Writes a recording to path with the signature, then whatever body writes. Returns false when it could not.
+inline bool WriteRecording(const std::string& path, const std::function<void(CRecordingWriter&)>& body,
+                           const WavHeaderOverride& header = {})
+{
+    CRecordingWriter writer(path);
+    writer.OverrideHeader(header);
+    writer.Signature();
+    body(writer);
+    return writer.Finish();
+}
+
+inline StartRecord Start(uint8_t mode, int second = 0)
+{
+    StartRecord start;
+    start.mode = mode;
+    start.year = 2024;
+    start.month = 5;
+    start.day = 1;
+    start.hour = 12;
+    start.minute = 34;
+    start.second = second;
+    return start;
+}
+
+inline TermRecord Term(uint8_t level, const std::array<uint8_t, kTermInfoSize>& info = {})
+{
+    TermRecord term;
+    term.level = level;
+    term.info = info;
+    return term;
+}
+
+// The window of a load as a list of what the driver asked of it, in order. Progress positions and pumps are kept
+// apart, since how many there are depends on the recording's size.
+class CRecordingView : public ILoadView {
+public:
+    CRecordingView(const LogList& all, LogList& shown, Console& console) : m_all(all), m_shown(shown), m_console(console)
+    {
+    }
+
+    void ShowMessage(const std::string& text) override { m_calls.push_back("message:" + text); }
+    void ShowWait(bool show) override { m_calls.push_back(show ? "wait:show" : "wait:hide"); }
+    void SetWaitPos(int percent) override { m_positions.push_back(percent); }
+    void EnableCtrls(bool enable) override { m_calls.push_back(enable ? "ctrls:on" : "ctrls:off"); }
+    void SetFileText(const std::string& text) override { m_calls.push_back("file:" + text); }
+    void SetFilterDefault() override
+    {
+        m_calls.push_back("filter:" + std::to_string(m_all.size()));
+        CLogFilter filter;
+        filter.SetDefault();
+        filter.Apply(m_all, m_shown, m_console);
+    }
+    void PumpMessages(int n) override
+    {
+        if (n == 1)
+            ++m_pumps;
+    }
+    void ClearListView() override { m_calls.push_back("clear"); }
+
+    std::vector<std::string> m_calls;
+    std::vector<int> m_positions;
+    int m_pumps = 0;
+
+private:
+    const LogList& m_all;
+    LogList& m_shown;
+    Console& m_console;
+};

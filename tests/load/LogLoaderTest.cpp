@@ -1,0 +1,571 @@
+#include "app/LogLoader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decode/FrameReader.h"
+#include "decode/RecordDecoder.h"
+#include "tests/load/LoadFixtures.h"
+
+namespace {
+
+const std::string kDumpStart = "\n----------------------------------\n";
+const std::string kMergeBanner = "==================== merge ===========================\n";
+const std::string kEndLine = "------------------------------ END --------------------------------------------\n";
+
+// One window's worth of load state, with a view that records what the driver asked of it.
+struct LoadRun {
+    explicit LoadRun(CLogLoader::Probe probe = CLogLoader::Probe::MustExist)
+        : console(&trace), reader(console), decoder(console), view(all, shown, console),
+          loader(reader, decoder, console, probe)
+    {
+    }
+    bool Load(const std::string& path) { return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown}); }
+
+    std::string trace;
+    Console console;
+    FrameReader reader;
+    RecordDecoder decoder;
+    std::string wavPath = "old.wav";
+    std::string csvPath = "old.csv";
+    LogList all = {LogItem()};
+    LogList shown = {LogItem()};
+    CRecordingView view;
+    CLogLoader loader;
+};
+
+// What a fresh decoder makes of a start record and a term record at these positions.
+LogItem Decoded(const StartRecord& start, const TermRecord& term, int64_t startPos, int64_t termPos)
+{
+    Console quiet;
+    RecordDecoder decoder(quiet);
+    LogItem item;
+    uint8_t frame[64] = {};
+    const std::vector<uint8_t> startFrame = EncodeStartFrame(start);
+    std::copy(startFrame.begin(), startFrame.end(), frame);
+    decoder.CnvLogData(frame, startPos, item);
+    const std::vector<uint8_t> termFrame = EncodeTermFrame(term);
+    std::copy(termFrame.begin(), termFrame.end(), frame);
+    EXPECT_TRUE(decoder.CnvLogData(frame, termPos, item));
+    return item;
+}
+
+// A transmission whose start frame ends at startPos and whose term frame ends length positions later.
+struct Placed {
+    StartRecord start;
+    TermRecord term;
+    int64_t startPos;
+    int64_t length;
+};
+
+void Lay(CRecordingWriter& writer, const Placed& t)
+{
+    writer.AudioTo(t.startPos - static_cast<int64_t>(kStartFrameSize) + 1, AudioKind::Noise());
+    writer.Transmission(t.start, t.term, t.length, AudioKind::Speech());
+}
+
+std::string DumpLine(const LogItem& item)
+{
+    std::string line;
+    char cell[128];
+    for (int f = 0; f < kLogFieldCount; ++f) {
+        std::snprintf(cell, sizeof cell, f == LogInformation ? "%33s, " : "%10s, ", item[f].c_str());
+        line += cell;
+    }
+    return line + "\n";
+}
+
+// ---- Loads that stop before the block loop ----------------------------------------------------------------------
+
+enum class Fate { Untouched, WavPathSet };
+
+struct RefusedCase {
+    const char* name;
+    CLogLoader::Probe probe;
+    std::string (*make)(const CTempDir& dir);  // returns the path to load
+    const char* message;                       // %s stands for the path
+    Fate fate;
+    bool existsAfter;
+};
+
+std::string Missing(const CTempDir& dir) { return dir / "missing.wav"; }
+std::string MissingFolder(const CTempDir& dir) { return dir / "no-folder/x.wav"; }
+std::string Folder(const CTempDir& dir) { return dir.Path(); }
+std::string Fifo(const CTempDir& dir)
+{
+    const std::string path = dir / "pipe.wav";
+    ::mkfifo(path.c_str(), 0600);
+    return path;
+}
+std::string Bytes43(const CTempDir& dir)
+{
+    const std::string path = dir / "short.wav";
+    WriteFileBytes(path, std::vector<uint8_t>(43, 'R'));
+    return path;
+}
+std::string Samples(const CTempDir& dir, int count)
+{
+    const std::string path = dir / "few.wav";
+    CRecordingWriter writer;
+    writer.Signature();
+    std::vector<int16_t> samples = writer.Samples();
+    samples.resize(static_cast<std::size_t>(count));
+    CRecordingWriter cut;
+    cut.Raw(samples.data(), samples.size());
+    WriteFileBytes(path, cut.FileBytes());
+    return path;
+}
+std::string EmptyData(const CTempDir& dir)
+{
+    const std::string path = dir / "empty.wav";
+    CRecordingWriter writer(path);
+    writer.Finish();
+    return path;
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"MissingMustExist_CreatesNothing", CLogLoader::Probe::MustExist, Missing, "can not open wav file", Fate::Untouched,
+     false},
+    {"MissingCreateMissing_CreatesEmptyFile", CLogLoader::Probe::CreateMissing, Missing, "%s: can not open",
+     Fate::WavPathSet, true},
+    {"MissingFolder", CLogLoader::Probe::CreateMissing, MissingFolder, "can not open wav file", Fate::Untouched, false},
+    {"FolderMustExist", CLogLoader::Probe::MustExist, Folder, "%s: can not open", Fate::WavPathSet, true},
+    {"FolderCreateMissing", CLogLoader::Probe::CreateMissing, Folder, "%s: can not open", Fate::WavPathSet, true},
+    {"FifoDoesNotHang", CLogLoader::Probe::MustExist, Fifo, "%s: can not open", Fate::WavPathSet, true},
+    {"ShorterThanHeader", CLogLoader::Probe::MustExist, Bytes43, "%s: can not open", Fate::WavPathSet, true},
+    {"NoSamples", CLogLoader::Probe::MustExist, EmptyData, "No data", Fate::WavPathSet, true},
+    {"63Samples", CLogLoader::Probe::MustExist, [](const CTempDir& d) { return Samples(d, 63); }, "No data",
+     Fate::WavPathSet, true},
+    // A data size of -1 byte counts 0 samples.
+    {"DataSizeMinusOne", CLogLoader::Probe::MustExist,
+     [](const CTempDir& d) {
+         const std::string path = d / "m1.wav";
+         WavHeaderOverride header;
+         header.dataSize = 0xFFFFFFFFu;
+         WriteRecording(path, [](CRecordingWriter& w) { w.Audio(1000); }, header);
+         return path;
+     },
+     "No data", Fate::WavPathSet, true},
+};
+
+class RefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedTest, LoadLogFile_RefusedEarly_MessageOnlyAndStateKept)
+{
+    const RefusedCase& c = GetParam();
+    CTempDir dir;
+    const std::string path = c.make(dir);
+    LoadRun run(c.probe);
+    const LogList oldAll = run.all;
+    EXPECT_FALSE(run.Load(path));
+
+    std::string message = c.message;
+    if (const auto at = message.find("%s"); at != std::string::npos)
+        message.replace(at, 2, path);
+    EXPECT_EQ(run.view.m_calls, std::vector<std::string>{"message:" + message});
+    EXPECT_EQ(run.wavPath, c.fate == Fate::WavPathSet ? path : "old.wav");
+    EXPECT_EQ(run.csvPath, "old.csv");
+    EXPECT_EQ(run.all, oldAll);
+    EXPECT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.trace, "");
+    EXPECT_EQ(std::filesystem::exists(path), c.existsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, RefusedTest, testing::ValuesIn(kRefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(LogLoader, LoadLogFile_CreateMissing_NewFileIsEmpty)
+{
+    CTempDir dir;
+    LoadRun run(CLogLoader::Probe::CreateMissing);
+    run.Load(dir / "new.wav");
+    EXPECT_EQ(std::filesystem::file_size(dir / "new.wav"), 0u);
+}
+
+// ---- Signature ----------------------------------------------------------------------------------------------------
+
+TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
+{
+    CTempDir dir;
+    const std::string path = dir / "other.wav";
+    CRecordingWriter writer(path);
+    writer.Signature("OTHER RECORDER");
+    writer.Audio(1000);
+    ASSERT_TRUE(writer.Finish());
+
+    LoadRun run;
+    EXPECT_FALSE(run.Load(path));
+    EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear",
+                                                          "message:Not VORKEN file", "ctrls:on", "wait:hide"}));
+    EXPECT_TRUE(run.all.empty());
+    EXPECT_TRUE(run.shown.empty());
+    EXPECT_EQ(run.wavPath, path);
+    EXPECT_EQ(run.csvPath, dir / "other.csv");
+    EXPECT_TRUE(run.view.m_positions.empty());
+    EXPECT_EQ(run.trace, "");
+}
+
+struct ShortSignatureCase {
+    const char* name;
+    std::string text;  // spelled by the samples the file holds
+    bool accepted;
+};
+
+const ShortSignatureCase kShortSignatureCases[] = {
+    {"DeliveredSamplesHoldSignature", "VORKEN12", true},
+    {"SignatureCutByEndOfFile", "XXVORKE", false},
+    {"NothingDelivered", "", false},
+};
+
+class ShortSignatureTest : public testing::TestWithParam<ShortSignatureCase> {};
+
+TEST_P(ShortSignatureTest, LoadLogFile_FileEndsInSignature_TextFromDeliveredSamplesOnly)
+{
+    // The header promises 1000 samples; the file holds only the text's samples.
+    const ShortSignatureCase& c = GetParam();
+    CTempDir dir;
+    const std::string path = dir / "cut.wav";
+    CRecordingWriter writer;
+    std::vector<int16_t> samples;
+    for (const char ch : c.text)
+        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(ch) << 1));
+    writer.Raw(samples.data(), samples.size());
+    WavHeaderOverride header;
+    header.dataSize = 2000;
+    writer.OverrideHeader(header);
+    ASSERT_TRUE(WriteFileBytes(path, writer.FileBytes()));
+
+    LoadRun run;
+    EXPECT_EQ(run.Load(path), c.accepted);
+    if (c.accepted) {
+        EXPECT_TRUE(run.all.empty());
+        EXPECT_EQ(run.trace, kDumpStart + kMergeBanner + kEndLine);
+    } else {
+        EXPECT_NE(std::find(run.view.m_calls.begin(), run.view.m_calls.end(), "message:Not VORKEN file"),
+                  run.view.m_calls.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, ShortSignatureTest, testing::ValuesIn(kShortSignatureCases),
+                         [](const testing::TestParamInfo<ShortSignatureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Whole loads --------------------------------------------------------------------------------------------------
+
+TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
+{
+    CTempDir dir;
+    const std::string path = dir / "rec.wav";
+    const Placed first{Start(kModeP25, 10), Term(56, P25Info(0x293)), 500, 40000};
+    const Placed shortOne{Start(kModeDmr, 20), Term(30, DmrInfo(3)), 60000, 15000};
+    const Placed last{Start(kModeDStar, 30), Term(120, DStarInfo("CQCQCQ  JE2KLM  /IC92 GOOD MORNING")), 100000,
+                      25000};
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
+        Lay(w, first);
+        Lay(w, shortOne);
+        Lay(w, last);
+        w.Audio(5000);
+    }));
+
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    const LogItem a = Decoded(first.start, first.term, first.startPos, first.startPos + first.length);
+    const LogItem b = Decoded(shortOne.start, shortOne.term, shortOne.startPos, shortOne.startPos + shortOne.length);
+    const LogItem c = Decoded(last.start, last.term, last.startPos, last.startPos + last.length);
+    EXPECT_EQ(run.all, (LogList{a, c}));
+    EXPECT_EQ(run.shown, run.all);
+    EXPECT_EQ(run.wavPath, path);
+    EXPECT_EQ(run.csvPath, dir / "rec.csv");
+    // The filter pass sees the pruned list.
+    EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "filter:2", "ctrls:on",
+                                                          "file:" + path, "wait:hide"}));
+
+    std::string deleted = "delete:";
+    for (int f = 0; f < kLogFieldCount; ++f)
+        deleted += "[" + b[f] + "], ";
+    EXPECT_EQ(run.trace, kDumpStart + DumpLine(a) + DumpLine(b) + DumpLine(c) + kMergeBanner + deleted + "\n" + kEndLine);
+}
+
+TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)
+{
+    // 191 and 40320 sit next to a hundredth of a second: one sample more or less changes the Audio Start text.
+    CTempDir dir;
+    const std::string path = dir / "pos.wav";
+    const Placed first{Start(kModeEj47), Term(10), 191, 20000};
+    const Placed second{Start(kModeDpmr), Term(10), 40320, 20000};
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
+        Lay(w, first);
+        Lay(w, second);
+    }));
+
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    ASSERT_EQ(run.all.size(), 2u);
+    EXPECT_EQ(run.all[0][LogAudioStart], "00:00:00:00");
+    EXPECT_EQ(run.all[1][LogAudioStart], "00:00:02:10");
+    EXPECT_EQ(run.all[0], Decoded(first.start, first.term, 191, 20191));
+    EXPECT_EQ(run.all[1], Decoded(second.start, second.term, 40320, 60320));
+}
+
+TEST(LogLoader, LoadLogFile_FrameAtFirstDataSamples_Decoded)
+{
+    // The start frame begins with the first sample after the signature; its bytes are all data samples.
+    CTempDir dir;
+    const std::string path = dir / "first.wav";
+    const Placed t{Start(kModeYaesu), Term(1, YaesuInfo(true)), 16, 19300};
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { Lay(w, t); }));
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_EQ(run.all, LogList{Decoded(t.start, t.term, 16, 19316)});
+}
+
+TEST(LogLoader, LoadLogFile_ShortTermFrame_DecoderReadsSignatureTextBehindIt)
+{
+    // The decoder reads a term record's fixed offsets whatever the frame's length: behind a 6-byte "DD" frame and the
+    // 16-byte start frame before it lies the signature text, which the frame buffer held first. Level 120 makes the
+    // checksum 01 01, which reads as sub-mode NFM with a CTCSS text that runs from offset 6 to the first zero.
+    const std::string signature = "VORKEN RECORDER1TAIL";
+    StartRecord start = Start(kModeAnalog, 30);
+    start.hour = 10;
+    start.minute = 20;
+    const std::vector<uint8_t> startFrame = EncodeStartFrame(start);
+    const std::vector<uint8_t> termFrame = EncodeFrame('D', {120});
+    ASSERT_EQ(termFrame, (std::vector<uint8_t>{'D', 'D', 1, 120, 1, 1}));
+
+    CTempDir dir;
+    const std::string path = dir / "short-term.wav";
+    CRecordingWriter writer(path);
+    writer.Signature(signature);
+    writer.AudioTo(100);
+    writer.Frame(startFrame);
+    const int64_t startPos = writer.LastDataPosition();
+    writer.AudioTo(startPos + 20000);
+    writer.Frame(termFrame);
+    const int64_t termPos = writer.LastDataPosition();
+    ASSERT_TRUE(writer.Finish());
+
+    uint8_t buffer[1024] = {};
+    std::copy(signature.begin(), signature.end(), buffer);
+    Console quiet;
+    RecordDecoder decoder(quiet);
+    LogItem expected;
+    std::copy(startFrame.begin(), startFrame.end(), buffer);
+    decoder.CnvLogData(buffer, startPos, expected);
+    std::copy(termFrame.begin(), termFrame.end(), buffer);
+    ASSERT_TRUE(decoder.CnvLogData(buffer, termPos, expected));
+    ASSERT_EQ(expected[LogInformation].substr(expected[LogInformation].size() - 4), "TAIL");
+
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_EQ(run.all, LogList{expected});
+}
+
+struct ProgressCase {
+    const char* name;
+    int64_t audio;          // samples after the signature that the header counts
+    int64_t trailing;       // samples after the data chunk
+    int expectedLast;       // the last percentage shown
+};
+
+// The block loop asks for the header's count after the signature took 64 samples, so only a file with at least
+// 64 samples behind its data reaches 100.
+const ProgressCase kProgressCases[] = {
+    {"DataOnly_StopsShortOf100", 100000 - 64, 0, 99},
+    {"SixtyFourBehindData_Reaches100", 100000 - 64, 64, 100},
+    {"ManyBehindData_ReadOnlyAsFarAsCounted", 100000 - 64, 5000, 100},
+    {"OneBlock", 1000, 0, 93},
+};
+
+class ProgressTest : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressTest, LoadLogFile_Progress_RisesPerBlockToShareRead)
+{
+    const ProgressCase& c = GetParam();
+    CTempDir dir;
+    const std::string path = dir / "p.wav";
+    WavHeaderOverride header;
+    header.dataSize = static_cast<uint32_t>((64 + c.audio) * 2);
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { w.Audio(c.audio + c.trailing); }, header));
+
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    const auto& pos = run.view.m_positions;
+    const int64_t count = 64 + c.audio;
+    const std::size_t blocks = static_cast<std::size_t>((std::min(count, c.audio + c.trailing) + 32767) / 32768);
+    ASSERT_EQ(pos.size(), blocks);
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
+    EXPECT_EQ(pos.back(), c.expectedLast);
+    // Pumped after every block and from time to time within one, never per sample.
+    EXPECT_GE(run.view.m_pumps, static_cast<int>(blocks));
+    EXPECT_LE(run.view.m_pumps, static_cast<int>(blocks + count / 4096 + 1));
+    EXPECT_EQ(run.trace.substr(run.trace.size() - kEndLine.size()), kEndLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, ProgressTest, testing::ValuesIn(kProgressCases),
+                         [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+struct LyingHeaderCase {
+    const char* name;
+    uint32_t dataSize;
+};
+
+// The block loop ends at the end of the file, not at the count the header gives.
+const LyingHeaderCase kLyingHeaderCases[] = {
+    {"CountBeyondFile", 0x7FFFFFF0u},
+    {"TopBitSet_HugeUnsignedCount", 0x80000000u},
+    {"MinusTwoBytes_CountOfMinusOne", 0xFFFFFFFEu},
+};
+
+class LyingHeaderTest : public testing::TestWithParam<LyingHeaderCase> {};
+
+TEST_P(LyingHeaderTest, LoadLogFile_HeaderCountPastFileEnd_EndsAtEmptyReadAndFinishes)
+{
+    CTempDir dir;
+    const std::string path = dir / "lie.wav";
+    const Placed t{Start(kModeDmr), Term(40, DmrInfo(1)), 300, 30000};
+    WavHeaderOverride header;
+    header.dataSize = GetParam().dataSize;
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
+        Lay(w, t);
+        w.Audio(100);
+    }, header));
+
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_EQ(run.all, LogList{Decoded(t.start, t.term, 300, 30300)});
+    for (const int p : run.view.m_positions)
+        EXPECT_TRUE(p >= 0 && p <= 100) << p;
+    EXPECT_EQ(run.trace.substr(run.trace.size() - kEndLine.size()), kEndLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, LyingHeaderTest, testing::ValuesIn(kLyingHeaderCases),
+                         [](const testing::TestParamInfo<LyingHeaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LogLoader, LoadLogFile_NoItems_DumpHasNoLinesListsEmpty)
+{
+    CTempDir dir;
+    const std::string path = dir / "quiet.wav";
+    ASSERT_TRUE(WriteRecording(path, [](CRecordingWriter& w) { w.Audio(5000, AudioKind::Noise()); }));
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_TRUE(run.all.empty());
+    EXPECT_TRUE(run.shown.empty());
+    EXPECT_EQ(run.trace, kDumpStart + kMergeBanner + kEndLine);
+}
+
+// ---- Between loads ------------------------------------------------------------------------------------------------
+
+TEST(LogLoader, LoadLogFile_SecondLoad_StartsReaderAndDecoderAfresh)
+{
+    // The first recording ends with a start record still waiting for its term and half a frame; the second begins
+    // with a term record. A fresh start must refuse that term and keep the frame reader from eating the second
+    // recording's first bytes.
+    CTempDir dir;
+    const std::string first = dir / "first.wav";
+    const std::string second = dir / "second.wav";
+    ASSERT_TRUE(WriteRecording(first, [](CRecordingWriter& w) {
+        w.Audio(200);
+        w.Frame(EncodeStartFrame(Start(kModeAnalog)));
+        w.Audio(300);
+        std::vector<uint8_t> half = EncodeStartFrame(Start(kModeAnalog));
+        half.resize(6);
+        w.Frame(half);
+    }));
+    const Placed t{Start(kModeP25, 5), Term(70, P25Info(0x1a5)), 2000, 21000};
+    ASSERT_TRUE(WriteRecording(second, [&](CRecordingWriter& w) {
+        w.Audio(10);
+        w.Frame(EncodeTermFrame(Term(99, AnalogInfo(1))));
+        Lay(w, t);
+    }));
+
+    LoadRun fresh;
+    ASSERT_TRUE(fresh.Load(second));
+
+    LoadRun run;
+    ASSERT_TRUE(run.Load(first));
+    EXPECT_TRUE(run.all.empty());
+    run.trace.clear();
+    run.view.m_calls.clear();
+    ASSERT_TRUE(run.Load(second));
+    EXPECT_EQ(run.all, LogList{Decoded(t.start, t.term, 2000, 23000)});
+    EXPECT_EQ(run.all, fresh.all);
+    EXPECT_EQ(run.trace, fresh.trace);
+    EXPECT_NE(run.trace.find("CnvLogData: start header error\n"), std::string::npos) << run.trace;
+}
+
+TEST(LogLoader, LoadLogFile_Reload_ReplacesItems)
+{
+    CTempDir dir;
+    const std::string path = dir / "again.wav";
+    const Placed t{Start(kModeDmr), Term(40, DmrInfo(2)), 1000, 20000};
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { Lay(w, t); }));
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_EQ(run.all.size(), 1u);
+    EXPECT_EQ(run.shown.size(), 1u);
+}
+
+// ---- Paths --------------------------------------------------------------------------------------------------------
+
+TEST(LogLoader, LoadLogFile_LongPathAndUpperCaseExtension)
+{
+    CTempDir dir;
+    for (const std::size_t length : {80u, 81u}) {
+        std::string path = dir / "";
+        ASSERT_LT(path.size() + 4, length) << "temporary folder path too long for this test";
+        path += std::string(length - path.size() - 4, 'n') + ".WAV";
+        ASSERT_TRUE(WriteRecording(path, [](CRecordingWriter& w) { w.Audio(100); }));
+        LoadRun run;
+        ASSERT_TRUE(run.Load(path));
+        const std::string shown = length == 80 ? path : path.substr(0, 45) + "..." + path.substr(path.size() - 13);
+        EXPECT_NE(std::find(run.view.m_calls.begin(), run.view.m_calls.end(), "file:" + shown),
+                  run.view.m_calls.end())
+            << length;
+        EXPECT_EQ(run.csvPath, path.substr(0, path.size() - 3) + "csv");
+        EXPECT_EQ(run.csvPath.substr(run.csvPath.size() - 4), ".csv");
+    }
+}
+
+struct PathCase {
+    const char* name;
+    std::string path;
+    std::string display;
+    std::string csv;
+};
+
+const std::string k81 = "/" + std::string(44, 'a') + "X" + std::string(22, 'b') + "Y" + std::string(12, 'c');
+
+const PathCase kPathCases[] = {
+    {"Empty", "", "", "csv"},
+    {"TwoCharacters", "ab", "ab", "csv"},
+    {"ThreeCharacters", "wav", "wav", "csv"},
+    {"UpperCaseWav", "/r/x.WAV", "/r/x.WAV", "/r/x.csv"},
+    {"NoExtension", "/r/record", "/r/record", "/r/reccsv"},
+    {"Exactly80", std::string(80, 'p'), std::string(80, 'p'), std::string(77, 'p') + "csv"},
+    {"Over80", k81, k81.substr(0, 45) + "..." + k81.substr(68), k81.substr(0, 78) + "csv"},
+};
+
+class PathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PathTest, DisplayTextAndCsvPath_CountBytes)
+{
+    EXPECT_EQ(CLogLoader::DisplayText(GetParam().path), GetParam().display);
+    EXPECT_EQ(CLogLoader::CsvPathFor(GetParam().path), GetParam().csv);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, PathTest, testing::ValuesIn(kPathCases),
+                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+} // namespace
