@@ -1,0 +1,195 @@
+#include "cli/BatchRunner.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#include <thread>
+#include <vector>
+
+#include "app/LogLoader.h"
+#include "audio/ClipCutter.h"
+#include "cli/CliLoadView.h"
+#include "cli/LogTable.h"
+#include "decode/FrameReader.h"
+#include "decode/RecordDecoder.h"
+#include "decode/TextNumber.h"
+#include "loglist/CsvWriter.h"
+
+namespace {
+
+void WriteText(std::FILE* file, const std::string& text)
+{
+    if (!text.empty())
+        std::fwrite(text.data(), 1, text.size(), file);
+}
+
+} // namespace
+
+CBatchRunner::CBatchRunner(const CCliOptions& options) : m_options(options) {}
+
+CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const CCliOptions& options)
+{
+    Loaded loaded;
+    Console console;
+    if (options.m_trace)
+        console.SetBuffer(&loaded.m_report);
+    FrameReader reader(console);
+    RecordDecoder decoder(console);
+    CCliLoadView view(path, loaded.m_report, options.m_filter, loaded.m_allLogs, loaded.m_shownLogs, console);
+    CLogLoader loader(reader, decoder, console, CLogLoader::Probe::MustExist);
+    loaded.m_ok = loader.LoadLogFile(
+        path, view, LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs});
+    if (loaded.m_wavPath.empty())
+        loaded.m_wavPath = path;
+    return loaded;
+}
+
+int CBatchRunner::Run(std::FILE* out, std::FILE* err)
+{
+    const std::size_t count = m_options.m_recordings.size();
+    std::vector<Loaded> results(count);
+    std::vector<bool> done(count, false);
+    std::mutex lock;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+
+    const auto work = [&]() {
+        for (std::size_t i = next++; i < count; i = next++) {
+            Loaded loaded = LoadRecording(m_options.m_recordings[i], m_options);
+            const std::lock_guard<std::mutex> guard(lock);
+            results[i] = std::move(loaded);
+            done[i] = true;
+            finished.notify_all();
+        }
+    };
+    m_recordingIds.clear();
+    for (const std::string& recording : m_options.m_recordings) {
+        struct stat st {};
+        if (::stat(recording.c_str(), &st) == 0)
+            m_recordingIds.emplace_back(st.st_dev, st.st_ino);
+    }
+
+    // The reporting thread only waits and writes, so every hardware thread can decode.
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    if (threads > 1) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    if (workers.empty())
+        work();
+
+    // Each recording is reported as soon as it and all before it are loaded; its memory goes with its report.
+    bool ok = true;
+    bool tablePrinted = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        Loaded loaded;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            finished.wait(guard, [&]() { return done[i]; });
+            loaded = std::move(results[i]);
+        }
+        std::string messages = std::move(loaded.m_report);
+        if (loaded.m_ok && m_options.m_format == CCliOptions::Format::Table) {
+            if (tablePrinted)
+                std::fputc('\n', out);
+            tablePrinted = true;
+        }
+        if (!loaded.m_ok || !Report(loaded, out, messages))
+            ok = false;
+        std::fflush(out);
+        WriteText(err, messages);
+        std::fflush(err);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return ok ? 0 : 1;
+}
+
+bool CBatchRunner::Report(const Loaded& loaded, std::FILE* out, std::string& messages) const
+{
+    if (m_options.m_format == CCliOptions::Format::Csv) {
+        WriteText(out, CsvText(loaded.m_shownLogs));
+    } else {
+        WriteText(out, loaded.m_wavPath + "\n");
+        WriteText(out, FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
+    }
+    bool ok = true;
+    if (m_options.m_writeCsv && !WriteCsv(loaded, messages))
+        ok = false;
+    if (m_options.m_clipRow != 0 && !CutClip(loaded, messages))
+        ok = false;
+    return ok;
+}
+
+bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
+{
+    const std::string& csv = loaded.m_csvPath;
+    if (loaded.m_shownLogs.empty()) {
+        messages += loaded.m_wavPath + ": no data\n";
+        return true;
+    }
+    // A recording named *.csv is its own export path; another recording of the run may be one too.
+    if (IsRecording(csv)) {
+        messages += csv + ": is a recording; not overwritten\n";
+        return false;
+    }
+    if (!m_options.m_force && CanOpenForReading(csv)) {
+        messages += csv + ": exists; left alone (--force replaces it)\n";
+        return true;
+    }
+    const CsvResult result = WriteCsvFile(csv, loaded.m_shownLogs);
+    if (result == CsvResult::Success)
+        return true;
+    messages += CsvResultMessage(result, csv) + "\n";
+    return false;
+}
+
+bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
+{
+    const std::size_t rows = loaded.m_shownLogs.size();
+    if (static_cast<unsigned long>(m_options.m_clipRow) > rows) {
+        messages += loaded.m_wavPath + ": no row " + std::to_string(m_options.m_clipRow) + " to clip (" +
+                    std::to_string(rows) + " shown)\n";
+        return false;
+    }
+    if (IsRecording(m_options.m_clipPath)) {
+        messages += m_options.m_clipPath + ": is a recording; not overwritten\n";
+        return false;
+    }
+    const LogItem& item = loaded.m_shownLogs[static_cast<std::size_t>(m_options.m_clipRow - 1)];
+    const double start = AudioStartSeconds(item[LogAudioStart]);
+    const double length = ReadNumber(item[LogAudioLength]);
+    bool told = false;
+    const bool cut = CutWav(loaded.m_wavPath, m_options.m_clipPath, start, length, [&](const std::string& text) {
+        messages += text + "\n";
+        told = true;
+    });
+    if (!cut && !told)
+        messages += m_options.m_clipPath + ": can not cut the clip\n";
+    return cut;
+}
+
+bool CBatchRunner::IsRecording(const std::string& path) const
+{
+    for (const std::string& recording : m_options.m_recordings) {
+        if (path == recording)
+            return true;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return std::find(m_recordingIds.begin(), m_recordingIds.end(), std::make_pair(st.st_dev, st.st_ino)) !=
+           m_recordingIds.end();
+}

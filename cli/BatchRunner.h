@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "cli/CliOptions.h"
+#include "decode/LogItem.h"
+
+// Runs kolvane-cli's batch: loads every recording (several at once, each on its own frame reader, decoder and
+// trace), then reports them in input order, so the output bytes equal those of a serial run.
+class CBatchRunner {
+public:
+    // One recording after its load: the trace and messages as they came, and the load's state.
+    struct Loaded {
+        bool m_ok = false;
+        std::string m_report;
+        std::string m_wavPath;
+        std::string m_csvPath;
+        LogList m_allLogs;
+        LogList m_shownLogs;
+    };
+
+    // options must outlive the runner.
+    explicit CBatchRunner(const CCliOptions& options);
+
+    // Loads and reports every recording: tables or CSV text to out, trace and messages to err. Returns the exit
+    // status: 1 when a recording could not be loaded or a file asked for could not be written or cut, else 0.
+    int Run(std::FILE* out, std::FILE* err);
+
+    // Loads path with a fresh reader, decoder and console and the filter of options; safe to call from several
+    // threads at once. Never creates the recording. m_ok is false after any load message.
+    static Loaded LoadRecording(const std::string& path, const CCliOptions& options);
+
+private:
+    // The part of a recording's work that must follow input order: its output, its CSV file and its clip. Returns
+    // false when something failed.
+    bool Report(const Loaded& loaded, std::FILE* out, std::string& messages) const;
+    bool WriteCsv(const Loaded& loaded, std::string& messages) const;
+    bool CutClip(const Loaded& loaded, std::string& messages) const;
+    // Whether path names one of the recordings of this run.
+    bool IsRecording(const std::string& path) const;
+
+    const CCliOptions& m_options;
+    // Device and inode of every recording that exists, taken once per run.
+    std::vector<std::pair<dev_t, ino_t>> m_recordingIds;
+};

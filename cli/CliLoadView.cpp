@@ -1,0 +1,22 @@
+#include "cli/CliLoadView.h"
+
+CCliLoadView::CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter,
+                           const LogList& all, LogList& shown, Console& console)
+    : m_path(path), m_report(report), m_filter(filter), m_all(all), m_shown(shown), m_console(console)
+{
+}
+
+void CCliLoadView::ShowMessage(const std::string& text)
+{
+    m_report += m_path;
+    m_report += ": ";
+    m_report += text;
+    m_report += '\n';
+}
+
+void CCliLoadView::SetFilterDefault()
+{
+    // The command line's filters stand for the dialog's controls after the user set them, so the pass at the end
+    // of the load is the only one. The options refuse a lower bound above the upper one, so it always runs.
+    m_filter.Apply(m_all, m_shown, m_console);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "loglist/LogFilter.h"
+
+// What kolvane-cli was asked to do, read from its command line.
+class CCliOptions {
+public:
+    enum class Format { Table, Csv };
+    enum class ParseResult { Run, Help, UsageError };
+
+    Format m_format = Format::Table;
+    bool m_writeCsv = false;
+    bool m_force = false;
+    bool m_trace = false;
+    // The filter state of a load; without filter options it shows everything, as after a load in the window.
+    CLogFilter m_filter;
+    // --clip ROW OUT: row is 1-based; 0 when no clip was asked for.
+    long m_clipRow = 0;
+    std::string m_clipPath;
+    std::vector<std::string> m_recordings;
+
+    CCliOptions();
+
+    // Reads args (the command line without the program name). Returns Run with the options filled, Help for
+    // --help, or UsageError with a one-line reason in error (the options are then unspecified).
+    ParseResult Parse(const std::vector<std::string>& args, std::string& error);
+
+    // The text of --help.
+    static std::string HelpText();
+};

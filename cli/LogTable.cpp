@@ -1,0 +1,68 @@
+#include "cli/LogTable.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "loglist/LogFilter.h"
+
+namespace {
+
+constexpr std::string_view kRowTitle = "No.";
+constexpr std::string_view kGap = "  ";
+
+std::string_view Field(const LogItem& item, int column)
+{
+    const auto field = static_cast<std::size_t>(kColumnOrder[column]);
+    return field < item.size() ? std::string_view(item[field]) : std::string_view();
+}
+
+void AppendPadded(std::string& out, std::string_view text, std::size_t width, bool right)
+{
+    const std::size_t pad = width > text.size() ? width - text.size() : 0;
+    if (right)
+        out.append(pad, ' ');
+    out += text;
+    if (!right)
+        out.append(pad, ' ');
+}
+
+void AppendRow(std::string& out, std::string_view number, const std::string_view (&cells)[kLogFieldCount],
+               const std::size_t (&widths)[kLogFieldCount + 1])
+{
+    AppendPadded(out, number, widths[0], true);
+    for (int c = 0; c < kLogFieldCount; ++c) {
+        out += kGap;
+        if (c + 1 == kLogFieldCount)
+            out += cells[c];
+        else
+            AppendPadded(out, cells[c], widths[c + 1], false);
+    }
+    out += '\n';
+}
+
+} // namespace
+
+std::string FormatLogTable(const LogList& shown, std::size_t all)
+{
+    const std::string lastRow = std::to_string(shown.size());
+    std::size_t widths[kLogFieldCount + 1] = {std::max(kRowTitle.size(), lastRow.size())};
+    for (int c = 0; c < kLogFieldCount; ++c) {
+        widths[c + 1] = std::string_view(kColumnTitles[c]).size();
+        for (const LogItem& item : shown)
+            widths[c + 1] = std::max(widths[c + 1], Field(item, c).size());
+    }
+
+    std::string out;
+    std::string_view cells[kLogFieldCount];
+    for (int c = 0; c < kLogFieldCount; ++c)
+        cells[c] = kColumnTitles[c];
+    AppendRow(out, kRowTitle, cells, widths);
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        for (int c = 0; c < kLogFieldCount; ++c)
+            cells[c] = Field(shown[r], c);
+        AppendRow(out, std::to_string(r + 1), cells, widths);
+    }
+    out += CLogFilter::CountText(shown.size(), all);
+    out += '\n';
+    return out;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "decode/LogItem.h"
+
+// The table kolvane-cli prints for one recording: a title row ("No." and the column titles of the list view), one
+// row per shown item with its row number from 1 and its fields in the list view's column order, each column but
+// the last padded to its widest text and columns parted by two blanks, then the "%d/%d log(s)" line for shown of
+// all. Fields are written as they are stored, leading blanks included. Lines end in "\n".
+std::string FormatLogTable(const LogList& shown, std::size_t all);
