@@ -229,12 +229,16 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
         placed->clear();
     for (int i = 0; i < count && writer.IsOk(); ++i) {
         const int64_t slotStart = CRecordingWriter::kSignatureSamples + i * slot;
-        const int64_t lead = random.Range(slot / 10, slot / 4);
-        const int64_t room = slot - lead - static_cast<int64_t>(kStartFrameSize) - 8;
         const bool shortOne = i % 9 == 4;
         const int64_t want = shortOne ? random.Range(std::min(rate, kDecoderSecond) / 4,
                                                      std::min(rate, kDecoderSecond) * 9 / 10)
                                       : random.Range(std::max(rate, kDecoderSecond) * 3 / 2, rate * 20);
+        // Silence before the transmission, shortened where the slot is tight so that a transmission meant to last
+        // over a second still does.
+        const int64_t frames = static_cast<int64_t>(kStartFrameSize) + 8;
+        const int64_t longestLead = std::clamp(slot - frames - want, slot / 20, slot / 4);
+        const int64_t lead = random.Range(slot / 20, longestLead);
+        const int64_t room = slot - lead - frames;
         const int64_t length = std::clamp(want, static_cast<int64_t>(kTermFrameSize), room);
 
         DemoTransmission t;

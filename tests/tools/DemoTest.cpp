@@ -1,0 +1,229 @@
+#include "tools/Demo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/tools/TestFiles.h"
+#include "tools/RecordingWriter.h"
+
+namespace {
+
+using fixture_test::Little;
+using fixture_test::ReadFileBytes;
+using fixture_test::SamplesOf;
+using fixture_test::TempPath;
+
+bool AllowedInDStar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+           c == ' ';
+}
+
+struct Made {
+    std::vector<uint8_t> file;
+    std::vector<DemoTransmission> placed;
+};
+
+Made MakeIt(const DemoOptions& options, const std::string& name = "demo.wav")
+{
+    Made made;
+    const std::string path = TempPath(name);
+    EXPECT_TRUE(MakeDemo(path, options, &made.placed));
+    made.file = ReadFileBytes(path);
+    std::remove(path.c_str());
+    return made;
+}
+
+TEST(Demo, Default_ThreeMinutesFortyTransmissionsOfEveryModeWithPlausibleValues)
+{
+    const Made made = MakeIt({});
+    ASSERT_EQ(made.file.size(), 44u + 2u * 3u * 60u * 19200u);
+    EXPECT_EQ(Little(made.file, 24, 4), 19200u);
+    ASSERT_EQ(made.placed.size(), 40u);
+
+    std::set<int> modes;
+    int shortOnes = 0;
+    int64_t previousEnd = 0;
+    for (const DemoTransmission& t : made.placed) {
+        SCOPED_TRACE("transmission at position " + std::to_string(t.startPosition));
+        modes.insert(t.start.mode);
+        EXPECT_GE(t.start.freqHz, 26000000u);
+        EXPECT_LE(t.start.freqHz, 1300000000u);
+        EXPECT_GE(t.term.level, 20);
+        EXPECT_LE(t.term.level, 120);
+        EXPECT_TRUE(t.start.year == 2024 || t.start.year == 2025 || t.start.year == 2026) << t.start.year;
+        EXPECT_TRUE(t.start.month >= 1 && t.start.month <= 12);
+        EXPECT_TRUE(t.start.day >= 1 && t.start.day <= 31);
+        EXPECT_TRUE(t.start.hour >= 0 && t.start.hour <= 23);
+        EXPECT_TRUE(t.start.minute >= 0 && t.start.minute <= 59);
+        EXPECT_TRUE(t.start.second >= 0 && t.start.second <= 59);
+        EXPECT_GT(t.startPosition - 16, previousEnd);  // silence between transmissions
+        previousEnd = t.termPosition;
+        const int64_t length = t.termPosition - t.startPosition;
+        if (t.shortOne) {
+            ++shortOnes;
+            EXPECT_LT(length, 19200);
+        } else {
+            EXPECT_GE(length, 19200);
+        }
+        if (t.start.mode == kModeDStar) {
+            const std::string text(t.term.info.begin(), t.term.info.begin() + 37);
+            EXPECT_TRUE(std::all_of(text.begin(), text.end(), AllowedInDStar)) << text;
+            EXPECT_EQ(text.rfind("CQCQCQ  ", 0), 0u) << text;
+        }
+        if (t.start.mode == kModeAnalog) {
+            EXPECT_LE(t.term.info[0], 8);
+        }
+    }
+    EXPECT_EQ(modes.size(), 8u);
+    EXPECT_GE(shortOnes, 2);
+}
+
+TEST(Demo, Samples_AudibleDuringTransmissionsSilentBetweenAndOnlyFramesCarryData)
+{
+    const Made made = MakeIt({1.0, 10, 7, 19200});
+    const std::vector<int16_t> samples = SamplesOf(made.file);
+    ASSERT_EQ(samples.size(), 60u * 19200u);
+    auto at = [&](int64_t p) { return samples.at(static_cast<std::size_t>(p + 63)); };
+
+    int64_t dataSamples = 0;
+    for (int64_t p = 1; p <= static_cast<int64_t>(samples.size()) - 64; ++p)
+        dataSamples += at(p) & 1;
+    EXPECT_EQ(dataSamples, 10 * static_cast<int64_t>(kStartFrameSize + kTermFrameSize));
+
+    int64_t previousEnd = 0;
+    for (const DemoTransmission& t : made.placed) {
+        for (int64_t p = previousEnd + 1; p <= t.startPosition - 16; ++p)
+            ASSERT_EQ(at(p), 0) << "between transmissions, position " << p;
+        int peak = 0;
+        for (int64_t p = t.startPosition + 1; p <= t.termPosition - 44; ++p)
+            peak = std::max(peak, std::abs(static_cast<int>(at(p))));
+        EXPECT_GT(peak, 2000) << "transmission at " << t.startPosition;
+        previousEnd = t.termPosition;
+    }
+}
+
+TEST(Demo, SameOptions_SameBytes_OtherSeed_OtherRecording)
+{
+    const DemoOptions options{0.5, 12, 42, 19200};
+    const Made a = MakeIt(options, "a.wav");
+    const Made b = MakeIt(options, "b.wav");
+    EXPECT_TRUE(a.file == b.file);
+    DemoOptions other = options;
+    other.seed = 43;
+    const Made c = MakeIt(other, "c.wav");
+    EXPECT_EQ(c.file.size(), a.file.size());
+    EXPECT_FALSE(a.file == c.file);
+}
+
+TEST(Demo, FewerThanEightTransmissions_HaveDistinctModes)
+{
+    const Made made = MakeIt({0.25, 5, 9, 19200});
+    std::set<int> modes;
+    for (const auto& t : made.placed)
+        modes.insert(t.start.mode);
+    EXPECT_EQ(modes.size(), 5u);
+}
+
+struct RateCase {
+    const char* name;
+    int rate;
+    double minutes;  // slots of at least 1.2 s, so that every transmission meant to be long can be
+};
+
+const RateCase kRateCases[] = {{"Rate8000", 8000, 0.5}, {"Rate48000", 48000, 0.25}, {"Rate192000", 192000, 0.1}};
+
+class DemoRate : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(DemoRate, HeaderAndLengthFollowTheRate_ShortOnesStayUnderTheDecodersSecond)
+{
+    const int rate = GetParam().rate;
+    const double minutes = GetParam().minutes;
+    const Made made = MakeIt({minutes, 10, 1, rate});
+    ASSERT_EQ(made.file.size(), 44u + 2u * static_cast<std::size_t>(std::llround(minutes * 60 * rate)));
+    EXPECT_EQ(Little(made.file, 24, 4), static_cast<uint32_t>(rate));
+    EXPECT_EQ(Little(made.file, 28, 4), 2u * static_cast<uint32_t>(rate));
+    for (const auto& t : made.placed) {
+        // The decoder counts 19200 positions a second whatever the header says.
+        if (t.shortOne) {
+            EXPECT_LT(t.termPosition - t.startPosition, 19200);
+        } else {
+            EXPECT_GE(t.termPosition - t.startPosition, 19200);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoRate, ::testing::ValuesIn(kRateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FitCase {
+    const char* name;
+    DemoOptions options;
+    bool fits;
+};
+
+const FitCase kFitCases[] = {
+    {"Default", {}, true},
+    {"NoTransmissions", {1.0, 0, 1, 19200}, true},
+    {"ZeroMinutes", {0.0, 0, 1, 19200}, false},
+    {"NegativeMinutes", {-1.0, 1, 1, 19200}, false},
+    {"NotANumber", {std::numeric_limits<double>::quiet_NaN(), 1, 1, 19200}, false},
+    {"NegativeTransmissions", {1.0, -1, 1, 19200}, false},
+    {"RateTooLow", {1.0, 1, 1, 7999}, false},
+    {"RateTooHigh", {1.0, 1, 1, 192001}, false},
+    {"TooShortForTheSignature", {0.00005, 0, 1, 19200}, false},
+    {"AsManyAsFit", {1.0, (60 * 19200 - 64) / 128, 1, 19200}, true},
+    {"OneTooMany", {1.0, (60 * 19200 - 64) / 128 + 1, 1, 19200}, false},
+    {"JustUnder2GiB", {932.0, 40, 1, 19200}, true},
+    {"Over2GiB", {933.0, 40, 1, 19200}, false},
+    {"Huge", {1e300, 40, 1, 19200}, false},
+};
+
+class DemoFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(DemoFit, RefusesWhatCannotBeLaidOutAndWritesNothingThen)
+{
+    const FitCase& c = GetParam();
+    EXPECT_EQ(DemoFits(c.options), c.fits);
+    if (!c.fits) {
+        const std::string path = TempPath("refused.wav");
+        EXPECT_FALSE(MakeDemo(path, c.options));
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        EXPECT_EQ(file, nullptr);
+        if (file != nullptr)
+            std::fclose(file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFit, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Demo, TightestLayout_StillPlacesEveryTransmissionInOrder)
+{
+    const int most = DemoMaxTransmissions(0.05, 19200);
+    ASSERT_EQ(most, (3 * 19200 - 64) / 128);
+    const Made made = MakeIt({0.05, most, 1, 19200});
+    ASSERT_EQ(made.placed.size(), static_cast<std::size_t>(most));
+    int64_t previousEnd = 0;
+    for (const auto& t : made.placed) {
+        EXPECT_GT(t.startPosition - 16, previousEnd);
+        EXPECT_GE(t.termPosition - t.startPosition, 44);
+        previousEnd = t.termPosition;
+    }
+    EXPECT_LE(previousEnd, 3 * 19200 - 64);
+}
+
+TEST(Demo, UnwritablePath_Fails)
+{
+    EXPECT_FALSE(MakeDemo(TempPath("missing") + "/demo.wav", {0.1, 2, 1, 19200}));
+}
+
+}  // namespace
