@@ -9,7 +9,7 @@ seconds="${1:-60}"
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_FUZZ=ON -DKOLVANE_GUI=OFF \
   -DBUILD_TESTING=OFF -DKOLVANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_wav_reader fuzz_frame_decoder fuzz_load
+cmake --build "$build" -j"$(nproc)" --target fuzz_wav_reader fuzz_frame_decoder fuzz_load >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
 
 mkdir -p "$build/artifacts"
 status=0

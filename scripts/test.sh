@@ -17,3 +17,6 @@ build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# The fuzzers, a minute each on the seed corpus (scripts/fuzz.sh SECONDS runs them longer).
+bash scripts/fuzz.sh "${KOLVANE_FUZZ_SECONDS:-60}"
