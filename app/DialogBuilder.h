@@ -1,0 +1,56 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+
+#include "res/DialogTemplates.h"
+
+class QIcon;
+class QWidget;
+
+// Builds a window from its dialog template. Dialog units become pixels through the dialog font's metrics, as the
+// templates were drawn for: a horizontal unit is a quarter of the font's average character width, a vertical unit an
+// eighth of its height. So the layout keeps its proportions at any DPI and with whichever font stands in for the
+// template's.
+class CDialogBuilder {
+public:
+    // Gives window the template's font, caption and fixed client size and measures the font on window.
+    CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window);
+
+    // The template's font, or the nearest fontconfig has: the Windows faces are not on Linux, so IPA Gothic (which
+    // has the Japanese captions) and then the default sans-serif face stand in.
+    static QFont DialogFont(int pointSize, const char* face);
+
+    // Creates the controls on the window in template order and links the tab stops in that order. icon is drawn
+    // into Icon controls.
+    void Build(const QIcon& icon);
+
+    // The control with id that Build made (the first, for ids used twice); nullptr when there is none.
+    QWidget* Control(int id) const;
+    template <class T>
+    T* Get(int id) const { return qobject_cast<T*>(Control(id)); }
+
+    // Pixels for a rectangle in dialog units, its corners converted and rounded as Windows does.
+    QRect MapDialogRect(int x, int y, int w, int h) const;
+    int BaseUnitX() const { return m_baseX; }
+    int BaseUnitY() const { return m_baseY; }
+    QSize ClientSize() const { return m_clientSize; }
+
+    // The average character width of font as Windows measures it for dialog units: the width of the 52 Latin
+    // letters divided by 52, rounded.
+    static int AverageCharWidth(const QFont& font, const QWidget* window);
+
+private:
+    QWidget* CreateControl(const DialogControl& control, const QIcon& icon);
+
+    const DialogTemplate& m_template;
+    QWidget* m_window;
+    int m_baseX = 0;
+    int m_baseY = 0;
+    QSize m_clientSize;
+    std::vector<std::pair<int, QWidget*>> m_controls;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Asks the user for the recording to open. The program shows a file dialog; tests hand over a path of their own.
+class IFileChooser {
+public:
+    virtual ~IFileChooser() = default;
+    // The chosen file's full path, in the file system's encoding; nullopt when the user cancelled.
+    virtual std::optional<std::string> GetOpenPath() = 0;
+};

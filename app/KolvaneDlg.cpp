@@ -1,0 +1,602 @@
+#include "app/KolvaneDlg.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include "app/AboutDlg.h"
+#include "app/DialogBuilder.h"
+#include "app/LogLoader.h"
+#include "app/QtFileChooser.h"
+#include "app/QtMessageBox.h"
+#include "audio/ClipCutter.h"
+#include "audio/ISoundPlayer.h"
+#include "decode/Console.h"
+#include "decode/FrameReader.h"
+#include "decode/RecordDecoder.h"
+#include "decode/TextNumber.h"
+#include "loglist/CsvWriter.h"
+#include "res/DialogTemplates.h"
+#include "res/StringTable.h"
+
+// Outside any namespace: the resource's initialiser is declared where this is written.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(kolvane);
+}
+
+namespace {
+
+constexpr int kPlayTimerId = 1;
+constexpr int kModeBoxCount = 9;
+
+// Column widths in pixels as laid out for the template's font at 96 DPI, whose average character is 6 pixels wide.
+constexpr int kColumnWidths[kLogFieldCount] = {120, 120, 80, 65, 70, 100, 80, 250};
+constexpr int kDesignCharWidth = 6;
+// The widest text each column's fixed form can take (the Information column has no fixed form).
+constexpr const char* kWidestTexts[kLogFieldCount] = {
+    "0000/00/00 00:00:00", "0000/00/00 00:00:00", " 0000.000000", "-000", "T98/NXDN", "00:00:00:00", "000.000", "",
+};
+
+QIcon LoadAppIcon()
+{
+    InitIconResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kolvane/icons/kolvane_%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QString FromBytes(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToBytes(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileChooser* fileChooser, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_hIcon(LoadAppIcon()),
+      m_player(player),
+      m_messageBox(messageBox),
+      m_fileChooser(fileChooser)
+{
+    if (m_messageBox == nullptr) {
+        m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
+        m_messageBox = m_ownMessageBox.get();
+    }
+    if (m_fileChooser == nullptr) {
+        m_ownFileChooser = std::make_unique<CQtFileChooser>(this);
+        m_fileChooser = m_ownFileChooser.get();
+    }
+    m_builder = std::make_unique<CDialogBuilder>(kMainDialogTemplate, this);
+    m_builder->Build(m_hIcon);
+    DoDataExchange();
+    ConnectEvents();
+    OnInitDialog();
+    // Keys reach the focused control first; the routing has to see them before any control does.
+    qApp->installEventFilter(this);
+}
+
+CKolvaneDlg::~CKolvaneDlg()
+{
+    if (qApp != nullptr)
+        qApp->removeEventFilter(this);
+}
+
+QWidget* CKolvaneDlg::GetDlgItem(int id) const
+{
+    return m_builder->Control(id);
+}
+
+void CKolvaneDlg::DoDataExchange()
+{
+    const CDialogBuilder& b = *m_builder;
+    m_btnOpen = b.Get<QPushButton>(IDC_BTN_OPEN);
+    m_listLog = b.Get<QTreeWidget>(IDC_LIST_LOG);
+    m_editFile = b.Get<QLineEdit>(IDC_EDIT_FILE);
+    m_editCount = b.Get<QLineEdit>(IDC_EDIT_COUNT);
+    m_editFreq = b.Get<QLineEdit>(IDC_EDIT_FREQ);
+    m_editInfo = b.Get<QLineEdit>(IDC_EDIT_INFO);
+    m_editLevelL = b.Get<QLineEdit>(IDC_EDIT_LEVELL);
+    m_editLevelH = b.Get<QLineEdit>(IDC_EDIT_LEVELH);
+    m_chkLevelAll = b.Get<QCheckBox>(IDC_CHK_LEVELALL);
+    m_chkFreqAll = b.Get<QCheckBox>(IDC_CHK_FREQALL);
+    m_chkInfoAll = b.Get<QCheckBox>(IDC_CHK_INFOALL);
+    constexpr int kModeIds[kModeBoxCount] = {IDC_CHK_ANALOG, IDC_CHK_P25,   IDC_CHK_DSTAR, IDC_CHK_EJ47, IDC_CHK_NXDN,
+                                             IDC_CHK_DPMR,   IDC_CHK_YAESU, IDC_CHK_DMR,   IDC_CHK_TETRA};
+    for (int k = 0; k < kModeBoxCount; ++k)
+        m_chkMode[k] = b.Get<QCheckBox>(kModeIds[k]);
+    m_btnPlay = b.Get<QPushButton>(IDC_BTN_PLAY);
+    m_btnAllOn = b.Get<QPushButton>(IDC_BTN_ALLON);
+    m_btnAllOff = b.Get<QPushButton>(IDC_BTN_ALLOFF);
+    m_btnQuit = b.Get<QPushButton>(IDOK);
+}
+
+// The event table: which control event runs which routine.
+void CKolvaneDlg::ConnectEvents()
+{
+    connect(m_btnOpen, &QPushButton::clicked, this, [this] { OnOpenFile(); });
+    for (QCheckBox* box : {m_chkLevelAll, m_chkInfoAll, m_chkFreqAll})
+        connect(box, &QCheckBox::clicked, this, [this] { RefreshLogList(); });
+    // The TETRA box (index 8) has no handler: its state counts from the next pass.
+    for (int k = 0; k < 8; ++k)
+        connect(m_chkMode[k], &QCheckBox::clicked, this, [this] { RefreshLogList(); });
+    connect(m_btnAllOn, &QPushButton::clicked, this, [this] {
+        SetAllModes(true);
+        RefreshLogList();
+    });
+    connect(m_btnAllOff, &QPushButton::clicked, this, [this] {
+        SetAllModes(false);
+        RefreshLogList();
+    });
+    if (auto* update = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_UPDATE)))
+        connect(update, &QPushButton::clicked, this, [this] { RefreshLogList(); });
+    connect(m_btnPlay, &QPushButton::clicked, this, [this] { PlayLog(!m_playing, false); });
+    connect(m_listLog, &QTreeWidget::doubleClicked, this, [this] { PlayLog(true, false); });
+    connect(m_editFreq, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
+    connect(m_editInfo, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
+    connect(&m_playTimer, &QTimer::timeout, this, [this] { OnTimer(kPlayTimerId); });
+    if (auto* csv = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_WRITECSV)))
+        connect(csv, &QPushButton::clicked, this, [this] { WriteCsv(); });
+    connect(m_btnQuit, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool CKolvaneDlg::OnInitDialog()
+{
+    const std::string aboutText = LoadResString(IDS_ABOUTBOX);
+    m_sysMenu = new QMenu(this);
+    if (!aboutText.empty()) {
+        m_sysMenu->addSeparator();
+        QAction* about = m_sysMenu->addAction(FromBytes(aboutText));
+        connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
+    }
+    setWindowIcon(m_hIcon);
+
+    // The console is decided once, at start: a "console.txt" in the working directory switches the trace on.
+    if (std::FILE* marker = std::fopen("console.txt", "r")) {
+        std::fclose(marker);
+        Console::Process().SetFile(stdout);
+    }
+
+    const QSize client = m_builder->ClientSize();
+    m_progressRect = QRect(0, client.height() - 5, client.width(), 5);
+    m_progressMax = 100;
+    m_progressPos = 0;
+
+    m_levelL = -180.0;
+    m_levelH = 0.0;
+    m_editLevelH->setText(FromBytes(FormatLevel(m_levelH)));
+    m_editLevelL->setText(FromBytes(FormatLevel(m_levelL)));
+
+    InitLogColumns();
+    SetFilterDefault();
+
+    const QString dir = QCoreApplication::applicationDirPath();
+    m_exeDir = dir.isEmpty() ? std::string() : QFile::encodeName(dir).toStdString() + "/";
+
+    m_btnPlay->setText(QStringLiteral("Play"));
+    m_playing = false;
+    m_playTimer.setSingleShot(true);
+    return true;
+}
+
+void CKolvaneDlg::OnSysCommand(int id, int /*param*/)
+{
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(m_hIcon, this);
+        about.exec();
+    }
+}
+
+void CKolvaneDlg::ShowSystemMenu(const QPoint& globalPos)
+{
+    if (!m_sysMenu->isEmpty())
+        m_sysMenu->popup(globalPos);
+}
+
+void CKolvaneDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the window's own background opens the menu; controls keep their clicks.
+    QWidget* under = childAt(event->pos());
+    if (under == nullptr || qobject_cast<QGroupBox*>(under) != nullptr) {
+        ShowSystemMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    QDialog::contextMenuEvent(event);
+}
+
+bool CKolvaneDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (PreTranslateMessage(watched, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::AltModifier) != 0) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Keys that arrive while a load pumps events never start playback.
+        if (!m_loading)
+            PlayLog(true, true);
+        return true;
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKolvaneDlg::EnableCtrls(bool enable)
+{
+    QWidget* const controls[] = {
+        m_btnOpen,    m_btnPlay,    m_btnQuit,    m_chkMode[0], m_chkMode[1],  m_chkMode[2],  m_chkMode[3],
+        m_chkMode[4], m_chkMode[5], m_chkMode[6], m_chkMode[7], m_chkMode[8],  m_editLevelL,  m_editLevelH,
+        m_editFreq,   m_chkFreqAll, m_btnAllOn,   m_btnAllOff,  m_chkLevelAll, m_editInfo,    m_chkInfoAll,
+    };
+    for (QWidget* control : controls)
+        control->setEnabled(enable);
+    if (enable)
+        GetFilterCtrls();
+}
+
+void CKolvaneDlg::SetProgress(int i, int n)
+{
+    m_progressMax = n;
+    m_progressPos = i;
+    RefreshProgress();
+}
+
+void CKolvaneDlg::RefreshProgress()
+{
+    // Without a total there is no percentage to show.
+    if (m_progressMax == 0)
+        return;
+    const double pct = static_cast<double>(m_progressPos) / m_progressMax * 100.0;
+    if (std::abs(pct - m_progressPct) > 1.0) {
+        update(m_progressRect);
+        m_progressPct = pct;
+    }
+}
+
+void CKolvaneDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_listFilling || m_progressMax <= 0 || isMinimized())
+        return;
+    const int width = m_progressRect.width();
+    const double ratio = std::clamp(static_cast<double>(m_progressPos) / m_progressMax, 0.0, 1.0);
+    const int barWidth = std::min(static_cast<int>(ratio * width) + 1, width);
+    QPainter painter(this);
+    painter.fillRect(QRect(m_progressRect.left(), m_progressRect.top(), barWidth, m_progressRect.height()),
+                     QColor(0, 0, 255));
+}
+
+void CKolvaneDlg::OnOpenFile()
+{
+    if (m_loading)
+        return;
+    const std::optional<std::string> path = m_fileChooser->GetOpenPath();
+    if (path)
+        LoadLogFile(*path);
+}
+
+void CKolvaneDlg::LoadLogFile(std::string path)
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(),
+                      CLogLoader::Probe::CreateMissing);
+    loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs});
+    m_loading = false;
+    if (m_closePending) {
+        m_closePending = false;
+        done(m_closeResult);
+    }
+}
+
+void CKolvaneDlg::done(int result)
+{
+    // The load runs inside a handler; the window may only go when that handler has returned.
+    if (m_loading) {
+        m_closePending = true;
+        m_closeResult = result;
+        return;
+    }
+    QDialog::done(result);
+}
+
+void CKolvaneDlg::ShowMessage(const std::string& text)
+{
+    m_messageBox->ShowMessage(text);
+}
+
+void CKolvaneDlg::ShowWait(bool show)
+{
+    m_waitDlg.setVisible(show);
+}
+
+void CKolvaneDlg::SetWaitPos(int percent)
+{
+    m_waitDlg.SetPos(percent);
+}
+
+void CKolvaneDlg::SetFileText(const std::string& text)
+{
+    m_editFile->setText(QFile::decodeName(QByteArray::fromStdString(text)));
+}
+
+void CKolvaneDlg::PumpMessages(int n)
+{
+    if (n <= 0)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CKolvaneDlg::ClearListView()
+{
+    m_listLog->clear();
+}
+
+int CKolvaneDlg::InitLogColumns()
+{
+    m_listLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listLog->setAllColumnsShowFocus(true);
+    m_listLog->setColumnCount(kLogFieldCount);
+    QStringList titles;
+    for (const char* title : kColumnTitles)
+        titles << QString::fromLatin1(title);
+    m_listLog->setHeaderLabels(titles);
+    QHeaderView* header = m_listLog->header();
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    // The widths were chosen for the template's font; they grow with the font as the dialog units do. Fonts that
+    // stand in for it may set digits wider, so a column is never narrower than its widest fixed-form text.
+    const int charWidth = m_builder->BaseUnitX();
+    const QFontMetrics metrics(m_listLog->font(), m_listLog);
+    const int margins = 2 * (m_listLog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listLog) + 1) + 2;
+    for (int c = 0; c < kLogFieldCount; ++c) {
+        const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
+        const int fit = metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])) + margins;
+        m_listLog->setColumnWidth(c, std::max(scaled, fit));
+    }
+    return m_listLog->columnCount() == kLogFieldCount ? 0 : 1;
+}
+
+void CKolvaneDlg::ShowLogList(const LogList& logs)
+{
+    m_listLog->setUpdatesEnabled(false);
+    m_listLog->clear();
+    const int n = static_cast<int>(logs.size());
+    if (n != 0) {
+        m_listFilling = true;
+        for (int i = 0; i < n; ++i) {
+            SetProgress(i, n);
+            InsertLogRow(i, logs[i], kColumnOrder, kLogFieldCount);
+        }
+        SetProgress(0, n);
+        m_listFilling = false;
+    }
+    m_listLog->setUpdatesEnabled(true);
+}
+
+int CKolvaneDlg::InsertLogRow(int row, const LogItem& item, const int* order, int count)
+{
+    if (row < 0 || row > m_listLog->topLevelItemCount())
+        return 1;
+    auto* rowItem = new QTreeWidgetItem();
+    const int columns = std::min(count, kLogFieldCount);
+    for (int c = 0; c < columns; ++c)
+        rowItem->setText(c, FromBytes(item[static_cast<std::size_t>(order[c])]));
+    m_listLog->insertTopLevelItem(row, rowItem);
+    return 0;
+}
+
+void CKolvaneDlg::SetAllModes(bool checked)
+{
+    for (int k = 0; k < kModeBoxCount; ++k)
+        m_chkMode[k]->setChecked(checked);
+}
+
+void CKolvaneDlg::SetFilterDefault()
+{
+    m_chkFreqAll->setChecked(true);
+    m_chkLevelAll->setChecked(true);
+    m_chkInfoAll->setChecked(true);
+    for (int k = 0; k < kModeBoxCount; ++k) {
+        m_modeFlag[k] = 1;
+        m_chkMode[k]->setChecked(true);
+    }
+    RefreshLogList();
+}
+
+void CKolvaneDlg::RefreshLogList()
+{
+    GetFilterCtrls();
+    UpdateLogList();
+}
+
+void CKolvaneDlg::GetFilterCtrls()
+{
+    for (int k = 0; k < kModeBoxCount; ++k)
+        m_modeFlag[k] = m_chkMode[k]->isChecked() ? 1 : 0;
+
+    if (m_chkLevelAll->isChecked()) {
+        m_editLevelL->setEnabled(false);
+        m_editLevelH->setEnabled(false);
+        m_levelAll = true;
+    } else {
+        m_editLevelL->setEnabled(true);
+        m_editLevelH->setEnabled(true);
+        m_levelL = ReadNumber(ToBytes(m_editLevelL->text()));
+        m_editLevelL->setText(FromBytes(FormatLevel(m_levelL)));
+        m_levelH = ReadNumber(ToBytes(m_editLevelH->text()));
+        m_editLevelH->setText(FromBytes(FormatLevel(m_levelH)));
+        if (m_levelL > m_levelH) {
+            ShowMessage("level L > level H");
+            m_editLevelL->setText(FromBytes(FormatLevel(m_levelL)));
+            m_editLevelH->setText(FromBytes(FormatLevel(m_levelH)));
+        }
+        m_levelAll = false;
+    }
+
+    const auto readText = [](QCheckBox* all, QLineEdit* edit, std::string& filter) {
+        edit->setEnabled(!all->isChecked());
+        filter = all->isChecked() ? std::string() : ToBytes(edit->text());
+    };
+    readText(m_chkInfoAll, m_editInfo, m_infoFilter);
+    readText(m_chkFreqAll, m_editFreq, m_freqFilter);
+}
+
+void CKolvaneDlg::UpdateLogList()
+{
+    m_listFilling = true;
+    const bool applied = Apply(m_allLogs, m_shownLogs, Console::Process(), [this](int i, int n) { SetProgress(i, n); });
+    m_listFilling = false;
+    if (!applied) {
+        ShowMessage("error:LevelL > LevelH");
+        // The rows stay as they were, unless a load has emptied the lists meanwhile: rows that m_shownLogs no longer
+        // holds must not stay on show, where playback would read them.
+        if (m_listLog->topLevelItemCount() != static_cast<int>(m_shownLogs.size()))
+            ClearListView();
+        return;
+    }
+    m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
+    ShowLogList(m_shownLogs);
+}
+
+void CKolvaneDlg::WriteCsv()
+{
+    if (m_shownLogs.empty()) {
+        ShowMessage("no data");
+        return;
+    }
+    if (CanOpenForReading(m_csvPath)) {
+        if (!m_messageBox->AskYesNo(m_csvPath + ":Do you want to overwrite the file?"))
+            return;
+    }
+    ShowMessage(CsvResultMessage(WriteCsvFile(m_csvPath, m_shownLogs), m_csvPath));
+}
+
+int CKolvaneDlg::FirstSelectedRow() const
+{
+    int first = -1;
+    for (const QModelIndex& index : m_listLog->selectionModel()->selectedRows()) {
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    }
+    return first;
+}
+
+void CKolvaneDlg::PlayLog(bool play, bool advance)
+{
+    if (m_playing) {
+        m_player.Stop();
+        m_playing = false;
+        m_btnPlay->setText(QStringLiteral("Play"));
+        m_playTimer.stop();
+        m_listLog->setFocus();
+    }
+    if (!play)
+        return;
+
+    const std::string clipPath = m_exeDir + "out.wav";
+    const int row = FirstSelectedRow();
+    if (row < 0 || row >= static_cast<int>(m_shownLogs.size())) {
+        ShowMessage("選択されていません");
+        return;
+    }
+    // Copies: a message box below runs an event loop, and nothing may be read from the list after it.
+    const std::string audioStart = m_shownLogs[static_cast<std::size_t>(row)][LogAudioStart];
+    const std::string audioLength = m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength];
+    const double start = AudioStartSeconds(audioStart);
+    const double length = ReadNumber(audioLength);
+
+    if (CutWav(m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); })) {
+        m_player.Play(clipPath);
+        m_playTimer.start(PlayInterval(length));
+        m_playing = true;
+        m_btnPlay->setText(QStringLiteral("Stop"));
+    } else {
+        ShowMessage("再生に失敗しました。");
+    }
+
+    const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_listLog->topLevelItemCount());
+    if (advance && row < rows - 1) {
+        QItemSelectionModel* selection = m_listLog->selectionModel();
+        const QModelIndex current = m_listLog->model()->index(row, 0);
+        const QModelIndex next = m_listLog->model()->index(row + 1, 0);
+        selection->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(next, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_listLog->scrollTo(next);
+    }
+    m_listLog->setFocus();
+}
+
+void CKolvaneDlg::OnTimer(int id)
+{
+    if (id != kPlayTimerId)
+        return;
+    // The player stops by itself at the end of the clip; only the button needs putting back.
+    m_playing = false;
+    m_btnPlay->setText(QStringLiteral("Play"));
+}
+
+std::string CKolvaneDlg::FormatLevel(double value)
+{
+    char digits[400];  // room for the largest double in fixed notation
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+    std::string text(digits, result.ec == std::errc() ? result.ptr : digits);
+    if (text.size() < 4)
+        text.insert(0, 4 - text.size(), ' ');
+    return text;
+}
+
+int CKolvaneDlg::PlayInterval(double seconds)
+{
+    const double ms = seconds * 1000.0;
+    if (!(ms > 0.0))
+        return 0;
+    if (ms >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(ms);
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include <QDialog>
+#include <QIcon>
+#include <QRect>
+#include <QTimer>
+
+#include "app/ILoadView.h"
+#include "app/WaitDlg.h"
+#include "decode/LogItem.h"
+#include "loglist/LogFilter.h"
+
+class CDialogBuilder;
+class IFileChooser;
+class IMessageBox;
+class ISoundPlayer;
+class QCheckBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+// The main window: opens a recording, shows its log through the filters, exports the shown items and plays them.
+// It owns all state of a run. The filter state is the inherited CLogFilter (m_modeFlag, m_levelH, m_levelL,
+// m_levelAll, m_infoFilter, m_freqFilter), read from the controls before every filter pass.
+class CKolvaneDlg : public QDialog, public ILoadView, public CLogFilter {
+    Q_OBJECT
+public:
+    // player plays the clips. messageBox and fileChooser stand in for Qt's message boxes and file dialog; null means
+    // the real ones. The window is fully initialised when the constructor returns.
+    explicit CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox = nullptr, IFileChooser* fileChooser = nullptr,
+                         QWidget* parent = nullptr);
+    ~CKolvaneDlg() override;
+
+    // The control with a template id (Update and Write to CSV have no member of their own); nullptr when none.
+    QWidget* GetDlgItem(int id) const;
+
+    // The system menu's commands: IDM_ABOUTBOX shows the About box; other commands are left to the window system.
+    void OnSysCommand(int id, int param);
+    // The window's key routing, applied to every key event meant for this window or one of its controls: Enter
+    // plays the selected row and moves on (PlayLog(true, true)), Escape does nothing, Alt+Space opens the system
+    // menu. Returns true when the event was consumed. During a load Enter and Escape are swallowed unhandled.
+    bool PreTranslateMessage(QObject* target, QEvent* event);
+
+    // The progress strip along the bottom edge: position i of total n. Repaints the strip only when its percentage
+    // moved by more than one point since the last repaint; a total of 0 repaints nothing.
+    void SetProgress(int i, int n);
+    void RefreshProgress();
+
+    // Loading.
+    void OnOpenFile();
+    // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. A close
+    // request made meanwhile takes effect when the load is over.
+    void LoadLogFile(std::string path);
+    bool IsLoading() const { return m_loading; }
+
+    // ILoadView.
+    void ShowMessage(const std::string& text) override;
+    void ShowWait(bool show) override;
+    void SetWaitPos(int percent) override;
+    // Switches the 21 input controls; switched on again, the filter controls are read back (GetFilterCtrls).
+    void EnableCtrls(bool enable) override;
+    void SetFileText(const std::string& text) override;
+    // Checks every filter's ALL box and every mode box, then runs a filter pass.
+    void SetFilterDefault() override;
+    // Handles pending window events without waiting; nothing for n of 0 or less.
+    void PumpMessages(int n) override;
+    void ClearListView() override;
+
+    // The list view. InitLogColumns returns 0 when all eight columns exist, 1 otherwise. InsertLogRow puts item at
+    // row (0 to the row count) with its fields in column order; returns 1, inserting nothing, for a row outside that
+    // range, 0 otherwise.
+    int InitLogColumns();
+    void ShowLogList(const LogList& logs);
+    int InsertLogRow(int row, const LogItem& item, const int* order, int count);
+
+    // The filters: RefreshLogList is one filter pass (GetFilterCtrls, then UpdateLogList).
+    void RefreshLogList();
+    void GetFilterCtrls();
+    void UpdateLogList();
+
+    // Writes the shown items to m_csvPath, asking before an existing file is replaced.
+    void WriteCsv();
+
+    // Stops a playing clip; with play, cuts the first selected row's audio into m_exeDir + "out.wav" and plays it;
+    // with advance, moves the selection to the next row.
+    void PlayLog(bool play, bool advance);
+    // Timer 1: the clip has had its time, the Play button reads "Play" again.
+    void OnTimer(int id);
+
+    // Closing waits for a running load to finish.
+    void done(int result) override;
+
+    CWaitDlg m_waitDlg;
+    LogList m_allLogs;
+    LogList m_shownLogs;
+    std::string m_wavPath;
+    std::string m_csvPath;
+    std::string m_exeDir;
+    bool m_playing = false;
+    int m_progressMax = 0;
+    int m_progressPos = 0;
+    QRect m_progressRect;
+    double m_progressPct = 0.0;
+    QIcon m_hIcon;
+    QPushButton* m_btnOpen = nullptr;
+    std::array<QCheckBox*, 20> m_chkMode{};  // the first nine are the mode boxes; the rest are never bound
+    QTreeWidget* m_listLog = nullptr;
+    QLineEdit* m_editFile = nullptr;
+    QLineEdit* m_editCount = nullptr;
+    QLineEdit* m_editFreq = nullptr;
+    QLineEdit* m_editInfo = nullptr;
+    QLineEdit* m_editLevelL = nullptr;
+    QLineEdit* m_editLevelH = nullptr;
+    QCheckBox* m_chkLevelAll = nullptr;
+    QCheckBox* m_chkFreqAll = nullptr;
+    QCheckBox* m_chkInfoAll = nullptr;
+    QPushButton* m_btnPlay = nullptr;
+    QPushButton* m_btnAllOn = nullptr;
+    QPushButton* m_btnAllOff = nullptr;
+    QPushButton* m_btnQuit = nullptr;
+
+    // Timer 1, single-shot.
+    QTimer m_playTimer;
+    // The menu standing in for the system menu, which Linux window managers keep to themselves.
+    QMenu* m_sysMenu = nullptr;
+
+    // "%4.1lf" of a level bound, whatever the user's regional settings.
+    static std::string FormatLevel(double value);
+    // The playback timer's interval for a clip of seconds: truncated milliseconds, 0 for no positive length, at most
+    // INT_MAX.
+    static int PlayInterval(double seconds);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void DoDataExchange();
+    bool OnInitDialog();
+    void ConnectEvents();
+    void SetAllModes(bool checked);
+    int FirstSelectedRow() const;
+    void ShowSystemMenu(const QPoint& globalPos);
+
+    ISoundPlayer& m_player;
+    std::unique_ptr<IMessageBox> m_ownMessageBox;
+    std::unique_ptr<IFileChooser> m_ownFileChooser;
+    IMessageBox* m_messageBox;
+    IFileChooser* m_fileChooser;
+    std::unique_ptr<CDialogBuilder> m_builder;
+    bool m_loading = false;
+    bool m_closePending = false;
+    int m_closeResult = QDialog::Rejected;
+    bool m_listFilling = false;
+};

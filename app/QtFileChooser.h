@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/IFileChooser.h"
+
+class QWidget;
+
+// The open-file dialog for recordings: type "VORKEN WAV FILE", matching .wav in either case.
+class CQtFileChooser : public IFileChooser {
+public:
+    explicit CQtFileChooser(QWidget* owner) : m_owner(owner) {}
+
+    std::optional<std::string> GetOpenPath() override;
+
+    // The type filter the dialog offers.
+    static const char* const kFilter;
+
+private:
+    QWidget* m_owner;
+};
