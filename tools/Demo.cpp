@@ -89,7 +89,8 @@ constexpr std::array<std::string_view, 19> kCtcss = {"67.0",  "71.9",  "77.0",  
                                                     "94.8",  "100.0", "103.5", "110.9", "123.0",
                                                     "131.8", "141.3", "151.4", "162.2", "173.8",
                                                     "186.2", "203.5", "225.7", "254.1"};
-constexpr std::array<int, 12> kDcs = {023, 047, 071, 114, 152, 205, 243, 311, 365, 445, 503, 754};
+// DCS codes are named in octal, as radios show them.
+constexpr std::array<int, 12> kDcs = {023, 047, 071, 0114, 0152, 0205, 0243, 0311, 0365, 0445, 0503, 0754};
 constexpr std::array<uint16_t, 6> kNac = {0x293, 0x1A5, 0x3F1, 0x0F7, 0x555, 0x2C8};
 constexpr std::array<std::string_view, 8> kCalls = {"JA1ABC", "JH3XYZ", "JR6DEF", "JE2KLM",
                                                    "7K1QRS", "JO1ZZZ", "JF8NOP", "JK4TUV"};
@@ -230,12 +231,15 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
     for (int i = 0; i < count && writer.IsOk(); ++i) {
         const int64_t slotStart = CRecordingWriter::kSignatureSamples + i * slot;
         const bool shortOne = i % 9 == 4;
+        // A long one lasts from 1.5 s to 20 s, and leaves at least a quarter of its slot silent where it can.
+        const int64_t frames = static_cast<int64_t>(kStartFrameSize) + 8;
+        const int64_t longShortest = std::max(rate, kDecoderSecond) * 3 / 2;
+        const int64_t longLongest = std::min(rate * 20, slot * 3 / 4 - frames);
         const int64_t want = shortOne ? random.Range(std::min(rate, kDecoderSecond) / 4,
                                                      std::min(rate, kDecoderSecond) * 9 / 10)
-                                      : random.Range(std::max(rate, kDecoderSecond) * 3 / 2, rate * 20);
+                                      : random.Range(longShortest, std::max(longShortest, longLongest));
         // Silence before the transmission, shortened where the slot is tight so that a transmission meant to last
         // over a second still does.
-        const int64_t frames = static_cast<int64_t>(kStartFrameSize) + 8;
         const int64_t longestLead = std::clamp(slot - frames - want, slot / 20, slot / 4);
         const int64_t lead = random.Range(slot / 20, longestLead);
         const int64_t room = slot - lead - frames;

@@ -47,8 +47,8 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // than a short one), writing a header at once and its final sizes at Finish(); without one it keeps the samples in
 // memory for small fixtures and fuzz seeds (Samples(), FileBytes()).
 //
-// Every writing operation returns false once the writer has failed (the file could not be created or written) and
-// then writes nothing more; the first failure sticks.
+// Every writing operation returns false once the writer has failed (the file could not be created or written) or
+// has finished, and then writes nothing more; the first failure sticks.
 class CRecordingWriter {
 public:
     static constexpr int kDefaultRate = 19200;
