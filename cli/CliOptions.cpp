@@ -93,6 +93,13 @@ CCliOptions::CCliOptions()
 
 CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args, std::string& error)
 {
+    // --help wins wherever it stands before "--", whatever else is wrong with the line.
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+            return ParseResult::Help;
+    }
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -104,8 +111,6 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
             optionsEnd = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h")
-            return ParseResult::Help;
 
         // --name=value and --name value are both taken for the options with a value.
         std::string name = arg;

@@ -1,0 +1,304 @@
+#include "cli/BatchRunner.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "loglist/CsvWriter.h"
+#include "tests/load/LoadFixtures.h"
+#include "tools/Demo.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the batch as kolvane-cli would with args, collecting both streams.
+CliRun RunCli(const Args& args)
+{
+    CliRun run;
+    CCliOptions options;
+    std::string error;
+    EXPECT_EQ(options.Parse(args, error), CCliOptions::ParseResult::Run) << error;
+    char* outText = nullptr;
+    char* errText = nullptr;
+    std::size_t outSize = 0;
+    std::size_t errSize = 0;
+    std::FILE* out = ::open_memstream(&outText, &outSize);
+    std::FILE* err = ::open_memstream(&errText, &errSize);
+    CBatchRunner runner(options);
+    run.code = runner.Run(out, err);
+    std::fclose(out);
+    std::fclose(err);
+    run.out.assign(outText, outSize);
+    run.err.assign(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+    return run;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Demo(const CTempDir& dir, const std::string& name, uint64_t seed, int transmissions = 8)
+{
+    const std::string path = dir / name;
+    DemoOptions options;
+    options.minutes = 0.5;
+    options.transmissions = transmissions;
+    options.seed = seed;
+    EXPECT_TRUE(MakeDemo(path, options));
+    return path;
+}
+
+std::string NotVorken(const CTempDir& dir)
+{
+    const std::string path = dir / "other.wav";
+    CRecordingWriter writer(path);
+    writer.Signature("SOMEONE ELSE");
+    writer.Audio(1000);
+    EXPECT_TRUE(writer.Finish());
+    return path;
+}
+
+int CountLines(const std::string& text, const std::string& start)
+{
+    int count = 0;
+    for (std::size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+
+TEST(BatchRunner, Run_ManyRecordings_SameBytesAsOneByOne)
+{
+    CTempDir dir;
+    Args paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(Demo(dir, "r" + std::to_string(i) + ".wav", 10 + static_cast<uint64_t>(i)));
+    paths.insert(paths.begin() + 2, dir / "missing.wav");
+    paths.insert(paths.begin() + 4, NotVorken(dir));
+    paths.push_back(dir.Path());
+
+    for (const char* format : {"csv", "table"}) {
+        Args args = {"--trace", "--format", format};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const CliRun all = RunCli(args);
+
+        std::string out;
+        std::string err;
+        bool tablePrinted = false;
+        for (const std::string& path : paths) {
+            const CliRun one = RunCli({"--trace", "--format", format, path});
+            if (std::string(format) == "table" && !one.out.empty()) {
+                out += tablePrinted ? "\n" : "";
+                tablePrinted = true;
+            }
+            out += one.out;
+            err += one.err;
+        }
+        EXPECT_EQ(all.code, 1);
+        EXPECT_EQ(all.out, out) << format;
+        EXPECT_EQ(all.err, err) << format;
+    }
+}
+
+TEST(BatchRunner, Run_FailedRecordings_PathPrefixedMessagesOthersGoOn)
+{
+    CTempDir dir;
+    const std::string good = Demo(dir, "good.wav", 3);
+    const std::string missing = dir / "missing.wav";
+    const std::string other = NotVorken(dir);
+    const std::string empty = dir / "empty.wav";
+    {
+        CRecordingWriter writer(empty);
+        writer.Finish();
+    }
+    const CliRun run = RunCli({missing, good, dir.Path(), other, empty});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, missing + ": can not open wav file\n" + dir.Path() + ": " + dir.Path() + ": can not open\n" +
+                           other + ": Not VORKEN file\n" + empty + ": No data\n");
+    EXPECT_EQ(run.out.substr(0, good.size() + 1), good + "\n");
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "a recording's path must never be created";
+}
+
+TEST(BatchRunner, Run_Table_PathTitlesRowsAndCount)
+{
+    CTempDir dir;
+    const std::string path = Demo(dir, "t.wav", 5, 12);
+    const CliRun run = RunCli({path});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    CCliOptions options;
+    const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, options);
+    ASSERT_TRUE(loaded.m_ok);
+    ASSERT_FALSE(loaded.m_shownLogs.empty());
+    const std::string count = std::to_string(loaded.m_shownLogs.size());
+    EXPECT_EQ(run.out.substr(0, path.size() + 5), path + "\nNo. ");
+    EXPECT_EQ(CountLines(run.out, "  1  "), 1);
+    EXPECT_EQ(run.out.substr(run.out.size() - (2 * count.size() + 9)), count + "/" + count + " log(s)\n");
+}
+
+TEST(BatchRunner, Run_Filters_ReachTheFilterPass)
+{
+    CTempDir dir;
+    const std::string path = Demo(dir, "f.wav", 7, 24);
+    CCliOptions everything;
+    const CBatchRunner::Loaded all = CBatchRunner::LoadRecording(path, everything);
+    ASSERT_TRUE(all.m_ok);
+    std::size_t dmr = 0;
+    for (const LogItem& item : all.m_allLogs)
+        dmr += item[LogMode] == "DMR" ? 1 : 0;
+    ASSERT_GT(dmr, 0u);
+
+    const CliRun run = RunCli({"--format", "csv", "--modes", "DMR", path});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(CountLines(run.out, "2"), static_cast<int>(dmr));
+    EXPECT_EQ(run.out.find(",P25,"), std::string::npos);
+
+    const CliRun none = RunCli({"--modes", "", path});
+    const std::string total = std::to_string(all.m_allLogs.size());
+    EXPECT_NE(none.out.find("\n0/" + total + " log(s)\n"), std::string::npos) << none.out;
+}
+
+TEST(BatchRunner, Run_WriteCsv_BesideTheRecordingExistingLeftAloneUnlessForced)
+{
+    CTempDir dir;
+    const std::string path = Demo(dir, "w.WAV", 9);
+    const std::string csv = dir / "w.csv";
+    const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, CCliOptions());
+    const std::string expected = CsvText(loaded.m_shownLogs);
+
+    const CliRun first = RunCli({"--write-csv", path});
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(ReadAll(csv), expected);
+
+    std::ofstream(csv, std::ios::binary) << "keep me";
+    const CliRun second = RunCli({"--write-csv", path});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_NE(second.err.find(csv + ": exists"), std::string::npos) << second.err;
+    EXPECT_EQ(ReadAll(csv), "keep me");
+
+    const CliRun forced = RunCli({"--write-csv", "--force", path});
+    EXPECT_EQ(forced.code, 0);
+    EXPECT_EQ(ReadAll(csv), expected);
+}
+
+TEST(BatchRunner, Run_WriteCsv_NothingShown_NoDataNotAnError)
+{
+    CTempDir dir;
+    const std::string path = Demo(dir, "n.wav", 9);
+    const CliRun run = RunCli({"--write-csv", "--modes", "", path});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, path + ": no data\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "n.csv"));
+}
+
+TEST(BatchRunner, Run_WriteCsv_CannotOpen_ExitsOne)
+{
+    CTempDir dir;
+    const std::string path = Demo(dir, "d.wav", 9);
+    std::filesystem::create_directory(dir / "d.csv");
+    const CliRun run = RunCli({"--write-csv", "--force", path});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, dir / "d.csv" + ":can not open\n");
+}
+
+TEST(BatchRunner, Run_WriteCsv_NeverOverwritesARecording)
+{
+    // A recording named *.csv is its own export path.
+    CTempDir dir;
+    const std::string path = Demo(dir, "rec.csv", 4);
+    const std::string before = ReadAll(path);
+    const CliRun run = RunCli({"--write-csv", "--force", path});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, path + ": is a recording; not overwritten\n");
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST(BatchRunner, Run_Clip_CutsShownRow)
+{
+    CTempDir dir;
+    const std::string path = Demo(dir, "c.wav", 11);
+    const std::string clip = dir / "clip.wav";
+    const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, CCliOptions());
+    ASSERT_GE(loaded.m_shownLogs.size(), 2u);
+    const double length = std::atof(loaded.m_shownLogs[1][LogAudioLength].c_str());
+
+    const CliRun run = RunCli({"--clip", "2", clip, path});
+    EXPECT_EQ(run.code, 0) << run.err;
+    ASSERT_TRUE(std::filesystem::exists(clip));
+    const auto samples = static_cast<double>((std::filesystem::file_size(clip) - 44) / 2);
+    EXPECT_NEAR(samples, length * 19200.0, 2.0);
+}
+
+struct ClipRefusalCase {
+    const char* name;
+    const char* row;
+    bool clipIsRecording;
+    const char* message;  // after the path of the recording or the clip
+};
+
+const ClipRefusalCase kClipRefusalCases[] = {
+    {"RowBeyondShown", "999", false, ": no row 999 to clip"},
+    {"ClipOverRecording", "1", true, ": is a recording; not overwritten"},
+};
+
+class ClipRefusalTest : public testing::TestWithParam<ClipRefusalCase> {};
+
+TEST_P(ClipRefusalTest, Run_Clip_Refused_ExitsOneRecordingIntact)
+{
+    const ClipRefusalCase& c = GetParam();
+    CTempDir dir;
+    const std::string path = Demo(dir, "c.wav", 11);
+    const std::string clip = c.clipIsRecording ? dir / "./c.wav" : dir / "clip.wav";
+    const std::string before = ReadAll(path);
+    const CliRun run = RunCli({"--clip", c.row, clip, path});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err.substr(0, (c.clipIsRecording ? clip : path).size() + std::strlen(c.message)),
+              (c.clipIsRecording ? clip : path) + c.message);
+    EXPECT_EQ(ReadAll(path), before);
+    if (!c.clipIsRecording) {
+        EXPECT_FALSE(std::filesystem::exists(clip));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRefusalCases),
+                         [](const testing::TestParamInfo<ClipRefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(BatchRunner, LoadRecording_Trace_ExactlyTheLoadTrace)
+{
+    // The trace of --trace is the driver's, with the messages in their place: nothing added, nothing lost.
+    CTempDir dir;
+    const std::string path = Demo(dir, "trace.wav", 2);
+    CCliOptions options;
+    options.m_trace = true;
+    const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, options);
+    ASSERT_TRUE(loaded.m_ok);
+    EXPECT_EQ(loaded.m_report.substr(0, 36), "\n----------------------------------\n");
+    const std::string end = "------------------------------ END --------------------------------------------\n";
+    EXPECT_EQ(loaded.m_report.substr(loaded.m_report.size() - end.size()), end);
+    EXPECT_EQ(CountLines(loaded.m_report, "delete:") + static_cast<int>(loaded.m_allLogs.size()),
+              CountLines(loaded.m_report, "20"));
+}
+
+} // namespace
