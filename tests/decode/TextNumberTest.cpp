@@ -1,0 +1,100 @@
+#include "decode/TextNumber.h"
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Failure messages name a case, not its bytes.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+struct ReadNumberCase {
+    const char* name;
+    std::string_view text;
+    double expected;
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+const ReadNumberCase kReadNumberCases[] = {
+    {"Integer", "145", 145.0},
+    {"Negative", "-56.5", -56.5},
+    {"PlusSign", "+3", 3.0},
+    {"LeadingWhiteSpace", " \t\n\v\f\r7.25", 7.25},
+    {"TrailingText", "145.000000MHz", 145.0},
+    {"FieldPaddedLeft", "   0.100000", 0.1},
+    {"LeadingZeros", "00012.50", 12.5},
+    {"NoIntegerPart", ".5", 0.5},
+    {"NoFraction", "5.", 5.0},
+    {"Exponent", "1.5e+2", 150.0},
+    {"CapitalExponent", "25E-1", 2.5},
+    {"ExponentWithoutDigits", "1e", 1.0},
+    {"ExponentSignWithoutDigits", "1e+", 1.0},
+    {"PointAlone", ".", 0.0},
+    {"SignAlone", "-", 0.0},
+    {"SignThenPoint", "-.", 0.0},
+    {"Empty", "", 0.0},
+    {"OnlyBlanks", "   ", 0.0},
+    {"Letters", "abc", 0.0},
+    {"Infinity", "inf", 0.0},
+    {"NotANumber", "nan", 0.0},
+    {"HexStopsAtX", "0x1A", 0.0},
+    {"CommaIsNoPoint", "3,5", 3.0},
+    {"BlankAfterSign", "- 5", 0.0},
+    {"SecondPointStops", "1.2.3", 1.2},
+    {"TimeTextReadsHours", "01:02:05:50", 1.0},
+    {"Overflow", "1e400", kInf},
+    {"NegativeOverflow", "-1e400", -kInf},
+    {"OverflowByDigits", "1e99999999999999999999", kInf},
+    {"Underflow", "1e-400", 0.0},
+    {"SmallFractionUnderflow", "0.000001e-320", 0.0},
+    {"Subnormal", "4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
+    {"ManyDigits", "123456789012345678901234567890", 1.2345678901234568e29},
+};
+
+class ReadNumberTest : public testing::TestWithParam<ReadNumberCase> {};
+
+TEST_P(ReadNumberTest, ReadNumber_Text_GivesLongestDecimalPrefix)
+{
+    EXPECT_EQ(ReadNumber(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextNumber, ReadNumberTest, testing::ValuesIn(kReadNumberCases),
+                         [](const testing::TestParamInfo<ReadNumberCase>& info) { return std::string(info.param.name); });
+
+TEST(TextNumber, ReadNumber_TextNotEndedByZero_StopsAtTheViewsEnd)
+{
+    const char text[] = "12345";
+    EXPECT_EQ(ReadNumber(std::string_view(text, 2)), 12.0);
+    EXPECT_EQ(ReadNumber(std::string_view(text + 4, 0)), 0.0);
+}
+
+// The user's regional settings must not turn "." into something else.
+TEST(TextNumber, ReadNumber_DecimalCommaLocale_StillReadsPoint)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            found = name;
+            break;
+        }
+    }
+    if (found == nullptr)
+        GTEST_SKIP() << "no decimal-comma locale is installed";
+    const bool commaLocale = *std::localeconv()->decimal_point == ',';
+    const double value = ReadNumber("-56.5");
+    const double withExponent = ReadNumber("2.5e1");
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(commaLocale) << found;
+    EXPECT_EQ(value, -56.5);
+    EXPECT_EQ(withExponent, 25.0);
+}
+
+} // namespace
