@@ -1,0 +1,383 @@
+#include "audio/ClipCutter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "audio/Sound.h"
+#include "decode/TextNumber.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, so parallel runs never share a clip.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kolvane-clip-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code error;
+        if (!m_path.empty())
+            fs::remove_all(m_path, error);
+    }
+    std::string File(const char* name) const { return (m_path / name).string(); }
+
+private:
+    fs::path m_path;
+};
+
+// A recording's header fields, so that a test can write the odd ones a receiver never would.
+struct RecordingShape {
+    int samples = 100000;       // 16-bit values in the file after the header
+    uint16_t channels = 1;
+    uint16_t bits = 16;
+    uint16_t blockAlign = 2;
+    uint32_t rate = 8000;
+    int headerSamples = -1;     // what the data size field claims; -1: the truth
+    bool oddTrailingByte = false;
+};
+
+// Every sample differs from its neighbours, so a clip taken one sample off shows.
+int16_t SampleAt(int index)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(index * 7919u + 13u));
+}
+
+void PutLe(std::vector<uint8_t>& bytes, uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::vector<uint8_t> RecordingBytes(const RecordingShape& shape)
+{
+    const uint32_t dataBytes = static_cast<uint32_t>(
+        2 * (shape.headerSamples >= 0 ? shape.headerSamples : shape.samples));
+    std::vector<uint8_t> bytes;
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    PutLe(bytes, dataBytes + 36, 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(bytes, 16, 4);
+    PutLe(bytes, 1, 2);
+    PutLe(bytes, shape.channels, 2);
+    PutLe(bytes, shape.rate, 4);
+    PutLe(bytes, shape.rate * shape.blockAlign, 4);
+    PutLe(bytes, shape.blockAlign, 2);
+    PutLe(bytes, shape.bits, 2);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    PutLe(bytes, dataBytes, 4);
+    for (int i = 0; i < shape.samples; ++i)
+        PutLe(bytes, static_cast<uint16_t>(SampleAt(i)), 2);
+    if (shape.oddTrailingByte)
+        bytes.push_back(0xA5);
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// rate x seconds as the cutter must count it: truncated toward zero, nothing for negative or NaN, the largest
+// 32-bit count for anything beyond.
+uint32_t ExpectedCount(uint32_t rate, double seconds)
+{
+    const double samples = rate * seconds;
+    if (std::isnan(samples) || samples <= 0)
+        return 0;
+    if (samples >= 4294967296.0)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(samples);
+}
+
+// The cut as the receiver's own software made it: the samples before the span are read and dropped block by block,
+// then the span is copied block by block, whatever each read returns.
+void ReferenceCut(const std::string& source, const std::string& clip, double start, double length)
+{
+    CSound iwav;
+    CSound owav;
+    int ch = 0;
+    int bit = 0;
+    int smpl = 0;
+    int64_t size = 0;
+    ASSERT_TRUE(iwav.OpenRead(source, ch, bit, smpl, size));
+    ASSERT_TRUE(owav.OpenWrite(clip, 1, 16, smpl));
+    std::vector<int16_t> data(0x8000);
+    for (uint32_t n = ExpectedCount(static_cast<uint32_t>(smpl), start); n > 0;) {
+        const uint32_t k = n < 0x8000u ? n : 0x8000u;
+        iwav.ReadMono(data.data(), static_cast<int>(k));
+        n -= k;
+    }
+    for (uint32_t n = ExpectedCount(static_cast<uint32_t>(smpl), length); n > 0;) {
+        const uint32_t k = n < 0x8000u ? n : 0x8000u;
+        const int got = iwav.ReadMono(data.data(), static_cast<int>(k));
+        owav.WriteMono(data.data(), got);
+        n -= k;
+    }
+}
+
+struct CutCase {
+    const char* name;
+    RecordingShape shape;
+    double start;
+    double length;
+    int clipSamples;
+};
+
+RecordingShape Shape(int samples)
+{
+    RecordingShape shape;
+    shape.samples = samples;
+    return shape;
+}
+
+RecordingShape OddTail()
+{
+    RecordingShape shape;
+    shape.oddTrailingByte = true;
+    return shape;
+}
+
+RecordingShape HeaderClaims(int headerSamples)
+{
+    RecordingShape shape;
+    shape.headerSamples = headerSamples;
+    return shape;
+}
+
+RecordingShape Format(uint16_t channels, uint16_t bits, uint16_t blockAlign)
+{
+    RecordingShape shape;
+    shape.channels = channels;
+    shape.bits = bits;
+    shape.blockAlign = blockAlign;
+    return shape;
+}
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+// 8000 Hz recordings of 100000 samples unless a case says otherwise: one second is 8000 samples.
+const CutCase kCases[] = {
+    {"AtStart", Shape(100000), 0.0, 1.0, 8000},
+    {"InMiddle", Shape(100000), 3.25, 0.5, 4000},
+    {"AcrossTwoBlocks", Shape(100000), 1.0, 5.0, 40000},
+    {"RunsPastEnd", Shape(100000), 12.0, 1.0, 4000},
+    {"StartsAtEnd", Shape(100000), 12.5, 1.0, 0},
+    {"StartsPastEnd", Shape(100000), 13.0, 1.0, 0},
+    {"StartsFarPastEnd", Shape(100000), 500000.0, 1.0, 0},
+    {"ZeroLength", Shape(100000), 2.0, 0.0, 0},
+    {"EmptyRecording", Shape(0), 0.0, 1.0, 0},
+    {"OddTrailingByteDropped", OddTail(), 12.0, 1.0, 4000},
+    {"OddTrailingByteAfterSkip", OddTail(), 12.5, 1.0, 0},
+    {"SamplesAfterDataChunkCount", HeaderClaims(50000), 6.0, 1.0, 8000},
+    {"SkipPastDataChunkSize", HeaderClaims(50000), 7.0, 1.0, 8000},
+    {"StereoGivesEmptyClip", Format(2, 16, 4), 1.0, 1.0, 0},
+    {"EightBitGivesEmptyClip", Format(1, 8, 1), 1.0, 1.0, 0},
+    {"WideBlockAlignSkipsWholeBlocks", Format(1, 16, 4), 1.0, 1.0, 8000},
+    {"NegativeStartCountsFromStart", Shape(100000), -3.0, 1.0, 8000},
+    {"NaNStartCountsFromStart", Shape(100000), std::nan(""), 0.5, 4000},
+    {"NaNLengthGivesEmptyClip", Shape(100000), 1.0, std::nan(""), 0},
+    {"NegativeLengthGivesEmptyClip", Shape(100000), 1.0, -1.0, 0},
+    {"HugeLengthStopsAtEnd", Shape(100000), 10.0, 1e300, 20000},
+};
+
+class CutWavTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutWavTest, ClipMatchesForwardReading)
+{
+    const CutCase& c = GetParam();
+    TempDir dir;
+    const std::string source = dir.File("recording.wav");
+    const std::string clip = dir.File("out.wav");
+    const std::string reference = dir.File("reference.wav");
+    const std::vector<uint8_t> recording = RecordingBytes(c.shape);
+    WriteFile(source, recording);
+    // A longer clip from before must not leave its tail behind.
+    WriteFile(clip, std::vector<uint8_t>(300000, 0x5A));
+
+    std::vector<std::string> messages;
+    ASSERT_TRUE(CutWav(source, clip, c.start, c.length,
+                       [&](const std::string& text) { messages.push_back(text); }));
+    EXPECT_TRUE(messages.empty());
+    ReferenceCut(source, reference, c.start, c.length);
+
+    const std::vector<uint8_t> got = ReadFile(clip);
+    const std::vector<uint8_t> want = ReadFile(reference);
+    ASSERT_EQ(got.size(), 44u + 2u * static_cast<size_t>(c.clipSamples));
+    EXPECT_TRUE(got == want) << "the clip differs from the forward-reading cut";
+    EXPECT_EQ(ReadFile(source), recording) << "the recording changed";
+
+    int ch = 0, bit = 0, smpl = 0;
+    int64_t size = -1;
+    CSound check;
+    ASSERT_TRUE(check.OpenRead(clip, ch, bit, smpl, size));
+    EXPECT_EQ(ch, 1);
+    EXPECT_EQ(bit, 16);
+    EXPECT_EQ(static_cast<uint32_t>(smpl), c.shape.rate);
+    EXPECT_EQ(size, c.clipSamples);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutWav, CutWavTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// The first clip sample is the recording's sample at rate x start, seen in the samples themselves, not only
+// against the reference.
+TEST(CutWav, CutWav_SpanInMiddle_StartsAtTheRightSample)
+{
+    TempDir dir;
+    const std::string source = dir.File("recording.wav");
+    const std::string clip = dir.File("out.wav");
+    WriteFile(source, RecordingBytes(Shape(100000)));
+    ASSERT_TRUE(CutWav(source, clip, 3.25, 5.0, nullptr));
+
+    CSound in;
+    int ch = 0, bit = 0, smpl = 0;
+    int64_t size = 0;
+    ASSERT_TRUE(in.OpenRead(clip, ch, bit, smpl, size));
+    std::vector<int16_t> samples(40000);
+    ASSERT_EQ(in.ReadMono(samples.data(), 40000), 40000);
+    for (int i = 0; i < 40000; ++i)
+        ASSERT_EQ(samples[i], SampleAt(26000 + i)) << "clip sample " << i;
+}
+
+// The dialog's own texts: Audio Start "00:00:10:25" and Audio Length "  1.500" on a 19200 Hz recording.
+TEST(CutWav, CutWav_ItemTimesAt19200_SkipsAndCopiesTheItemsSpan)
+{
+    TempDir dir;
+    const std::string source = dir.File("recording.wav");
+    const std::string clip = dir.File("out.wav");
+    RecordingShape shape;
+    shape.rate = 19200;
+    shape.samples = 19200 * 12;
+    WriteFile(source, RecordingBytes(shape));
+
+    ASSERT_TRUE(CutWav(source, clip, AudioStartSeconds("00:00:10:25"), ReadNumber("  1.500"), nullptr));
+    CSound in;
+    int ch = 0, bit = 0, smpl = 0;
+    int64_t size = 0;
+    ASSERT_TRUE(in.OpenRead(clip, ch, bit, smpl, size));
+    EXPECT_EQ(smpl, 19200);
+    ASSERT_EQ(size, 28800);
+    int16_t first = 0;
+    ASSERT_EQ(in.ReadMono(&first, 1), 1);
+    EXPECT_EQ(first, SampleAt(196800));
+}
+
+enum class Broken { MissingRecording, ClipFolderMissing, ClipIsTheRecording };
+
+struct FailureCase {
+    const char* name;
+    Broken broken;
+    bool messageNamesClip;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+const FailureCase kFailures[] = {
+    {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false},
+    {"ClipFolderMissing_NamesTheClip", Broken::ClipFolderMissing, true},
+    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true},
+};
+
+class CutWavFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CutWavFailureTest, ReportsOnceAndReturnsFalse)
+{
+    const FailureCase& c = GetParam();
+    TempDir dir;
+    std::string source = dir.File("recording.wav");
+    std::string clip = dir.File("out.wav");
+    const std::vector<uint8_t> recording = RecordingBytes(Shape(20000));
+    if (c.broken != Broken::MissingRecording)
+        WriteFile(source, recording);
+    if (c.broken == Broken::MissingRecording)
+        source = dir.File("nowhere.wav");
+    if (c.broken == Broken::ClipFolderMissing)
+        clip = dir.File("no-such-folder/out.wav");
+    if (c.broken == Broken::ClipIsTheRecording)
+        clip = dir.File("./recording.wav");
+
+    std::vector<std::string> messages;
+    EXPECT_FALSE(CutWav(source, clip, 0.5, 1.0, [&](const std::string& text) { messages.push_back(text); }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (c.messageNamesClip ? clip : source) + ":ファイルが開けません");
+
+    if (c.broken == Broken::MissingRecording) {
+        EXPECT_FALSE(fs::exists(clip)) << "no clip is made without a recording";
+        return;
+    }
+    EXPECT_EQ(ReadFile(source), recording) << "the recording changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct StartCase {
+    const char* name;
+    const char* text;
+    double seconds;
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name << " \"" << c.text << '"'; }
+
+const StartCase kStarts[] = {
+    {"HoursMinutesSecondsHundredths", "01:02:03:45", 3723.45},
+    {"TenSeconds", "00:00:10:25", 10.25},
+    {"OnlyLastTwoDigitsOfHours", "123:04:05:06", 23 * 3600.0 + 4 * 60 + 5 + 0.06},
+    {"SecondsAndHundredthsOnly", "10:25", 10.25},
+    {"ThreeCharacters", "3:45", 3.45},
+    {"TwoCharacters", "45", 0.45},
+    {"OneCharacter", "5", 0.05},
+    {"Empty", "", 0.0},
+    {"NoColons", "01020345", 0.45 + 20 + 60},
+    {"Garbage", "ab:cd:ef:gh", 0.0},
+    {"GarbageHoursOnly", "xx:00:10:25", 10.25},
+    {"NegativePart", "00:-1:00:00", -60.0},
+    {"BlanksInParts", " 1: 2: 3: 4", 3600 + 120 + 3 + 0.04},
+};
+
+class AudioStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(AudioStartTest, ReadsLastTwoCharactersOfEachPart)
+{
+    const StartCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(AudioStartSeconds(c.text), c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioStartSeconds, AudioStartTest, ::testing::ValuesIn(kStarts),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The skip counts that follow from the item times at the receiver's rate, truncated after the double arithmetic.
+TEST(AudioStartSeconds, AudioStartSeconds_At19200_GivesTheItemsSkipCount)
+{
+    EXPECT_EQ(static_cast<uint32_t>(19200 * AudioStartSeconds("01:02:03:45")), 71490240u);
+    EXPECT_EQ(static_cast<uint32_t>(19200 * AudioStartSeconds("00:00:10:25")), 196800u);
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "audio/SoundPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <QAudioDevice>
+#include <QByteArray>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "audio/Sound.h"
+
+namespace {
+
+// The private sound server of scripts/sound.sh: everything played to the null sink comes back on its monitor.
+const QByteArray kSinkId = "kolvane_null_sink";
+const QByteArray kMonitorId = "kolvane_null_sink.monitor";
+
+constexpr int kClipRate = 19200;
+// Two tones no harmonic of the other comes near, and away from the round figures other sound tests like to use.
+constexpr double kFirstTone = 620.0;
+constexpr double kSecondTone = 1530.0;
+constexpr int kToneAmplitude = 8000;
+// Longer than any wait below, so a clip that keeps sounding is caught before it ends on its own.
+constexpr double kToneSeconds = 30.0;
+
+constexpr int kListenRate = 16000;
+constexpr int kWindowSamples = kListenRate / 5;
+constexpr int kWaitMs = 10000;
+
+bool WriteTone(const QString& path, double hz, double seconds)
+{
+    CSound out;
+    if (!out.OpenWrite(path.toStdString(), 1, 16, kClipRate))
+        return false;
+    const int total = static_cast<int>(seconds * kClipRate);
+    std::vector<int16_t> block(0x8000);
+    for (int done = 0; done < total;) {
+        const int n = std::min<int>(total - done, static_cast<int>(block.size()));
+        for (int i = 0; i < n; ++i)
+            block[i] = static_cast<int16_t>(kToneAmplitude * std::sin(2 * std::numbers::pi * hz * (done + i) / kClipRate));
+        out.WriteMono(block.data(), n);
+        done += n;
+    }
+    out.Close();
+    return true;
+}
+
+bool WriteEmptyClip(const QString& path, int channels, int rate)
+{
+    CSound out;
+    if (!out.OpenWrite(path.toStdString(), channels, 16, rate))
+        return false;
+    out.Close();
+    return true;
+}
+
+// Amplitude of the tone at hz in samples, by a Goertzel filter over a Hann window.
+double ToneAmplitude(const std::vector<int16_t>& samples, double hz)
+{
+    const size_t n = samples.size();
+    if (n < 2)
+        return 0;
+    const double coeff = 2 * std::cos(2 * std::numbers::pi * hz / kListenRate);
+    double s1 = 0;
+    double s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double s = samples[i] * window + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 4 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(n);
+}
+
+} // namespace
+
+class TestSoundPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void Play_ClipRewrittenAtSamePath_SoundsTheNewClip();
+    void Play_Destroyed_FallsSilent();
+    void Play_FileItCannotPlay_ReturnsFalse_data();
+    void Play_FileItCannotPlay_ReturnsFalse();
+    void Play_ClipWithoutSamples_ReturnsTrue();
+
+private:
+    enum class Heard { Nothing, First, Second, Unclear };
+    Heard Listen() const;
+    QString Describe() const;
+
+    QTemporaryDir m_dir;
+    QProcess m_monitor;
+    QByteArray m_pending;
+    std::vector<int16_t> m_window;
+    qint64 m_heardBytes = 0;
+};
+
+void TestSoundPlayer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (QMediaDevices::defaultAudioOutput().id() != kSinkId)
+        QSKIP("the default output is not kolvane_null_sink: run under scripts/test.sh or source scripts/sound.sh");
+
+    // Qt lists no monitor sources, so the sound server's own recorder listens to the sink.
+    connect(&m_monitor, &QProcess::readyReadStandardOutput, this, [this] {
+        const QByteArray bytes = m_monitor.readAllStandardOutput();
+        m_heardBytes += bytes.size();
+        m_pending.append(bytes);
+        const qsizetype whole = m_pending.size() / 2 * 2;
+        std::vector<int16_t> samples(static_cast<size_t>(whole / 2));
+        std::memcpy(samples.data(), m_pending.constData(), static_cast<size_t>(whole));
+        m_pending.remove(0, whole);
+        // Keep only the latest window: what the sink played during the last fifth of a second.
+        m_window.insert(m_window.end(), samples.begin(), samples.end());
+        if (m_window.size() > static_cast<size_t>(kWindowSamples))
+            m_window.erase(m_window.begin(), m_window.end() - kWindowSamples);
+    });
+    m_monitor.start(QStringLiteral("parec"),
+                    {QStringLiteral("-d"), QString::fromLatin1(kMonitorId), QStringLiteral("--format=s16le"),
+                     QStringLiteral("--rate=%1").arg(kListenRate), QStringLiteral("--channels=1"),
+                     QStringLiteral("--latency-msec=50")});
+    QVERIFY2(m_monitor.waitForStarted(kWaitMs), "parec (pulseaudio-utils) could not be started");
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window.size() == static_cast<size_t>(kWindowSamples), qPrintable(Describe()),
+                              kWaitMs);
+}
+
+void TestSoundPlayer::cleanupTestCase()
+{
+    if (m_monitor.state() != QProcess::NotRunning) {
+        m_monitor.kill();
+        m_monitor.waitForFinished(kWaitMs);
+    }
+}
+
+TestSoundPlayer::Heard TestSoundPlayer::Listen() const
+{
+    if (m_window.size() < static_cast<size_t>(kWindowSamples))
+        return Heard::Unclear;
+    const double first = ToneAmplitude(m_window, kFirstTone);
+    const double second = ToneAmplitude(m_window, kSecondTone);
+    if (first < 100 && second < 100)
+        return Heard::Nothing;
+    if (first > 1000 && first > 4 * second)
+        return Heard::First;
+    if (second > 1000 && second > 4 * first)
+        return Heard::Second;
+    return Heard::Unclear;
+}
+
+QString TestSoundPlayer::Describe() const
+{
+    return QStringLiteral("heard %1 bytes; in the last window %2 Hz at amplitude %3, %4 Hz at amplitude %5")
+        .arg(m_heardBytes)
+        .arg(kFirstTone)
+        .arg(ToneAmplitude(m_window, kFirstTone), 0, 'f', 0)
+        .arg(kSecondTone)
+        .arg(ToneAmplitude(m_window, kSecondTone), 0, 'f', 0);
+}
+
+// The scratch clip is rewritten in place for every play: the second play must sound the second clip, not a copy of
+// the first kept by name, and must end the first.
+void TestSoundPlayer::Play_ClipRewrittenAtSamePath_SoundsTheNewClip()
+{
+    const QString clip = m_dir.filePath("out.wav");
+    CSoundPlayer player;
+    QVERIFY(WriteTone(clip, kFirstTone, kToneSeconds));
+    QVERIFY(player.Play(clip.toStdString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::First, qPrintable(Describe()), kWaitMs);
+
+    // The first clip still sounds, yet the player holds no claim on the file.
+    QVERIFY(WriteTone(clip, kSecondTone, kToneSeconds));
+    QVERIFY(player.Play(clip.toStdString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::Second, qPrintable(Describe()), kWaitMs);
+
+    player.Stop();
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::Nothing, qPrintable(Describe()), kWaitMs);
+    player.Stop();
+}
+
+void TestSoundPlayer::Play_Destroyed_FallsSilent()
+{
+    const QString clip = m_dir.filePath("destroyed.wav");
+    QVERIFY(WriteTone(clip, kFirstTone, kToneSeconds));
+    {
+        CSoundPlayer player;
+        QVERIFY(player.Play(clip.toStdString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::First, qPrintable(Describe()), kWaitMs);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::Nothing, qPrintable(Describe()), kWaitMs);
+}
+
+void TestSoundPlayer::Play_FileItCannotPlay_ReturnsFalse_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing") << 1 << kClipRate << false;
+    QTest::newRow("stereo") << 2 << kClipRate << true;
+    QTest::newRow("rate zero") << 1 << 0 << true;
+}
+
+void TestSoundPlayer::Play_FileItCannotPlay_ReturnsFalse()
+{
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(bool, exists);
+    const QString path = m_dir.filePath(QStringLiteral("bad-%1-%2.wav").arg(channels).arg(rate));
+    if (exists)
+        QVERIFY(WriteEmptyClip(path, channels, rate));
+    CSoundPlayer player;
+    QVERIFY(!player.Play(path.toStdString()));
+}
+
+// A span past the end of the recording gives a clip of no samples: nothing to play, but nothing wrong either.
+void TestSoundPlayer::Play_ClipWithoutSamples_ReturnsTrue()
+{
+    const QString path = m_dir.filePath("empty.wav");
+    QVERIFY(WriteEmptyClip(path, 1, kClipRate));
+    CSoundPlayer player;
+    QVERIFY(player.Play(path.toStdString()));
+}
+
+QTEST_GUILESS_MAIN(TestSoundPlayer)
+#include "SoundPlayerTest.moc"
