@@ -21,7 +21,8 @@ public:
     // Decodes a 16-byte start record into item. Returns false, with a console message where one is due, for a
     // frequency, mode or date out of range.
     bool SetStartLog(LogItem& item, const uint8_t* start, int64_t pos);
-    // Decodes a 44-byte term record. Returns false for an analog sub-mode above 8.
+    // Decodes a 44-byte term record. Returns false for an analog sub-mode above 8. Positions may lie anywhere in the
+    // 64-bit range; End stays empty only if the start record's date has no local time.
     bool SetTermLog(LogItem& item, const uint8_t* start, const uint8_t* term, int64_t startPos, int64_t termPos);
     // True when all are in range; else false with a "ValTime:..." message naming the first value refused.
     bool ValTime(int month, int day, int hour, int minute, int second);
