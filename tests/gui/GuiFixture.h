@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/IFileChooser.h"
+#include "app/IMessageBox.h"
+#include "app/KolvaneDlg.h"
+#include "audio/ISoundPlayer.h"
+#include "tools/FrameEncoder.h"
+#include "tools/RecordingWriter.h"
+
+// Message boxes that record what they were asked and answer Yes or No as told.
+class CFakeMessageBox : public IMessageBox {
+public:
+    void ShowMessage(const std::string& text) override { m_shown.push_back(text); }
+    bool AskYesNo(const std::string& text) override
+    {
+        m_asked.push_back(text);
+        return m_answerYes;
+    }
+
+    std::vector<std::string> m_shown;
+    std::vector<std::string> m_asked;
+    bool m_answerYes = true;
+};
+
+// A file dialog that "chooses" m_path (nullopt: the user cancels).
+class CFakeFileChooser : public IFileChooser {
+public:
+    std::optional<std::string> GetOpenPath() override
+    {
+        ++m_calls;
+        return m_path;
+    }
+
+    std::optional<std::string> m_path;
+    int m_calls = 0;
+};
+
+// A sound player that only records.
+class CFakeSoundPlayer : public ISoundPlayer {
+public:
+    bool Play(const std::string& path) override
+    {
+        m_played.push_back(path);
+        return true;
+    }
+    void Stop() override { ++m_stops; }
+
+    std::vector<std::string> m_played;
+    int m_stops = 0;
+};
+
+// One transmission of a fixture recording.
+struct FixtureTransmission {
+    uint8_t m_mode;
+    uint32_t m_freqHz;
+    uint8_t m_level;  // shown negated
+    std::array<uint8_t, kTermInfoSize> m_info;
+    int64_t m_lengthSamples;  // 19200 a second
+};
+
+// The standard recording of the window tests. The short one is pruned by the load, so five rows remain, each with
+// its own length so that a clip's timer tells which row was played:
+//   row 0: ANALOG  145.000000 -056 "NFM CTCSS:88.5"  1.500 s
+//   row 1: P25     440.125000 -080 "NAC:0x293 "       2.000 s
+//   row 2: D-STAR  145.300000 -060 "CQCQCQ" + blanks  2.500 s
+//   row 3: DMR     438.500000 -081 "CC:01 "           3.000 s
+//   row 4: YAESU   145.312500 -059 "MODE:DN "         1.250 s
+inline std::vector<FixtureTransmission> StandardTransmissions()
+{
+    return {
+        {kModeAnalog, 145000000, 56, AnalogInfo(1, "88.5"), 28800},
+        {kModeP25, 440125000, 80, P25Info(0x293), 38400},
+        {kModeAnalog, 27125000, 40, AnalogInfo(2), 9600},  // half a second: pruned
+        {kModeDStar, 145300000, 60, DStarInfo("CQCQCQ"), 48000},
+        {kModeDmr, 438500000, 81, DmrInfo(1), 57600},
+        {kModeYaesu, 145312500, 59, YaesuInfo(false), 24000},
+    };
+}
+inline constexpr int kStandardRows = 5;
+
+// Writes a recording with the given transmissions to path. Returns false when it could not.
+inline bool WriteFixture(const std::string& path, const std::vector<FixtureTransmission>& transmissions)
+{
+    CRecordingWriter writer(path);
+    writer.Signature();
+    int second = 0;
+    for (const FixtureTransmission& t : transmissions) {
+        writer.Audio(2000);
+        StartRecord start;
+        start.freqHz = t.m_freqHz;
+        start.mode = t.m_mode;
+        start.year = 2024;
+        start.month = 5;
+        start.day = 1;
+        start.hour = 12;
+        start.minute = 34;
+        start.second = second;
+        second += 5;
+        TermRecord term;
+        term.level = t.m_level;
+        term.info = t.m_info;
+        writer.Transmission(start, term, t.m_lengthSamples, AudioKind::Tone(440.0));
+    }
+    writer.Audio(2000);
+    return writer.Finish();
+}
+
+// The main window with every seam replaced, in a temporary folder that receives the recordings and the clip.
+class CDialogHarness {
+public:
+    CDialogHarness() : m_dlg(m_player, &m_box, &m_chooser)
+    {
+        m_dlg.m_exeDir = Dir() + "/";
+    }
+
+    std::string Dir() const { return m_dir.path().toStdString(); }
+    std::string PathOf(const std::string& name) const { return Dir() + "/" + name; }
+
+    // Writes the standard recording as name and opens it through the Open File button. Returns false when the
+    // recording could not be written.
+    bool LoadStandard(const std::string& name = "standard.wav")
+    {
+        if (!WriteFixture(PathOf(name), StandardTransmissions()))
+            return false;
+        Open(PathOf(name));
+        return true;
+    }
+
+    // Chooses path in the file dialog by clicking Open File.
+    void Open(const std::string& path)
+    {
+        m_chooser.m_path = path;
+        QTest::mouseClick(m_dlg.m_btnOpen, Qt::LeftButton);
+    }
+
+    int Rows() const { return m_dlg.m_listLog->topLevelItemCount(); }
+    QString Cell(int row, int column) const { return m_dlg.m_listLog->topLevelItem(row)->text(column); }
+    QString Status() const { return m_dlg.m_editCount->text(); }
+
+    // Selects exactly the given rows; the first becomes the current one.
+    void Select(const std::vector<int>& rows)
+    {
+        m_dlg.m_listLog->clearSelection();
+        bool first = true;
+        for (int row : rows) {
+            QTreeWidgetItem* item = m_dlg.m_listLog->topLevelItem(row);
+            if (first)
+                m_dlg.m_listLog->setCurrentItem(item);
+            item->setSelected(true);
+            first = false;
+        }
+    }
+    std::vector<int> SelectedRows() const
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < Rows(); ++r) {
+            if (m_dlg.m_listLog->topLevelItem(r)->isSelected())
+                rows.push_back(r);
+        }
+        return rows;
+    }
+
+    QTemporaryDir m_dir;
+    CFakeMessageBox m_box;
+    CFakeFileChooser m_chooser;
+    CFakeSoundPlayer m_player;
+    CKolvaneDlg m_dlg;
+};

@@ -1,0 +1,202 @@
+// Playing rows: the Play button, double-click, Enter with its step to the next row, and the timer that ends a clip.
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include <QFileInfo>
+#include <QPushButton>
+
+#include "GuiFixture.h"
+
+namespace {
+
+// Each row of the standard recording has its own length, so the timer's interval names the row that was cut.
+constexpr int kRowIntervals[kStandardRows] = {1500, 2000, 2500, 3000, 1250};
+
+void DoubleClickRow(CDialogHarness& h, int row)
+{
+    QTreeWidget* list = h.m_dlg.m_listLog;
+    const QRect cell = list->visualItemRect(list->topLevelItem(row));
+    // As a mouse sends it: a click, then the second press as a double-click, then its release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+class PlayLogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void PlayLog_NothingSelected_SaysSoEachTime_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::newRow("empty list") << false;
+        QTest::newRow("rows but no selection") << true;
+    }
+    void PlayLog_NothingSelected_SaysSoEachTime()
+    {
+        QFETCH(bool, load);
+        CDialogHarness h;
+        if (load)
+            QVERIFY(h.LoadStandard());
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+        QCOMPARE(h.m_box.m_shown, std::vector<std::string>(3, "選択されていません"));
+        QVERIFY(h.m_player.m_played.empty());
+        QVERIFY(!h.m_dlg.m_playing);
+        QVERIFY(h.SelectedRows().empty());
+    }
+
+    void PlayButton_CutsTheSelectedRowAndPlaysIt_ThenStops()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        const std::string clip = h.PathOf("out.wav");
+        QCOMPARE(h.m_player.m_played, std::vector<std::string>{clip});
+        QVERIFY(h.m_box.m_shown.empty());
+        QVERIFY(h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
+        QVERIFY(h.m_dlg.m_playTimer.isActive());
+        QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[0]);
+        // 1.5 s at 19200 Hz behind a 44-byte header.
+        QCOMPARE(QFileInfo(QString::fromStdString(clip)).size(), 44 + 28800 * 2);
+        // The button does not move the selection.
+        QCOMPARE(h.SelectedRows(), std::vector<int>{0});
+        QCOMPARE(h.m_dlg.focusWidget(), h.m_dlg.m_listLog);
+
+        // Pressed while the clip plays, it only stops it.
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_player.m_stops, 1);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QVERIFY(!h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Play"));
+        QVERIFY(!h.m_dlg.m_playTimer.isActive());
+    }
+
+    void Enter_PlaysTheLowestSelectedRowAndStepsOn_data()
+    {
+        QTest::addColumn<std::vector<int>>("selected");
+        QTest::addColumn<int>("played");
+        QTest::addColumn<std::vector<int>>("selectedAfter");
+        QTest::addColumn<int>("currentAfter");
+        QTest::newRow("first row") << std::vector<int>{0} << 0 << std::vector<int>{1} << 1;
+        QTest::newRow("middle row") << std::vector<int>{2} << 2 << std::vector<int>{3} << 3;
+        QTest::newRow("last row stays") << std::vector<int>{4} << 4 << std::vector<int>{4} << 4;
+        QTest::newRow("several: only the lowest moves") << std::vector<int>{3, 1} << 1 << std::vector<int>{2, 3}
+                                                        << 2;
+        QTest::newRow("current elsewhere") << std::vector<int>{3, 0} << 0 << std::vector<int>{1, 3} << 1;
+    }
+    void Enter_PlaysTheLowestSelectedRowAndStepsOn()
+    {
+        QFETCH(std::vector<int>, selected);
+        QFETCH(int, played);
+        QFETCH(std::vector<int>, selectedAfter);
+        QFETCH(int, currentAfter);
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.Select(selected);
+        QTest::keyClick(h.m_dlg.m_editFile, Qt::Key_Return);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[played]);
+        QCOMPARE(h.SelectedRows(), selectedAfter);
+        QCOMPARE(h.m_dlg.m_listLog->currentIndex().row(), currentAfter);
+        QCOMPARE(h.m_dlg.focusWidget(), h.m_dlg.m_listLog);
+    }
+
+    void Enter_StepsThroughTheList_StoppingEachClipBeforeTheNext()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.Select({0});
+        for (int row = 0; row < kStandardRows; ++row) {
+            QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+            QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[row]);
+        }
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{kStandardRows});
+        QCOMPARE(h.m_player.m_stops, kStandardRows - 1);
+        QCOMPARE(h.SelectedRows(), std::vector<int>{kStandardRows - 1});
+    }
+
+    void DoubleClick_WhilePlaying_StopsAndPlaysTheClickedRow()
+    {
+        CDialogHarness h;
+        h.m_dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.m_dlg));
+        QVERIFY(h.LoadStandard());
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        DoubleClickRow(h, 3);
+        QCOMPARE(h.m_player.m_stops, 1);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[3]);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
+        QCOMPARE(h.SelectedRows(), std::vector<int>{3});
+    }
+
+    void Timer_PutsThePlayButtonBack()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.Select({4});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_dlg.m_playing);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.m_dlg.m_playing, 10000);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Play"));
+        // The timer only restores the button; the player ends the clip by itself.
+        QCOMPARE(h.m_player.m_stops, 0);
+    }
+
+    void CutFailure_TellsTwiceStaysIdleAndStillStepsOn()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_dlg.m_wavPath = h.PathOf("gone.wav");
+        h.Select({1});
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+        QCOMPARE(h.m_box.m_shown,
+                 (std::vector<std::string>{h.PathOf("gone.wav") + ":ファイルが開けません", "再生に失敗しました。"}));
+        QVERIFY(h.m_player.m_played.empty());
+        QVERIFY(!h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Play"));
+        QCOMPARE(h.SelectedRows(), std::vector<int>{2});
+    }
+
+    void CutFailure_ClipThatCannotBeCreated_IsNamed()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_dlg.m_exeDir = h.PathOf("gone") + "/";
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown,
+                 (std::vector<std::string>{h.PathOf("gone/out.wav") + ":ファイルが開けません", "再生に失敗しました。"}));
+        QVERIFY(!h.m_dlg.m_playing);
+    }
+
+    void PlayInterval_TruncatesAndClamps_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("1.5 s") << 1.5 << 1500;
+        QTest::newRow("truncated") << 1.0019 << 1001;
+        QTest::newRow("zero") << 0.0 << 0;
+        QTest::newRow("negative") << -3.0 << 0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+        QTest::newRow("too long") << 1e12 << INT_MAX;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << INT_MAX;
+    }
+    void PlayInterval_TruncatesAndClamps()
+    {
+        QFETCH(double, seconds);
+        QFETCH(int, ms);
+        QCOMPARE(CKolvaneDlg::PlayInterval(seconds), ms);
+    }
+};
+
+QTEST_MAIN(PlayLogTest)
+#include "PlayLogTest.moc"
