@@ -51,6 +51,42 @@ ProbeResult ProbePath(const std::string& path, CLogLoader::Probe probe)
     return regular ? ProbeResult::Regular : ProbeResult::NotRegular;
 }
 
+// The index of the first sample in [from, to) whose bit 0 marks it as carrying data, or to when none does. Audio
+// samples, the great majority, are passed over a run at a time: or-ing a run together is a loop the compiler turns
+// into vector instructions.
+int FirstDataSample(const int16_t* samples, int from, int to)
+{
+    constexpr int kRun = 64;
+    int i = from;
+    while (to - i >= kRun) {
+        uint16_t bits = 0;
+        for (int k = 0; k < kRun; ++k)
+            bits = static_cast<uint16_t>(bits | static_cast<uint16_t>(samples[i + k]));
+        if ((bits & 1) != 0)
+            break;
+        i += kRun;
+    }
+    for (; i < to; ++i) {
+        if ((samples[i] & 1) != 0)
+            return i;
+    }
+    return to;
+}
+
+// Whether any of count samples carries data. Most stretches of a recording are audio alone, and one pass that ors
+// everything together is the cheapest way to pass them over; on x86-64 a wider vector version is picked at start
+// where the processor has one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool AnyDataSample(const int16_t* samples, int count)
+{
+    uint16_t bits = 0;
+    for (int i = 0; i < count; ++i)
+        bits = static_cast<uint16_t>(bits | static_cast<uint16_t>(samples[i]));
+    return (bits & 1) != 0;
+}
+
 int Percent(int64_t readTotal, uint64_t sampleCount)
 {
     const double percent = static_cast<double>(readTotal) / static_cast<double>(sampleCount) * 100.0;
@@ -145,16 +181,20 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
             break;
         readTotal += got;
         view.SetWaitPos(Percent(readTotal, sampleCount));
-        for (int i = 0; i < got; ++i) {
-            ++position;
-            const int16_t sample = block[i];
-            if ((sample & 1) != 0) {
-                const auto byte = static_cast<uint8_t>((sample >> 1) & 0xFF);
+        for (int from = 0; from < got; from += kSamplesPerClockCheck) {
+            const int to = std::min(got, from + kSamplesPerClockCheck);
+            // A stretch of audio alone is passed over in microseconds; only decoding work needs the clock.
+            if (!AnyDataSample(block.data() + from, to - from))
+                continue;
+            for (int i = FirstDataSample(block.data(), from, to); i < to; i = FirstDataSample(block.data(), i + 1, to)) {
+                const auto byte = static_cast<uint8_t>((block[i] >> 1) & 0xFF);
+                // Every sample counts, data or not: sample i of this block has position (samples before it) + 1.
+                const auto samplePosition = static_cast<int64_t>(position + static_cast<uint64_t>(i) + 1);
                 if (m_reader.GetLogFrame(0, frame, byte, kFrameBufferSize) &&
-                    m_decoder.CnvLogData(frame, static_cast<int64_t>(position), item))
+                    m_decoder.CnvLogData(frame, samplePosition, item))
                     target.m_allLogs.push_back(item);
             }
-            if ((i + 1) % kSamplesPerClockCheck == 0) {
+            if (to < got) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now - lastPump >= kPumpInterval) {
                     view.PumpMessages(1);
@@ -162,6 +202,7 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
                 }
             }
         }
+        position += static_cast<uint64_t>(got);
         remaining -= static_cast<uint64_t>(got);
         view.PumpMessages(1);
         lastPump = std::chrono::steady_clock::now();

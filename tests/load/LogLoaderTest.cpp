@@ -316,6 +316,50 @@ TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)
     EXPECT_EQ(run.all[1], Decoded(second.start, second.term, 40320, 60320));
 }
 
+struct SpreadCase {
+    const char* name;
+    int64_t firstByte;  // position of the start frame's first byte
+    int64_t gap;        // audio samples between the bytes of both frames
+};
+
+// Audio-only stretches are passed over in runs; a frame whose bytes straddle the edge of a run or of a block, or
+// lie far apart, must come through whole and with the right positions.
+const SpreadCase kSpreadCases[] = {
+    {"AcrossRunEdge", 4096 - 7, 0},
+    {"AcrossBlockEdge", 32768 - 7, 0},
+    {"LastByteFirstOfBlock", 32768 - 14, 0},
+    {"BytesFarApart", 100, 3000},
+    {"BytesOddlyApart", 4000, 61},
+};
+
+class SpreadTest : public testing::TestWithParam<SpreadCase> {};
+
+TEST_P(SpreadTest, LoadLogFile_FrameBytesSpread_DecodedWithTheirPositions)
+{
+    const SpreadCase& c = GetParam();
+    CTempDir dir;
+    const std::string path = dir / "spread.wav";
+    const StartRecord start = Start(kModeDmr, 7);
+    const TermRecord term = Term(77, DmrInfo(9));
+    int64_t startPos = 0;
+    int64_t termPos = 0;
+    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
+        w.AudioTo(c.firstByte, AudioKind::Tone(440.0));
+        w.Frame(EncodeStartFrame(start), c.gap, AudioKind::Tone(440.0));
+        startPos = w.LastDataPosition();
+        w.AudioTo(startPos + 20000);
+        w.Frame(EncodeTermFrame(term), c.gap);
+        termPos = w.LastDataPosition();
+        w.Audio(100);
+    }));
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_EQ(run.all, LogList{Decoded(start, term, startPos, termPos)});
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, SpreadTest, testing::ValuesIn(kSpreadCases),
+                         [](const testing::TestParamInfo<SpreadCase>& info) { return std::string(info.param.name); });
+
 TEST(LogLoader, LoadLogFile_FrameAtFirstDataSamples_Decoded)
 {
     // The start frame begins with the first sample after the signature; its bytes are all data samples.

@@ -1,0 +1,208 @@
+// Measures a whole load (probe to END, through CLogLoader with a window that does nothing) of a one-hour recording
+// against reading the same file with plain read() calls in 64 KiB blocks, and the memory the load takes at its peak.
+// Usage: kolvane-bench-load [RUNS]   (default 5; the best run of each counts)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ILoadView.h"
+#include "app/LogLoader.h"
+#include "decode/Console.h"
+#include "decode/FrameReader.h"
+#include "decode/RecordDecoder.h"
+#include "loglist/LogFilter.h"
+#include "tools/Demo.h"
+
+namespace {
+
+constexpr double kMaxRatio = 1.5;
+constexpr double kMaxPeakMiB = 16.0;
+constexpr int kTransmissions = 500;
+
+class CNoOpView : public ILoadView {
+public:
+    CNoOpView(const LogList& all, LogList& shown, Console& console) : m_all(all), m_shown(shown), m_console(console) {}
+    void ShowMessage(const std::string& text) override { m_message = text; }
+    void ShowWait(bool) override {}
+    void SetWaitPos(int) override {}
+    void EnableCtrls(bool) override {}
+    void SetFileText(const std::string&) override {}
+    void SetFilterDefault() override
+    {
+        CLogFilter filter;
+        filter.SetDefault();
+        filter.Apply(m_all, m_shown, m_console);
+    }
+    void PumpMessages(int) override {}
+    void ClearListView() override {}
+
+    std::string m_message;
+
+private:
+    const LogList& m_all;
+    LogList& m_shown;
+    Console& m_console;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// CPU time of this thread, user and system: unlike the wall clock it leaves out the time other programs on a busy
+// machine take the processor away.
+double CpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Best {
+    double wall = 1e9;
+    double cpu = 1e9;
+    void Take(Clock::time_point wallStart, double cpuStart)
+    {
+        wall = std::min(wall, Seconds(wallStart));
+        cpu = std::min(cpu, CpuSeconds() - cpuStart);
+    }
+};
+
+// One load; returns the number of items shown, or -1 when the load failed.
+long LoadOnce(const std::string& path)
+{
+    Console console;
+    FrameReader reader(console);
+    RecordDecoder decoder(console);
+    std::string wavPath;
+    std::string csvPath;
+    LogList all;
+    LogList shown;
+    CNoOpView view(all, shown, console);
+    CLogLoader loader(reader, decoder, console, CLogLoader::Probe::MustExist);
+    if (!loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown})) {
+        std::fprintf(stderr, "load failed: %s\n", view.m_message.c_str());
+        return -1;
+    }
+    return static_cast<long>(shown.size());
+}
+
+// Reads the file in 64 KiB blocks and returns a sum of its bytes, so the reads cannot be left out.
+unsigned long ReadOnce(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::vector<unsigned char> block(64 * 1024);
+    unsigned long sum = 0;
+    ssize_t n;
+    while ((n = ::read(fd, block.data(), block.size())) > 0)
+        sum += block[static_cast<std::size_t>(n) - 1];
+    ::close(fd);
+    return sum;
+}
+
+// A status field of this process in KiB, -1 when it cannot be read.
+long StatusKiB(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t length = std::char_traits<char>::length(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::char_traits<char>::compare(line, field, length) == 0 && line[length] == ':') {
+            value = std::strtol(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+// Resets the peak resident size to the current one; false when the kernel does not allow it.
+bool ResetPeak()
+{
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs == nullptr)
+        return false;
+    const bool ok = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string path = pattern + "/hour.wav";
+
+    DemoOptions options;
+    options.minutes = 60.0;
+    options.transmissions = kTransmissions;
+    options.rate = 19200;
+    const auto made = Clock::now();
+    if (!MakeDemo(path, options)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    const auto bytes = std::filesystem::file_size(path);
+    std::printf("recording: 60 min at 19200 Hz, %d transmissions, %.1f MiB, written in %.2f s\n", kTransmissions,
+                static_cast<double>(bytes) / (1024.0 * 1024.0), Seconds(made));
+
+    // Memory first, on a fresh heap: the peak resident size during one load above what the process held before.
+    const long before = StatusKiB("VmRSS");
+    const bool reset = ResetPeak();
+    const long items = LoadOnce(path);
+    const long peak = StatusKiB("VmHWM");
+    if (items < 0)
+        return 1;
+
+    ReadOnce(path);  // both timings start with the file in the page cache
+    Best read;
+    Best load;
+    unsigned long sink = 0;
+    // The order alternates so that neither side always runs right after the other has warmed the caches.
+    for (int r = 0; r < 2 * runs; ++r) {
+        const auto wallStart = Clock::now();
+        const double cpuStart = CpuSeconds();
+        if ((r & 1) == (r / 2 & 1)) {
+            sink += ReadOnce(path);
+            read.Take(wallStart, cpuStart);
+        } else {
+            LoadOnce(path);
+            load.Take(wallStart, cpuStart);
+        }
+    }
+    std::filesystem::remove_all(pattern);
+
+    const double ratio = load.cpu / read.cpu;
+    std::printf("items shown: %ld\n", items);
+    std::printf("plain read, 64 KiB blocks: %.4f s CPU, %.4f s wall (best of %d)\n", read.cpu, read.wall, runs);
+    std::printf("full load:                 %.4f s CPU, %.4f s wall (best of %d)\n", load.cpu, load.wall, runs);
+    std::printf("ratio load/read, wall: %.2f\n", load.wall / read.wall);
+    std::printf("ratio load/read, CPU:  %.2f (target <= %.1f) %s\n", ratio, kMaxRatio,
+                ratio <= kMaxRatio ? "PASS" : "MISS");
+    if (reset && before >= 0 && peak >= 0) {
+        const double mib = static_cast<double>(peak - before) / 1024.0;
+        std::printf("peak memory above start: %.2f MiB (target < %.0f MiB) %s\n", mib, kMaxPeakMiB,
+                    mib < kMaxPeakMiB ? "PASS" : "MISS");
+    } else {
+        std::printf("peak memory: cannot be measured here (no /proc/self/clear_refs)\n");
+    }
+    return sink == 42 ? 2 : 0;  // keeps the reads from being optimised away
+}
