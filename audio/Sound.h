@@ -43,11 +43,62 @@ public:
     // Appends n samples (file) or queues them for the device (play). Nothing for n under 1 or a format that is not
     // 1-channel 16-bit. A failing write leaves the sizes and the file's length as they were.
     void WriteMono(const int16_t* samples, int n);
-    // Finishes what is open: a written file gets its final header.
+    // Finishes what is open: a written file gets its final header, a capture stops and frees its ring. Playback
+    // goes on: it ends when the object goes or opens something else.
     void Close();
 
     // The names of the system's sound output devices; empty when there are none.
     std::vector<std::string> GetOutDevNames();
+    // The names of the system's sound input devices; empty when there are none.
+    std::vector<std::string> GetInDevNames();
+
+    // Starts capturing from the input device called name (exactly) into a ring of one and a half seconds, read
+    // back with ReadMono or ReadStereo. Returns false, leaving the object idle, when no input device has that name,
+    // the format is unusable (under 1 channel, under 8 bits, under 1 Hz, or too big for the ring) or the device
+    // refuses it.
+    bool OpenCapture(const std::string& name, int ch, int bit, int smpl);
+    // Starts playing to output device number dev (its place in GetOutDevNames), fed through WriteMono; silence is
+    // played while nothing waits. Returns false, leaving the object idle, when dev is not a listed device, the
+    // format is unusable or the device refuses it. Playback runs until the object goes or opens something else.
+    bool OpenPlay(int dev, int ch, int bit, int smpl);
+
+    // Reads n frames of a 2-channel 16-bit file or capture, splitting left and right. From a file: returns n, or 0
+    // after writing "end" to the console of the load when fewer than n frames remain (the arrays may then hold the
+    // frames that did arrive). From a capture: returns the frames the ring held, possibly 0. 0 as well for any other
+    // format or mode, or n under 1.
+    int ReadStereo(int16_t* left, int16_t* right, int n);
+    // As the 16-bit form, the values as doubles. From a file: returns the whole frames read, 0 at the end of the
+    // file or on a read error. From a capture: the frames the ring held. 0 for any other format or mode.
+    int ReadStereo(double* left, double* right, int n);
+    // Appends n frames, left and right interleaved, to a 2-channel 16-bit file being written; nothing in any other
+    // mode or format or for n under 1. A failing write leaves the sizes and the file's length as they were.
+    void WriteStereo(const int16_t* left, const int16_t* right, int n);
+    // WriteMono for every sample of the list.
+    void WriteMono(const std::vector<int16_t>& samples);
+
+    // The sample position of the read position (end false) or of the end of the data chunk (end true), counted in
+    // blocks from the first sample. 0 when no file is open (end false) or the block align is 0.
+    int64_t GetPos(bool end);
+    // Reading a file: the samples from the read position to the end of the data chunk, cut to 32 bits. Capturing:
+    // the whole samples waiting in the ring. 0 in any other mode.
+    int GetRemain();
+    // Moves the read position to sample index unless that lies beyond the end of the data chunk, before the start
+    // of the file or outside 64 bits; returns the sample position afterwards (GetPos(false)). Moves nothing unless
+    // a file is being read.
+    int64_t Seek(int64_t index);
+
+    // Capture ring. RingWrite stores count bytes, dropping the oldest whole samples when the ring runs full, and
+    // returns count (0 for a count under 1 or no ring). RingRead copies up to count waiting bytes and returns how
+    // many. RingCount returns the bytes waiting.
+    int RingWrite(const uint8_t* bytes, int count);
+    int RingRead(uint8_t* bytes, int count);
+    int RingCount();
+
+    // The device callbacks, called by the sound system on its own thread with this object as instance.
+    static void WaveInProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1,
+                           uintptr_t param2);
+    static void WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1,
+                            uintptr_t param2);
 
     int GetMode() const { return m_mode; }
     const WavHeader& GetHeader() const { return m_wavh; }
@@ -56,10 +107,25 @@ private:
     friend class SoundTestAccess;
 
     bool IsReadableMono() const;
+    bool IsStereo16() const;
+    bool CanReadStereo(const void* left, const void* right, int n) const;
     bool SkipBytes(uint64_t bytes);
     bool WriteAtEnd(const void* bytes, size_t count);
+    bool WriteConverted(size_t frames, size_t frameBytes, void (*fill)(uint8_t*, size_t, size_t, const void*),
+                        const void* source);
     void AddDataBytes(uint64_t count);
+    size_t PullBytes(uint8_t* bytes, size_t count, bool& failed);
+    using StoreFrames = void (*)(const uint8_t* bytes, size_t align, size_t first, size_t count, void* target);
+    size_t PullFrames(size_t n, StoreFrames store, void* target, bool& failed);
+    bool SetDeviceFormat(int ch, int bit, int smpl);
+    void AllocRing(int size);
+    void SetUpBuffers(std::unique_ptr<uint8_t[]> (&storage)[2], int length);
+    void ReleaseBuffers(std::unique_ptr<uint8_t[]> (&storage)[2]);
+    void FinishAny();
+    void StopPlay();
+    void CloseCapture();
     void CloseFile();
+    uint8_t* Scratch();
 
     WaveFormat m_wfx{};
     DeviceBuffer m_hdr[2]{};

@@ -1,0 +1,207 @@
+#include "tests/device/FakeSoundBackend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+FakeSoundDevice::FakeSoundDevice(bool input, const WaveFormat& format, DeviceProc proc, void* instance,
+                                 bool freeRunning, std::shared_ptr<std::atomic<int>> live)
+    : m_input(input), m_format(format), m_proc(proc), m_instance(instance), m_freeRunning(freeRunning),
+      m_live(std::move(live))
+{
+    ++*m_live;
+    m_thread = std::thread([this] { Run(); });
+}
+
+FakeSoundDevice::~FakeSoundDevice()
+{
+    Close();
+    --*m_live;
+}
+
+bool FakeSoundDevice::AddBuffer(DeviceBuffer* buffer)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_closing || buffer == nullptr || buffer->length <= 0)
+        return false;
+    buffer->recorded = 0;
+    buffer->flags = kBufferQueued;
+    m_held.push_back(buffer);
+    if (!m_input && !m_freeRunning)
+        m_handed.emplace_back(buffer->data, buffer->data + buffer->length);
+    m_changed.notify_all();
+    return true;
+}
+
+bool FakeSoundDevice::Start()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_started = true;
+    m_changed.notify_all();
+    return !m_closing;
+}
+
+void FakeSoundDevice::Reset()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_closing)
+        return;
+    m_resetWanted = true;
+    m_changed.notify_all();
+    m_changed.wait(hold, [this] { return !m_resetWanted; });
+}
+
+void FakeSoundDevice::Close()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_closing = true;
+        m_changed.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_held.clear();
+}
+
+bool FakeSoundDevice::Turn(int count)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_turnsWanted += count;
+    m_changed.notify_all();
+    return m_changed.wait_for(hold, std::chrono::seconds(5), [this] { return m_turnsWanted == 0 || m_closing; }) &&
+           m_turnsWanted == 0;
+}
+
+void FakeSoundDevice::EndCapture()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_endWanted = true;
+    m_changed.notify_all();
+    m_changed.wait(hold, [this] { return !m_endWanted || m_closing; });
+}
+
+std::vector<std::vector<uint8_t>> FakeSoundDevice::Played()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_played;
+}
+
+int FakeSoundDevice::SilentTurns()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_silent;
+}
+
+std::vector<std::vector<uint8_t>> FakeSoundDevice::HandedOver()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_handed;
+}
+
+void FakeSoundDevice::Fill(DeviceBuffer* buffer)
+{
+    const int align = std::max<int>(m_format.blockAlign, 1);
+    const int frames = buffer->length / align;
+    for (int k = 0; k < frames; ++k) {
+        const uint64_t frame = m_nextFrame + static_cast<uint64_t>(k);
+        uint8_t bytes[4] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
+                            static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+        uint8_t* out = buffer->data + static_cast<ptrdiff_t>(k) * align;
+        std::memcpy(out, bytes, static_cast<size_t>(std::min(align, 4)));
+        if (align > 4)
+            std::memset(out + 4, 0, static_cast<size_t>(align - 4));
+    }
+    m_nextFrame += static_cast<uint64_t>(frames);
+}
+
+void FakeSoundDevice::GiveBack(DeviceBuffer* buffer, int recorded)
+{
+    buffer->recorded = recorded;
+    buffer->flags = kBufferDone;
+    m_proc(this, m_input ? kWimData : kWomDone, m_instance, reinterpret_cast<uintptr_t>(buffer), 0);
+}
+
+void FakeSoundDevice::Run()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        m_changed.wait(hold, [this] {
+            const bool running = !m_stopped && (!m_input || m_started);
+            return m_closing || m_resetWanted || m_endWanted ||
+                   (running && !m_held.empty() && (m_freeRunning || m_turnsWanted > 0));
+        });
+        if (m_closing)
+            return;
+        if (m_resetWanted || m_endWanted) {
+            // Everything held comes back, a capture buffer with half of it recorded; later buffers wait.
+            std::deque<DeviceBuffer*> held;
+            held.swap(m_held);
+            m_stopped = true;
+            hold.unlock();
+            for (DeviceBuffer* buffer : held)
+                GiveBack(buffer, m_input ? buffer->length / 2 : 0);
+            hold.lock();
+            m_resetWanted = false;
+            m_endWanted = false;
+            m_changed.notify_all();
+            continue;
+        }
+        DeviceBuffer* buffer = m_held.front();
+        m_held.pop_front();
+        if (m_input) {
+            Fill(buffer);
+        } else {
+            const bool silent = std::all_of(buffer->data, buffer->data + buffer->length, [](uint8_t b) { return b == 0; });
+            if (silent)
+                ++m_silent;
+            else
+                m_played.emplace_back(buffer->data, buffer->data + buffer->length);
+        }
+        hold.unlock();
+        GiveBack(buffer, m_input ? buffer->length : 0);
+        // A free-running output device would spin on silence; let the writer in.
+        if (m_freeRunning && !m_input)
+            std::this_thread::yield();
+        hold.lock();
+        if (m_turnsWanted > 0)
+            --m_turnsWanted;
+        m_changed.notify_all();
+    }
+}
+
+FakeSoundBackend::FakeSoundBackend(std::vector<std::string> inputs, std::vector<std::string> outputs)
+    : m_inputs(std::move(inputs)), m_outputs(std::move(outputs))
+{
+    m_previous = ISoundBackend::Install(this);
+}
+
+FakeSoundBackend::~FakeSoundBackend()
+{
+    ISoundBackend::Install(m_previous);
+}
+
+std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenIn(int device, const WaveFormat& format, DeviceProc proc,
+                                                       void* instance)
+{
+    return Open(true, device, format, proc, instance);
+}
+
+std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenOut(int device, const WaveFormat& format, DeviceProc proc,
+                                                        void* instance)
+{
+    return Open(false, device, format, proc, instance);
+}
+
+std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, int device, const WaveFormat& format,
+                                                     DeviceProc proc, void* instance)
+{
+    const size_t count = input ? m_inputs.size() : m_outputs.size();
+    if (m_refusing || device < 0 || static_cast<size_t>(device) >= count)
+        return nullptr;
+    m_lastNumber = device;
+    m_lastFormat = format;
+    auto opened = std::make_unique<FakeSoundDevice>(input, format, proc, instance, m_freeRunning, m_live);
+    m_opened.push_back(opened.get());
+    return opened;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/ISoundBackend.h"
+
+// A sound system for the tests. Each open device runs a thread of its own that hands buffers back through the
+// callback, as a real device would: either a given number of turns at the test's request, or as fast as it can
+// (free running). An input device fills each buffer with a counting pattern (frame k holds k as a little-endian
+// 32-bit number, cut to the block align); an output device logs what each buffer held when it was played.
+class FakeSoundDevice final : public ISoundDevice {
+public:
+    FakeSoundDevice(bool input, const WaveFormat& format, DeviceProc proc, void* instance, bool freeRunning,
+                    std::shared_ptr<std::atomic<int>> live);
+    ~FakeSoundDevice() override;
+
+    bool AddBuffer(DeviceBuffer* buffer) override;
+    bool Start() override;
+    void Reset() override;
+    void Close() override;
+
+    // Hands back count buffers (waiting until the device holds them) and returns when their callbacks have run.
+    // Returns false when the device could not do so within a few seconds.
+    bool Turn(int count);
+    // Stops capturing on the device's side, as a lost device does: the held buffer comes back cut short.
+    void EndCapture();
+
+    // Output: the buffers played that held any sound, in playing order, and the count of silent ones.
+    std::vector<std::vector<uint8_t>> Played();
+    int SilentTurns();
+    // Output: what each AddBuffer was handed, in order (only while logging hand-overs, which free running skips).
+    std::vector<std::vector<uint8_t>> HandedOver();
+
+private:
+    void Run();
+    void GiveBack(DeviceBuffer* buffer, int recorded);
+    void Fill(DeviceBuffer* buffer);
+
+    const bool m_input;
+    const WaveFormat m_format;
+    const DeviceProc m_proc;
+    void* const m_instance;
+    const bool m_freeRunning;
+    const std::shared_ptr<std::atomic<int>> m_live;
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<DeviceBuffer*> m_held;
+    int m_turnsWanted = 0;
+    bool m_started = false;
+    bool m_stopped = false;
+    bool m_resetWanted = false;
+    bool m_endWanted = false;
+    bool m_closing = false;
+    uint64_t m_nextFrame = 0;
+    std::vector<std::vector<uint8_t>> m_played;
+    std::vector<std::vector<uint8_t>> m_handed;
+    int m_silent = 0;
+    std::thread m_thread;
+};
+
+class FakeSoundBackend final : public ISoundBackend {
+public:
+    FakeSoundBackend(std::vector<std::string> inputs, std::vector<std::string> outputs);
+    ~FakeSoundBackend() override;
+
+    std::vector<std::string> GetInDevNames() override { return m_inputs; }
+    std::vector<std::string> GetOutDevNames() override { return m_outputs; }
+    std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc,
+                                         void* instance) override;
+    std::unique_ptr<ISoundDevice> OpenOut(int device, const WaveFormat& format, DeviceProc proc,
+                                          void* instance) override;
+
+    // Devices opened from now on run free instead of waiting for Turn.
+    void SetFreeRunning(bool on) { m_freeRunning = on; }
+    // Devices refuse to open from now on.
+    void SetRefusing(bool on) { m_refusing = on; }
+    // The devices opened so far, in order (owned by their CSound; valid only while it keeps them open).
+    FakeSoundDevice* Device(size_t i) { return i < m_opened.size() ? m_opened[i] : nullptr; }
+    size_t OpenedCount() const { return m_opened.size(); }
+    // Devices opened and not yet destroyed.
+    int LiveDevices() const { return m_live->load(); }
+    int LastDeviceNumber() const { return m_lastNumber; }
+    const WaveFormat& LastFormat() const { return m_lastFormat; }
+
+private:
+    std::unique_ptr<ISoundDevice> Open(bool input, int device, const WaveFormat& format, DeviceProc proc,
+                                       void* instance);
+
+    std::vector<std::string> m_inputs;
+    std::vector<std::string> m_outputs;
+    bool m_freeRunning = false;
+    bool m_refusing = false;
+    std::vector<FakeSoundDevice*> m_opened;
+    int m_lastNumber = -1;
+    WaveFormat m_lastFormat{};
+    std::shared_ptr<std::atomic<int>> m_live = std::make_shared<std::atomic<int>>(0);
+    ISoundBackend* m_previous = nullptr;
+};
