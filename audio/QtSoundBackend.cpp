@@ -1,1 +1,122 @@
-// in progress
+#include "audio/QtSoundBackend.h"
+
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <climits>
+#include <type_traits>
+
+#include "audio/QtInputDevice.h"
+#include "audio/QtOutputDevice.h"
+
+namespace {
+
+constexpr int kMaxNameBytes = 31;
+
+} // namespace
+
+QtSoundBackend& QtSoundBackend::Instance()
+{
+    static QtSoundBackend backend;
+    return backend;
+}
+
+std::string QtSoundBackend::DeviceName(const QString& description)
+{
+    const QByteArray utf8 = description.toUtf8();
+    int length = std::min<int>(static_cast<int>(utf8.size()), kMaxNameBytes);
+    // Step back over continuation bytes so the cut falls between characters.
+    if (length < utf8.size()) {
+        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    return std::string(utf8.constData(), static_cast<size_t>(length));
+}
+
+bool QtSoundBackend::ToQtFormat(const WaveFormat& wave, QAudioFormat& format)
+{
+    if (wave.formatTag != 1 || wave.channels < 1 || wave.samplesPerSec < 1 || wave.samplesPerSec > INT_MAX)
+        return false;
+    QAudioFormat::SampleFormat sample;
+    switch (wave.bitsPerSample) {
+    case 8:
+        sample = QAudioFormat::UInt8;
+        break;
+    case 16:
+        sample = QAudioFormat::Int16;
+        break;
+    case 32:
+        sample = QAudioFormat::Int32;
+        break;
+    default:
+        return false;
+    }
+    format = QAudioFormat();
+    format.setSampleRate(static_cast<int>(wave.samplesPerSec));
+    format.setChannelCount(wave.channels);
+    format.setSampleFormat(sample);
+    return true;
+}
+
+std::vector<std::string> QtSoundBackend::Names(bool input)
+{
+    std::vector<std::string> names;
+    m_thread.Run([&names, input] {
+        const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+        for (const QAudioDevice& device : devices)
+            names.push_back(DeviceName(device.description()));
+    });
+    return names;
+}
+
+std::vector<std::string> QtSoundBackend::GetInDevNames()
+{
+    return Names(true);
+}
+
+std::vector<std::string> QtSoundBackend::GetOutDevNames()
+{
+    return Names(false);
+}
+
+std::unique_ptr<ISoundDevice> QtSoundBackend::OpenIn(int device, const WaveFormat& format, DeviceProc proc,
+                                                     void* instance)
+{
+    return Open<QtInputDevice>(device, format, proc, instance);
+}
+
+std::unique_ptr<ISoundDevice> QtSoundBackend::OpenOut(int device, const WaveFormat& format, DeviceProc proc,
+                                                      void* instance)
+{
+    return Open<QtOutputDevice>(device, format, proc, instance);
+}
+
+template <class Device>
+std::unique_ptr<ISoundDevice> QtSoundBackend::Open(int device, const WaveFormat& format, DeviceProc proc,
+                                                   void* instance)
+{
+    constexpr bool input = std::is_same_v<Device, QtInputDevice>;
+    QAudioFormat qtFormat;
+    if (proc == nullptr || device < 0 || !ToQtFormat(format, qtFormat))
+        return nullptr;
+    auto opened = std::make_unique<Device>(m_thread, proc, instance);
+    bool ok = false;
+    m_thread.Run([&] {
+        const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+        ok = device < devices.size() && opened->Open(devices[device], qtFormat);
+    });
+    if (!ok)
+        return nullptr;
+    return opened;
+}
+
+void InstallQtSoundBackend()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // Qt Multimedia's device list comes into being on the first call: on this thread, the application's, rather
+    // than on the sound thread.
+    (void)QMediaDevices::audioOutputs();
+    ISoundBackend::Install(&QtSoundBackend::Instance());
+}

@@ -1,0 +1,13 @@
+#include "audio/QtSoundFeed.h"
+
+#include "audio/QtOutputDevice.h"
+
+qint64 QtSoundFeed::bytesAvailable() const
+{
+    return m_owner.Waiting() + QIODevice::bytesAvailable();
+}
+
+qint64 QtSoundFeed::readData(char* data, qint64 maxSize)
+{
+    return m_owner.Feed(data, maxSize);
+}
