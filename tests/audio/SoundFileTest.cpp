@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -14,6 +12,7 @@
 #include "audio/DebugTrace.h"
 #include "audio/ISoundBackend.h"
 #include "audio/Sound.h"
+#include "tests/audio/FileSizeLimit.h"
 #include "tests/audio/SoundTestAccess.h"
 #include "tests/audio/TempDir.h"
 #include "tests/audio/WavBytes.h"
@@ -459,30 +458,6 @@ TEST(Sound, WriteMono_DataSizeSaturatesBelowFourGigabytes)
     EXPECT_EQ(static_cast<uint32_t>(sound.GetHeader().dataSize), 0xFFFFFFDBu);
     EXPECT_EQ(sound.GetHeader().riffSize, 0xFFFFFFFFu);
 }
-
-// The file-size limit of the process makes the disk refuse part of a write, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 TEST(Sound, WriteMono_RefusedByDisk_KeepsSizesAndLengthAndTraces)
 {
