@@ -355,38 +355,45 @@ TEST(Sound, WriteMono1000Samples_CloseGivesFinalSizesAndReadsBack)
     EXPECT_EQ(ReadRest(sound), samples);
 }
 
-TEST(Sound, OpenWrite_ReplacesExistingFile_AndEmptyCloseLeavesBareHeader)
-{
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("out.wav");
-    WriteBytes(path, std::string(5000, 'x'));
-    {
-        CSound sound;
-        ASSERT_TRUE(sound.OpenWrite(path, 1, 16, 19200));
-    }
-    const std::string bytes = ReadBytes(path);
-    ASSERT_EQ(bytes.size(), 44u);
-    EXPECT_EQ(Le32At(bytes, 4), 36u);
-    EXPECT_EQ(Le32At(bytes, 40), 0u);
-}
+// The object goes out of scope without Close: its destructor gives the file its final header.
+struct FinishCase {
+    const char* name;
+    std::string existing; // the file's bytes before OpenWrite; empty: no file
+    int samples;
+    uint32_t dataSize, riffSize;
+};
 
-TEST(Sound, Destructor_GivesWrittenFileItsFinalHeader)
+const FinishCase kFinishCases[] = {
+    {"NoSamples_BareHeader", "", 0, 0, 36},
+    {"ExistingFile_Replaced", std::string(5000, 'x'), 0, 0, 36},
+    {"TenSamples_FinalSizes", "", 10, 20, 56},
+    {"ExistingFileWithTenSamples_Replaced", std::string(5000, 'x'), 10, 20, 56},
+};
+
+class FinishTest : public testing::TestWithParam<FinishCase> {};
+
+TEST_P(FinishTest, DestructorWritesFinalHeader)
 {
+    const FinishCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string path = dir.File("out.wav");
+    if (!c.existing.empty())
+        WriteBytes(path, c.existing);
+    const std::vector<int16_t> samples = Ramp(c.samples, 300);
     {
         CSound sound;
         ASSERT_TRUE(sound.OpenWrite(path, 1, 16, 8000));
-        const std::vector<int16_t> samples = Ramp(10);
-        sound.WriteMono(samples.data(), 10);
+        sound.WriteMono(samples.data(), c.samples);
     }
     const std::string bytes = ReadBytes(path);
-    ASSERT_EQ(bytes.size(), 64u);
-    EXPECT_EQ(Le32At(bytes, 40), 20u);
-    EXPECT_EQ(Le32At(bytes, 4), 56u);
+    ASSERT_EQ(bytes.size(), 44u + c.dataSize);
+    EXPECT_EQ(Le32At(bytes, 40), c.dataSize);
+    EXPECT_EQ(Le32At(bytes, 4), c.riffSize);
+    EXPECT_EQ(bytes.substr(44), SampleBytes(samples));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, FinishTest, testing::ValuesIn(kFinishCases), NameOf<FinishCase>);
 
 TEST(Sound, OpenReadWhileWriting_FinishesTheWrittenFileFirst)
 {
