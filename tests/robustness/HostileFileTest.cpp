@@ -2,7 +2,6 @@
 // kolvane-cli: each ends in one of the load's own messages or in a clean result, never a crash or a hang.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "app/LogLoader.h"
 #include "tests/load/LoadFixtures.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
@@ -238,26 +238,10 @@ TEST(HostilePath, NoReadPermission_RefusedAtTheProbe)
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
 
-    if (::geteuid() != 0) {
+    EXPECT_TRUE(AsOrdinaryUser([&] {
         const LoadResult result = LoadThroughCore(path, CLogLoader::Probe::MustExist);
-        ASSERT_EQ(result.messages.size(), 1u);
-        EXPECT_EQ(result.messages[0], "can not open wav file");
-        return;
-    }
-    // Permissions do not hold back root, so the load runs in a child that has become an ordinary user.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        const LoadResult result = LoadThroughCore(path, CLogLoader::Probe::MustExist);
-        const bool refused = result.messages.size() == 1 && result.messages[0] == "can not open wav file";
-        ::_exit(refused && !result.loaded ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become an ordinary user, 1: the load did not refuse";
+        return !result.loaded && result.messages == std::vector<std::string>{"can not open wav file"};
+    }));
 }
 
 TEST(HostilePath, SpacesQuotesAndNonAsciiBytes_LoadAndExportBesideTheRecording)
