@@ -18,5 +18,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
+# The Debian package, installed and used as a user would.
+bash scripts/package-test.sh
+
 # The fuzzers, a minute each on the seed corpus (scripts/fuzz.sh SECONDS runs them longer).
 bash scripts/fuzz.sh "${KOLVANE_FUZZ_SECONDS:-60}"
