@@ -24,6 +24,7 @@
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
 #include "app/LogLoader.h"
+#include "app/LogRow.h"
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
 #include "audio/ClipCutter.h"
@@ -408,11 +409,17 @@ void CKolvaneDlg::ShowLogList(const LogList& logs)
     m_listLog->clear();
     const int n = static_cast<int>(logs.size());
     if (n != 0) {
+        // The rows are staged and handed to the view in one go: inserted one by one, each would cost the view a
+        // round of model signals, which is most of a keystroke's time in a long list.
+        m_rowBatch.emplace();
+        m_rowBatch->reserve(n);
         m_listFilling = true;
         for (int i = 0; i < n; ++i) {
             SetProgress(i, n);
-            InsertLogRow(i, logs[i], kColumnOrder, kLogFieldCount);
+            InsertLogRow(i, logs[static_cast<std::size_t>(i)], kColumnOrder, kLogFieldCount);
         }
+        m_listLog->addTopLevelItems(*m_rowBatch);
+        m_rowBatch.reset();
         SetProgress(0, n);
         m_listFilling = false;
     }
@@ -421,13 +428,14 @@ void CKolvaneDlg::ShowLogList(const LogList& logs)
 
 int CKolvaneDlg::InsertLogRow(int row, const LogItem& item, const int* order, int count)
 {
-    if (row < 0 || row > m_listLog->topLevelItemCount())
+    const int rows = m_rowBatch ? static_cast<int>(m_rowBatch->size()) : m_listLog->topLevelItemCount();
+    if (row < 0 || row > rows)
         return 1;
-    auto* rowItem = new QTreeWidgetItem();
-    const int columns = std::min(count, kLogFieldCount);
-    for (int c = 0; c < columns; ++c)
-        rowItem->setText(c, FromBytes(item[static_cast<std::size_t>(order[c])]));
-    m_listLog->insertTopLevelItem(row, rowItem);
+    auto* rowItem = new CLogRow(item, order, count);
+    if (m_rowBatch)
+        m_rowBatch->insert(row, rowItem);
+    else
+        m_listLog->insertTopLevelItem(row, rowItem);
     return 0;
 }
 

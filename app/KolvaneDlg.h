@@ -2,10 +2,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
 #include <QIcon>
+#include <QList>
 #include <QRect>
 #include <QTimer>
 
@@ -23,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The main window: opens a recording, shows its log through the filters, exports the shown items and plays them.
 // It owns all state of a run. The filter state is the inherited CLogFilter (m_modeFlag, m_levelH, m_levelL,
@@ -73,7 +76,8 @@ public:
 
     // The list view. InitLogColumns returns 0 when all eight columns exist, 1 otherwise. InsertLogRow puts item at
     // row (0 to the row count) with its fields in column order; returns 1, inserting nothing, for a row outside that
-    // range, 0 otherwise.
+    // range, 0 otherwise. While ShowLogList rebuilds the list, the rows it inserts reach the view together at the
+    // end.
     int InitLogColumns();
     void ShowLogList(const LogList& logs);
     int InsertLogRow(int row, const LogItem& item, const int* order, int count);
@@ -158,4 +162,5 @@ private:
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
+    std::optional<QList<QTreeWidgetItem*>> m_rowBatch;  // rows staged by ShowLogList
 };

@@ -6,6 +6,7 @@ add_library(kolvane_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DialogBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Kolvane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KolvaneDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LogRow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtFileChooser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtMessageBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WaitDlg.cpp
