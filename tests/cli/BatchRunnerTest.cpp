@@ -15,22 +15,17 @@
 
 #include "loglist/CsvWriter.h"
 #include "tests/load/LoadFixtures.h"
+#include "tests/support/ProgramRun.h"
 #include "tools/Demo.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs the batch as kolvane-cli would with args, collecting both streams.
-CliRun RunCli(const Args& args)
+ProgramRun RunCli(const Args& args)
 {
-    CliRun run;
+    ProgramRun run;
     CCliOptions options;
     std::string error;
     EXPECT_EQ(options.Parse(args, error), CCliOptions::ParseResult::Run) << error;
@@ -51,15 +46,10 @@ CliRun RunCli(const Args& args)
     return run;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
-std::string Demo(const CTempDir& dir, const std::string& name, uint64_t seed, int transmissions = 8)
+std::string Demo(const TempDir& dir, const std::string& name, uint64_t seed, int transmissions = 8)
 {
-    const std::string path = dir / name;
+    const std::string path = dir.File(name);
     DemoOptions options;
     options.minutes = 0.5;
     options.transmissions = transmissions;
@@ -68,9 +58,9 @@ std::string Demo(const CTempDir& dir, const std::string& name, uint64_t seed, in
     return path;
 }
 
-std::string NotVorken(const CTempDir& dir)
+std::string NotVorken(const TempDir& dir)
 {
-    const std::string path = dir / "other.wav";
+    const std::string path = dir.File("other.wav");
     CRecordingWriter writer(path);
     writer.Signature("SOMEONE ELSE");
     writer.Audio(1000);
@@ -88,24 +78,24 @@ int CountLines(const std::string& text, const std::string& start)
 
 TEST(BatchRunner, Run_ManyRecordings_SameBytesAsOneByOne)
 {
-    CTempDir dir;
+    TempDir dir;
     Args paths;
     for (int i = 0; i < 6; ++i)
         paths.push_back(Demo(dir, "r" + std::to_string(i) + ".wav", 10 + static_cast<uint64_t>(i)));
-    paths.insert(paths.begin() + 2, dir / "missing.wav");
+    paths.insert(paths.begin() + 2, dir.File("missing.wav"));
     paths.insert(paths.begin() + 4, NotVorken(dir));
     paths.push_back(dir.Path());
 
     for (const char* format : {"csv", "table"}) {
         Args args = {"--trace", "--format", format};
         args.insert(args.end(), paths.begin(), paths.end());
-        const CliRun all = RunCli(args);
+        const ProgramRun all = RunCli(args);
 
         std::string out;
         std::string err;
         bool tablePrinted = false;
         for (const std::string& path : paths) {
-            const CliRun one = RunCli({"--trace", "--format", format, path});
+            const ProgramRun one = RunCli({"--trace", "--format", format, path});
             if (std::string(format) == "table" && !one.out.empty()) {
                 out += tablePrinted ? "\n" : "";
                 tablePrinted = true;
@@ -121,16 +111,16 @@ TEST(BatchRunner, Run_ManyRecordings_SameBytesAsOneByOne)
 
 TEST(BatchRunner, Run_FailedRecordings_PathPrefixedMessagesOthersGoOn)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string good = Demo(dir, "good.wav", 3);
-    const std::string missing = dir / "missing.wav";
+    const std::string missing = dir.File("missing.wav");
     const std::string other = NotVorken(dir);
-    const std::string empty = dir / "empty.wav";
+    const std::string empty = dir.File("empty.wav");
     {
         CRecordingWriter writer(empty);
         writer.Finish();
     }
-    const CliRun run = RunCli({missing, good, dir.Path(), other, empty});
+    const ProgramRun run = RunCli({missing, good, dir.Path(), other, empty});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, missing + ": can not open wav file\n" + dir.Path() + ": " + dir.Path() + ": can not open\n" +
                            other + ": Not VORKEN file\n" + empty + ": No data\n");
@@ -140,9 +130,9 @@ TEST(BatchRunner, Run_FailedRecordings_PathPrefixedMessagesOthersGoOn)
 
 TEST(BatchRunner, Run_Table_PathTitlesRowsAndCount)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "t.wav", 5, 12);
-    const CliRun run = RunCli({path});
+    const ProgramRun run = RunCli({path});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, "");
     CCliOptions options;
@@ -157,7 +147,7 @@ TEST(BatchRunner, Run_Table_PathTitlesRowsAndCount)
 
 TEST(BatchRunner, Run_Filters_ReachTheFilterPass)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "f.wav", 7, 24);
     CCliOptions everything;
     const CBatchRunner::Loaded all = CBatchRunner::LoadRecording(path, everything);
@@ -167,82 +157,82 @@ TEST(BatchRunner, Run_Filters_ReachTheFilterPass)
         dmr += item[LogMode] == "DMR" ? 1 : 0;
     ASSERT_GT(dmr, 0u);
 
-    const CliRun run = RunCli({"--format", "csv", "--modes", "DMR", path});
+    const ProgramRun run = RunCli({"--format", "csv", "--modes", "DMR", path});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(CountLines(run.out, "2"), static_cast<int>(dmr));
     EXPECT_EQ(run.out.find(",P25,"), std::string::npos);
 
-    const CliRun none = RunCli({"--modes", "", path});
+    const ProgramRun none = RunCli({"--modes", "", path});
     const std::string total = std::to_string(all.m_allLogs.size());
     EXPECT_NE(none.out.find("\n0/" + total + " log(s)\n"), std::string::npos) << none.out;
 }
 
 TEST(BatchRunner, Run_WriteCsv_BesideTheRecordingExistingLeftAloneUnlessForced)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "w.WAV", 9);
-    const std::string csv = dir / "w.csv";
+    const std::string csv = dir.File("w.csv");
     const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, CCliOptions());
     const std::string expected = CsvText(loaded.m_shownLogs);
 
-    const CliRun first = RunCli({"--write-csv", path});
+    const ProgramRun first = RunCli({"--write-csv", path});
     EXPECT_EQ(first.code, 0);
     EXPECT_EQ(first.err, "");
-    EXPECT_EQ(ReadAll(csv), expected);
+    EXPECT_EQ(ReadWholeFile(csv), expected);
 
     std::ofstream(csv, std::ios::binary) << "keep me";
-    const CliRun second = RunCli({"--write-csv", path});
+    const ProgramRun second = RunCli({"--write-csv", path});
     EXPECT_EQ(second.code, 0);
     EXPECT_NE(second.err.find(csv + ": exists"), std::string::npos) << second.err;
-    EXPECT_EQ(ReadAll(csv), "keep me");
+    EXPECT_EQ(ReadWholeFile(csv), "keep me");
 
-    const CliRun forced = RunCli({"--write-csv", "--force", path});
+    const ProgramRun forced = RunCli({"--write-csv", "--force", path});
     EXPECT_EQ(forced.code, 0);
-    EXPECT_EQ(ReadAll(csv), expected);
+    EXPECT_EQ(ReadWholeFile(csv), expected);
 }
 
 TEST(BatchRunner, Run_WriteCsv_NothingShown_NoDataNotAnError)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "n.wav", 9);
-    const CliRun run = RunCli({"--write-csv", "--modes", "", path});
+    const ProgramRun run = RunCli({"--write-csv", "--modes", "", path});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.err, path + ": no data\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "n.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("n.csv")));
 }
 
 TEST(BatchRunner, Run_WriteCsv_CannotOpen_ExitsOne)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "d.wav", 9);
-    std::filesystem::create_directory(dir / "d.csv");
-    const CliRun run = RunCli({"--write-csv", "--force", path});
+    std::filesystem::create_directory(dir.File("d.csv"));
+    const ProgramRun run = RunCli({"--write-csv", "--force", path});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, dir / "d.csv" + ":can not open\n");
+    EXPECT_EQ(run.err, dir.File("d.csv") + ":can not open\n");
 }
 
 TEST(BatchRunner, Run_WriteCsv_NeverOverwritesARecording)
 {
     // A recording named *.csv is its own export path.
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "rec.csv", 4);
-    const std::string before = ReadAll(path);
-    const CliRun run = RunCli({"--write-csv", "--force", path});
+    const std::string before = ReadWholeFile(path);
+    const ProgramRun run = RunCli({"--write-csv", "--force", path});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, path + ": is a recording; not overwritten\n");
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(ReadWholeFile(path), before);
 }
 
 TEST(BatchRunner, Run_Clip_CutsShownRow)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "c.wav", 11);
-    const std::string clip = dir / "clip.wav";
+    const std::string clip = dir.File("clip.wav");
     const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, CCliOptions());
     ASSERT_GE(loaded.m_shownLogs.size(), 2u);
     const double length = std::atof(loaded.m_shownLogs[1][LogAudioLength].c_str());
 
-    const CliRun run = RunCli({"--clip", "2", clip, path});
+    const ProgramRun run = RunCli({"--clip", "2", clip, path});
     EXPECT_EQ(run.code, 0) << run.err;
     ASSERT_TRUE(std::filesystem::exists(clip));
     const auto samples = static_cast<double>((std::filesystem::file_size(clip) - 44) / 2);
@@ -266,15 +256,15 @@ class ClipRefusalTest : public testing::TestWithParam<ClipRefusalCase> {};
 TEST_P(ClipRefusalTest, Run_Clip_Refused_ExitsOneRecordingIntact)
 {
     const ClipRefusalCase& c = GetParam();
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "c.wav", 11);
-    const std::string clip = c.clipIsRecording ? dir / "./c.wav" : dir / "clip.wav";
-    const std::string before = ReadAll(path);
-    const CliRun run = RunCli({"--clip", c.row, clip, path});
+    const std::string clip = c.clipIsRecording ? dir.File("./c.wav") : dir.File("clip.wav");
+    const std::string before = ReadWholeFile(path);
+    const ProgramRun run = RunCli({"--clip", c.row, clip, path});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err.substr(0, (c.clipIsRecording ? clip : path).size() + std::strlen(c.message)),
               (c.clipIsRecording ? clip : path) + c.message);
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(ReadWholeFile(path), before);
     if (!c.clipIsRecording) {
         EXPECT_FALSE(std::filesystem::exists(clip));
     }
@@ -288,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRe
 TEST(BatchRunner, LoadRecording_Trace_ExactlyTheLoadTrace)
 {
     // The trace of --trace is the driver's, with the messages in their place: nothing added, nothing lost.
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "trace.wav", 2);
     CCliOptions options;
     options.m_trace = true;

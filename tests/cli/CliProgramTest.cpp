@@ -1,61 +1,29 @@
 // Runs the kolvane-cli program itself: exit codes, and what goes to standard output and to standard error.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/load/LoadFixtures.h"
+#include "tests/support/ProgramRun.h"
 #include "tools/Demo.h"
 
 namespace {
 
-struct ProgramRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path)
+ProgramRun RunCli(const TempDir& dir, const std::vector<std::string>& args)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return RunProgram(KOLVANE_CLI_PROGRAM, args, dir.Path());
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-ProgramRun RunProgram(const CTempDir& dir, const std::vector<std::string>& args)
-{
-    std::string command = Quoted(KOLVANE_CLI_PROGRAM);
-    for (const std::string& arg : args)
-        command += " " + Quoted(arg);
-    command += " >" + Quoted(dir / "stdout") + " 2>" + Quoted(dir / "stderr") + " </dev/null";
-    ProgramRun run;
-    const int status = std::system(command.c_str());
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(dir / "stdout");
-    run.err = ReadAll(dir / "stderr");
-    return run;
-}
-
-std::string Demo(const CTempDir& dir, const std::string& name)
+std::string Demo(const TempDir& dir, const std::string& name)
 {
     DemoOptions options;
     options.minutes = 0.4;
     options.transmissions = 6;
-    EXPECT_TRUE(MakeDemo(dir / name, options));
-    return dir / name;
+    EXPECT_TRUE(MakeDemo(dir.File(name), options));
+    return dir.File(name);
 }
 
 int Lines(const std::string& text)
@@ -82,8 +50,8 @@ class ProgramUsageTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(ProgramUsageTest, Program_UsageError_ExitsTwoWithOneLineHint)
 {
-    CTempDir dir;
-    const ProgramRun run = RunProgram(dir, GetParam().args);
+    TempDir dir;
+    const ProgramRun run = RunCli(dir, GetParam().args);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err), 1) << run.err;
@@ -95,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(CliProgram, ProgramUsageTest, testing::ValuesIn(kUsageC
 
 TEST(CliProgram, Program_Help_ExitsZeroOnStandardOutput)
 {
-    CTempDir dir;
-    const ProgramRun run = RunProgram(dir, {"--help"});
+    TempDir dir;
+    const ProgramRun run = RunCli(dir, {"--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out.rfind("Usage: kolvane-cli", 0), 0u);
     EXPECT_EQ(run.err, "");
@@ -104,9 +72,9 @@ TEST(CliProgram, Program_Help_ExitsZeroOnStandardOutput)
 
 TEST(CliProgram, Program_CsvAndTrace_SplitOverTheStreams)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "demo.wav");
-    const ProgramRun run = RunProgram(dir, {"--format", "csv", "--trace", path});
+    const ProgramRun run = RunCli(dir, {"--format", "csv", "--trace", path});
     EXPECT_EQ(run.code, 0);
     const std::string header = "Start,End,Frequency(MHz),Level,Mode,Audio start,Audio Length,Infomation\r\n";
     EXPECT_EQ(run.out.substr(0, header.size()), header);
@@ -119,10 +87,10 @@ TEST(CliProgram, Program_CsvAndTrace_SplitOverTheStreams)
 
 TEST(CliProgram, Program_BadRecordingAmongGood_ExitsOneAfterReportingAll)
 {
-    CTempDir dir;
+    TempDir dir;
     const std::string good = Demo(dir, "good.wav");
-    const std::string missing = dir / "missing.wav";
-    const ProgramRun run = RunProgram(dir, {missing, good});
+    const std::string missing = dir.File("missing.wav");
+    const ProgramRun run = RunCli(dir, {missing, good});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, missing + ": can not open wav file\n");
     EXPECT_EQ(run.out.rfind(good + "\n", 0), 0u);
@@ -133,14 +101,14 @@ TEST(CliProgram, Program_WriteCsvToFullDevice_ExitsOne)
 {
     // The recording "fullwav" exports to "fullcsv", here a link to /dev/full: the write fails after the open and
     // must not pass as success.
-    CTempDir dir;
+    TempDir dir;
     const std::string path = Demo(dir, "x.wav");
-    const std::string recording = dir / "fullwav";
-    const std::string csv = dir / "fullcsv";
+    const std::string recording = dir.File("fullwav");
+    const std::string csv = dir.File("fullcsv");
     if (::access("/dev/full", W_OK) != 0 || ::symlink(path.c_str(), recording.c_str()) != 0 ||
         ::symlink("/dev/full", csv.c_str()) != 0)
         GTEST_SKIP() << "cannot set up an export path on /dev/full";
-    const ProgramRun run = RunProgram(dir, {"--write-csv", "--force", recording});
+    const ProgramRun run = RunCli(dir, {"--write-csv", "--force", recording});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, csv + ":can not write\n");
 }

@@ -4,22 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/loglist/LogItems.h"
 
-LogItem Item(const std::string& freq, const std::string& level, const std::string& mode, const std::string& info,
-             const std::string& length)
-{
-    LogItem item;
-    item[LogStart] = "2024/05/01 12:34:56";
-    item[LogEnd] = "2024/05/01 12:35:01";
-    item[LogFrequency] = freq;
-    item[LogLevel] = level;
-    item[LogMode] = mode;
-    item[LogInformation] = info;
-    item[LogAudioStart] = "00:00:04:87";
-    item[LogAudioLength] = length;
-    return item;
-}
+namespace {
 
 const std::string kTitles =
     "No.  Start                End                  Frequency(MHz)  Level  Mode      Audio Start  Audio Length  "
@@ -34,8 +21,8 @@ TEST(LogTable, FormatLogTable_Nothing_TitlesAndCount)
 
 TEST(LogTable, FormatLogTable_Items_AlignedInListColumnOrder)
 {
-    const LogList shown = {Item(" 145.000000", "-056", "P25", "NAC:0x293 ", "  5.250"),
-                           Item("3000.000000", "0000", "T98/NXDN", "", " 61.000")};
+    const LogList shown = {MakeItem("P25", "-056", " 145.000000", "NAC:0x293 ", "  5.250"),
+                           MakeItem("T98/NXDN", "0000", "3000.000000", "", " 61.000")};
     EXPECT_EQ(FormatLogTable(shown, 3),
               kTitles +
                   "  1  2024/05/01 12:34:56  2024/05/01 12:35:01   145.000000     -056   P25       00:00:04:87  "
@@ -47,7 +34,7 @@ TEST(LogTable, FormatLogTable_Items_AlignedInListColumnOrder)
 
 TEST(LogTable, FormatLogTable_ManyRows_NumberColumnWidens)
 {
-    LogList shown(1000, Item(" 145.000000", "-056", "DMR", "CC:01 ", "  5.250"));
+    LogList shown(1000, MakeItem("DMR", "-056", " 145.000000", "CC:01 ", "  5.250"));
     const std::string table = FormatLogTable(shown, 1000);
     EXPECT_EQ(table.substr(0, 6), " No.  ");
     EXPECT_NE(table.find("\n   1  2024"), std::string::npos);

@@ -1,43 +1,16 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/ILoadView.h"
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
+#include "tests/audio/TempDir.h"
 #include "tools/FrameEncoder.h"
 #include "tools/RecordingWriter.h"
-
-// A folder of its own for one test, removed with everything in it afterwards.
-class CTempDir {
-public:
-    CTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-load-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~CTempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // Writes a recording to path with the signature, then whatever body writes. Returns false when it could not.
 inline bool WriteRecording(const std::string& path, const std::function<void(CRecordingWriter&)>& body,

@@ -90,30 +90,30 @@ enum class Fate { Untouched, WavPathSet };
 struct RefusedCase {
     const char* name;
     CLogLoader::Probe probe;
-    std::string (*make)(const CTempDir& dir);  // returns the path to load
+    std::string (*make)(const TempDir& dir);  // returns the path to load
     const char* message;                       // %s stands for the path
     Fate fate;
     bool existsAfter;
 };
 
-std::string Missing(const CTempDir& dir) { return dir / "missing.wav"; }
-std::string MissingFolder(const CTempDir& dir) { return dir / "no-folder/x.wav"; }
-std::string Folder(const CTempDir& dir) { return dir.Path(); }
-std::string Fifo(const CTempDir& dir)
+std::string Missing(const TempDir& dir) { return dir.File("missing.wav"); }
+std::string MissingFolder(const TempDir& dir) { return dir.File("no-folder/x.wav"); }
+std::string Folder(const TempDir& dir) { return dir.Path(); }
+std::string Fifo(const TempDir& dir)
 {
-    const std::string path = dir / "pipe.wav";
+    const std::string path = dir.File("pipe.wav");
     ::mkfifo(path.c_str(), 0600);
     return path;
 }
-std::string Bytes43(const CTempDir& dir)
+std::string Bytes43(const TempDir& dir)
 {
-    const std::string path = dir / "short.wav";
+    const std::string path = dir.File("short.wav");
     WriteFileBytes(path, std::vector<uint8_t>(43, 'R'));
     return path;
 }
-std::string Samples(const CTempDir& dir, int count)
+std::string Samples(const TempDir& dir, int count)
 {
-    const std::string path = dir / "few.wav";
+    const std::string path = dir.File("few.wav");
     CRecordingWriter writer;
     writer.Signature();
     std::vector<int16_t> samples = writer.Samples();
@@ -123,9 +123,9 @@ std::string Samples(const CTempDir& dir, int count)
     WriteFileBytes(path, cut.FileBytes());
     return path;
 }
-std::string EmptyData(const CTempDir& dir)
+std::string EmptyData(const TempDir& dir)
 {
-    const std::string path = dir / "empty.wav";
+    const std::string path = dir.File("empty.wav");
     CRecordingWriter writer(path);
     writer.Finish();
     return path;
@@ -142,12 +142,12 @@ const RefusedCase kRefusedCases[] = {
     {"FifoDoesNotHang", CLogLoader::Probe::MustExist, Fifo, "%s: can not open", Fate::WavPathSet, true},
     {"ShorterThanHeader", CLogLoader::Probe::MustExist, Bytes43, "%s: can not open", Fate::WavPathSet, true},
     {"NoSamples", CLogLoader::Probe::MustExist, EmptyData, "No data", Fate::WavPathSet, true},
-    {"63Samples", CLogLoader::Probe::MustExist, [](const CTempDir& d) { return Samples(d, 63); }, "No data",
+    {"63Samples", CLogLoader::Probe::MustExist, [](const TempDir& d) { return Samples(d, 63); }, "No data",
      Fate::WavPathSet, true},
     // A data size of -1 byte counts 0 samples.
     {"DataSizeMinusOne", CLogLoader::Probe::MustExist,
-     [](const CTempDir& d) {
-         const std::string path = d / "m1.wav";
+     [](const TempDir& d) {
+         const std::string path = d.File("m1.wav");
          WavHeaderOverride header;
          header.dataSize = 0xFFFFFFFFu;
          WriteRecording(path, [](CRecordingWriter& w) { w.Audio(1000); }, header);
@@ -161,7 +161,7 @@ class RefusedTest : public testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedTest, LoadLogFile_RefusedEarly_MessageOnlyAndStateKept)
 {
     const RefusedCase& c = GetParam();
-    CTempDir dir;
+    TempDir dir;
     const std::string path = c.make(dir);
     LoadRun run(c.probe);
     const LogList oldAll = run.all;
@@ -184,18 +184,18 @@ INSTANTIATE_TEST_SUITE_P(LogLoader, RefusedTest, testing::ValuesIn(kRefusedCases
 
 TEST(LogLoader, LoadLogFile_CreateMissing_NewFileIsEmpty)
 {
-    CTempDir dir;
+    TempDir dir;
     LoadRun run(CLogLoader::Probe::CreateMissing);
-    run.Load(dir / "new.wav");
-    EXPECT_EQ(std::filesystem::file_size(dir / "new.wav"), 0u);
+    run.Load(dir.File("new.wav"));
+    EXPECT_EQ(std::filesystem::file_size(dir.File("new.wav")), 0u);
 }
 
 // ---- Signature ----------------------------------------------------------------------------------------------------
 
 TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
 {
-    CTempDir dir;
-    const std::string path = dir / "other.wav";
+    TempDir dir;
+    const std::string path = dir.File("other.wav");
     CRecordingWriter writer(path);
     writer.Signature("OTHER RECORDER");
     writer.Audio(1000);
@@ -208,7 +208,7 @@ TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
     EXPECT_TRUE(run.all.empty());
     EXPECT_TRUE(run.shown.empty());
     EXPECT_EQ(run.wavPath, path);
-    EXPECT_EQ(run.csvPath, dir / "other.csv");
+    EXPECT_EQ(run.csvPath, dir.File("other.csv"));
     EXPECT_TRUE(run.view.m_positions.empty());
     EXPECT_EQ(run.trace, "");
 }
@@ -231,8 +231,8 @@ TEST_P(ShortSignatureTest, LoadLogFile_FileEndsInSignature_TextFromDeliveredSamp
 {
     // The header promises 1000 samples; the file holds only the text's samples.
     const ShortSignatureCase& c = GetParam();
-    CTempDir dir;
-    const std::string path = dir / "cut.wav";
+    TempDir dir;
+    const std::string path = dir.File("cut.wav");
     CRecordingWriter writer;
     std::vector<int16_t> samples;
     for (const char ch : c.text)
@@ -263,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(LogLoader, ShortSignatureTest, testing::ValuesIn(kShort
 
 TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
 {
-    CTempDir dir;
-    const std::string path = dir / "rec.wav";
+    TempDir dir;
+    const std::string path = dir.File("rec.wav");
     const Placed first{Start(kModeP25, 10), Term(56, P25Info(0x293)), 500, 40000};
     const Placed shortOne{Start(kModeDmr, 20), Term(30, DmrInfo(3)), 60000, 15000};
     const Placed last{Start(kModeDStar, 30), Term(120, DStarInfo("CQCQCQ  JE2KLM  /IC92 GOOD MORNING")), 100000,
@@ -284,7 +284,7 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
     EXPECT_EQ(run.all, (LogList{a, c}));
     EXPECT_EQ(run.shown, run.all);
     EXPECT_EQ(run.wavPath, path);
-    EXPECT_EQ(run.csvPath, dir / "rec.csv");
+    EXPECT_EQ(run.csvPath, dir.File("rec.csv"));
     // The filter pass sees the pruned list.
     EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "filter:2", "ctrls:on",
                                                           "file:" + path, "wait:hide"}));
@@ -298,8 +298,8 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
 TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)
 {
     // 191 and 40320 sit next to a hundredth of a second: one sample more or less changes the Audio Start text.
-    CTempDir dir;
-    const std::string path = dir / "pos.wav";
+    TempDir dir;
+    const std::string path = dir.File("pos.wav");
     const Placed first{Start(kModeEj47), Term(10), 191, 20000};
     const Placed second{Start(kModeDpmr), Term(10), 40320, 20000};
     ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
@@ -337,8 +337,8 @@ class SpreadTest : public testing::TestWithParam<SpreadCase> {};
 TEST_P(SpreadTest, LoadLogFile_FrameBytesSpread_DecodedWithTheirPositions)
 {
     const SpreadCase& c = GetParam();
-    CTempDir dir;
-    const std::string path = dir / "spread.wav";
+    TempDir dir;
+    const std::string path = dir.File("spread.wav");
     const StartRecord start = Start(kModeDmr, 7);
     const TermRecord term = Term(77, DmrInfo(9));
     int64_t startPos = 0;
@@ -363,8 +363,8 @@ INSTANTIATE_TEST_SUITE_P(LogLoader, SpreadTest, testing::ValuesIn(kSpreadCases),
 TEST(LogLoader, LoadLogFile_FrameAtFirstDataSamples_Decoded)
 {
     // The start frame begins with the first sample after the signature; its bytes are all data samples.
-    CTempDir dir;
-    const std::string path = dir / "first.wav";
+    TempDir dir;
+    const std::string path = dir.File("first.wav");
     const Placed t{Start(kModeYaesu), Term(1, YaesuInfo(true)), 16, 19300};
     ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { Lay(w, t); }));
     LoadRun run;
@@ -385,8 +385,8 @@ TEST(LogLoader, LoadLogFile_ShortTermFrame_DecoderReadsSignatureTextBehindIt)
     const std::vector<uint8_t> termFrame = EncodeFrame('D', {120});
     ASSERT_EQ(termFrame, (std::vector<uint8_t>{'D', 'D', 1, 120, 1, 1}));
 
-    CTempDir dir;
-    const std::string path = dir / "short-term.wav";
+    TempDir dir;
+    const std::string path = dir.File("short-term.wav");
     CRecordingWriter writer(path);
     writer.Signature(signature);
     writer.AudioTo(100);
@@ -434,8 +434,8 @@ class ProgressTest : public testing::TestWithParam<ProgressCase> {};
 TEST_P(ProgressTest, LoadLogFile_Progress_RisesPerBlockToShareRead)
 {
     const ProgressCase& c = GetParam();
-    CTempDir dir;
-    const std::string path = dir / "p.wav";
+    TempDir dir;
+    const std::string path = dir.File("p.wav");
     WavHeaderOverride header;
     header.dataSize = static_cast<uint32_t>((64 + c.audio) * 2);
     ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { w.Audio(c.audio + c.trailing); }, header));
@@ -473,8 +473,8 @@ class LyingHeaderTest : public testing::TestWithParam<LyingHeaderCase> {};
 
 TEST_P(LyingHeaderTest, LoadLogFile_HeaderCountPastFileEnd_EndsAtEmptyReadAndFinishes)
 {
-    CTempDir dir;
-    const std::string path = dir / "lie.wav";
+    TempDir dir;
+    const std::string path = dir.File("lie.wav");
     const Placed t{Start(kModeDmr), Term(40, DmrInfo(1)), 300, 30000};
     WavHeaderOverride header;
     header.dataSize = GetParam().dataSize;
@@ -498,8 +498,8 @@ INSTANTIATE_TEST_SUITE_P(LogLoader, LyingHeaderTest, testing::ValuesIn(kLyingHea
 
 TEST(LogLoader, LoadLogFile_NoItems_DumpHasNoLinesListsEmpty)
 {
-    CTempDir dir;
-    const std::string path = dir / "quiet.wav";
+    TempDir dir;
+    const std::string path = dir.File("quiet.wav");
     ASSERT_TRUE(WriteRecording(path, [](CRecordingWriter& w) { w.Audio(5000, AudioKind::Noise()); }));
     LoadRun run;
     ASSERT_TRUE(run.Load(path));
@@ -515,9 +515,9 @@ TEST(LogLoader, LoadLogFile_SecondLoad_StartsReaderAndDecoderAfresh)
     // The first recording ends with a start record still waiting for its term and half a frame; the second begins
     // with a term record. A fresh start must refuse that term and keep the frame reader from eating the second
     // recording's first bytes.
-    CTempDir dir;
-    const std::string first = dir / "first.wav";
-    const std::string second = dir / "second.wav";
+    TempDir dir;
+    const std::string first = dir.File("first.wav");
+    const std::string second = dir.File("second.wav");
     ASSERT_TRUE(WriteRecording(first, [](CRecordingWriter& w) {
         w.Audio(200);
         w.Frame(EncodeStartFrame(Start(kModeAnalog)));
@@ -550,8 +550,8 @@ TEST(LogLoader, LoadLogFile_SecondLoad_StartsReaderAndDecoderAfresh)
 
 TEST(LogLoader, LoadLogFile_Reload_ReplacesItems)
 {
-    CTempDir dir;
-    const std::string path = dir / "again.wav";
+    TempDir dir;
+    const std::string path = dir.File("again.wav");
     const Placed t{Start(kModeDmr), Term(40, DmrInfo(2)), 1000, 20000};
     ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { Lay(w, t); }));
     LoadRun run;
@@ -565,9 +565,9 @@ TEST(LogLoader, LoadLogFile_Reload_ReplacesItems)
 
 TEST(LogLoader, LoadLogFile_LongPathAndUpperCaseExtension)
 {
-    CTempDir dir;
+    TempDir dir;
     for (const std::size_t length : {80u, 81u}) {
-        std::string path = dir / "";
+        std::string path = dir.File("");
         ASSERT_LT(path.size() + 4, length) << "temporary folder path too long for this test";
         path += std::string(length - path.size() - 4, 'n') + ".WAV";
         ASSERT_TRUE(WriteRecording(path, [](CRecordingWriter& w) { w.Audio(100); }));

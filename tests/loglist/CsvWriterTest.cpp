@@ -1,7 +1,6 @@
 #include "loglist/CsvWriter.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,37 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/audio/TempDir.h"
 #include "tests/loglist/LogItems.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 const std::string kHeader = "Start,End,Frequency(MHz),Level,Mode,Audio start,Audio Length,Infomation\r\n";
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-csv-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 struct CsvCase {
     const char* name;
@@ -76,21 +52,21 @@ INSTANTIATE_TEST_SUITE_P(CsvWriter, CsvTextTest, testing::ValuesIn(kCsvCases),
 
 TEST(CsvWriter, WriteCsvFile_ReplacesFileWithCsvText)
 {
-    TempFolder folder;
-    const std::string path = folder / "x.csv";
+    TempDir folder;
+    const std::string path = folder.File("x.csv");
     {
         std::ofstream old(path, std::ios::binary);
         old << std::string(5000, 'z');
     }
     const LogList shown = {MakeItem("DMR"), MakeItem("P25")};
     ASSERT_EQ(WriteCsvFile(path, shown), CsvResult::Success);
-    EXPECT_EQ(ReadAll(path), CsvText(shown));
+    EXPECT_EQ(ReadWholeFile(path), CsvText(shown));
 }
 
 TEST(CsvWriter, WriteCsvFile_MissingFolder_CannotOpenCreatesNothing)
 {
-    TempFolder folder;
-    const std::string path = folder / "no-such-folder/x.csv";
+    TempDir folder;
+    const std::string path = folder.File("no-such-folder/x.csv");
     EXPECT_EQ(WriteCsvFile(path, {MakeItem("DMR")}), CsvResult::CannotOpen);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(CsvResultMessage(CsvResult::CannotOpen, path), path + ":can not open");
@@ -107,8 +83,8 @@ TEST(CsvWriter, WriteCsvFile_DeviceFull_ReportsCannotWrite)
 
 TEST(CsvWriter, CanOpenForReading_OnlyWhatExists)
 {
-    TempFolder folder;
-    const std::string path = folder / "x.csv";
+    TempDir folder;
+    const std::string path = folder.File("x.csv");
     EXPECT_FALSE(CanOpenForReading(path));
     EXPECT_FALSE(std::filesystem::exists(path)) << "the test must not create the file";
     std::ofstream(path) << "a";
