@@ -32,7 +32,8 @@ void WriteText(std::FILE* file, const std::string& text)
 
 CBatchRunner::CBatchRunner(const CCliOptions& options) : m_options(options) {}
 
-CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const CCliOptions& options)
+CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const CCliOptions& options,
+                                                 const std::function<void(std::string&)>& spill)
 {
     Loaded loaded;
     Console console;
@@ -40,7 +41,7 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
         console.SetBuffer(&loaded.m_report);
     FrameReader reader(console);
     RecordDecoder decoder(console);
-    CCliLoadView view(path, loaded.m_report, options.m_filter, loaded.m_allLogs, loaded.m_shownLogs, console);
+    CCliLoadView view(path, loaded.m_report, options.m_filter, loaded.m_allLogs, loaded.m_shownLogs, console, spill);
     CLogLoader loader(reader, decoder, console, CLogLoader::Probe::MustExist);
     loaded.m_ok = loader.LoadLogFile(
         path, view, LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs});
@@ -52,21 +53,6 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
 int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 {
     const std::size_t count = m_options.m_recordings.size();
-    std::vector<Loaded> results(count);
-    std::vector<bool> done(count, false);
-    std::mutex lock;
-    std::condition_variable finished;
-    std::atomic<std::size_t> next{0};
-
-    const auto work = [&]() {
-        for (std::size_t i = next++; i < count; i = next++) {
-            Loaded loaded = LoadRecording(m_options.m_recordings[i], m_options);
-            const std::lock_guard<std::mutex> guard(lock);
-            results[i] = std::move(loaded);
-            done[i] = true;
-            finished.notify_all();
-        }
-    };
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
         struct stat st {};
@@ -74,30 +60,64 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
             m_recordingIds.emplace_back(st.st_dev, st.st_ino);
     }
 
-    // The reporting thread only waits and writes, so every hardware thread can decode.
+    std::vector<Loaded> results(count);
+    std::vector<bool> done(count, false);
+    std::size_t head = 0;  // the recording being reported; everything before it is written out
+    std::mutex lock;
+    std::condition_variable changed;
+
+    // A large report may be written before its load ends, but only once every recording before it is reported:
+    // then nothing else writes to err until its load is done.
+    const auto load = [&](std::size_t i) {
+        const auto spill = [&, i](std::string& report) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&]() { return head == i; });
+            }
+            WriteText(err, report);
+            std::fflush(err);
+            report.clear();
+        };
+        return LoadRecording(m_options.m_recordings[i], m_options, spill);
+    };
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]() {
+        for (std::size_t i = next++; i < count; i = next++) {
+            Loaded loaded = load(i);
+            const std::lock_guard<std::mutex> guard(lock);
+            results[i] = std::move(loaded);
+            done[i] = true;
+            changed.notify_all();
+        }
+    };
+
+    // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
+    // each recording is loaded and reported in turn.
     const std::size_t threads =
         std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> workers;
-    if (threads > 1) {
-        for (std::size_t t = 0; t < threads; ++t) {
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
-            }
+    for (std::size_t t = 0; threads > 1 && t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
         }
     }
-    if (workers.empty())
-        work();
 
-    // Each recording is reported as soon as it and all before it are loaded; its memory goes with its report.
     bool ok = true;
     bool tablePrinted = false;
     for (std::size_t i = 0; i < count; ++i) {
         Loaded loaded;
         {
             std::unique_lock<std::mutex> guard(lock);
-            finished.wait(guard, [&]() { return done[i]; });
+            head = i;
+            changed.notify_all();
+        }
+        if (workers.empty()) {
+            loaded = load(i);
+        } else {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&]() { return done[i]; });
             loaded = std::move(results[i]);
         }
         std::string messages = std::move(loaded.m_report);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +34,11 @@ public:
     int Run(std::FILE* out, std::FILE* err);
 
     // Loads path with a fresh reader, decoder and console and the filter of options; safe to call from several
-    // threads at once. Never creates the recording. m_ok is false after any load message.
-    static Loaded LoadRecording(const std::string& path, const CCliOptions& options);
+    // threads at once. Never creates the recording. m_ok is false after any load message. When spill is given, a
+    // report that grows large is handed to it between blocks, to be written out and emptied; m_report then holds
+    // only what came after.
+    static Loaded LoadRecording(const std::string& path, const CCliOptions& options,
+                                const std::function<void(std::string&)>& spill = {});
 
 private:
     // The part of a recording's work that must follow input order: its output, its CSV file and its clip. Returns

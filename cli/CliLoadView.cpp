@@ -1,8 +1,12 @@
 #include "cli/CliLoadView.h"
 
+#include <utility>
+
 CCliLoadView::CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter,
-                           const LogList& all, LogList& shown, Console& console)
-    : m_path(path), m_report(report), m_filter(filter), m_all(all), m_shown(shown), m_console(console)
+                           const LogList& all, LogList& shown, Console& console,
+                           std::function<void(std::string&)> spill)
+    : m_path(path), m_report(report), m_filter(filter), m_all(all), m_shown(shown), m_console(console),
+      m_spill(std::move(spill))
 {
 }
 
@@ -19,4 +23,10 @@ void CCliLoadView::SetFilterDefault()
     // The command line's filters stand for the dialog's controls after the user set them, so the pass at the end
     // of the load is the only one. The options refuse a lower bound above the upper one, so it always runs.
     m_filter.Apply(m_all, m_shown, m_console);
+}
+
+void CCliLoadView::PumpMessages(int)
+{
+    if (m_spill && m_report.size() > kReportSpillBytes)
+        m_spill(m_report);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "app/ILoadView.h"
@@ -12,9 +14,13 @@
 // and the progress window, the controls and the message pump have nothing to do.
 class CCliLoadView : public ILoadView {
 public:
-    // All references must outlive the view.
+    // Above this size the report is handed to spill between blocks, so a trace full of frame errors cannot take
+    // memory in proportion to the recording.
+    static constexpr std::size_t kReportSpillBytes = std::size_t{1} << 20;
+
+    // All references must outlive the view. spill, when given, must write out and empty the report it gets.
     CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter, const LogList& all,
-                 LogList& shown, Console& console);
+                 LogList& shown, Console& console, std::function<void(std::string&)> spill = {});
 
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool) override {}
@@ -22,7 +28,7 @@ public:
     void EnableCtrls(bool) override {}
     void SetFileText(const std::string&) override {}
     void SetFilterDefault() override;
-    void PumpMessages(int) override {}
+    void PumpMessages(int) override;
     void ClearListView() override {}
 
 private:
@@ -32,4 +38,5 @@ private:
     const LogList& m_all;
     LogList& m_shown;
     Console& m_console;
+    std::function<void(std::string&)> m_spill;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/CliLoadView.h"
 #include "loglist/CsvWriter.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/ProgramRun.h"
@@ -68,6 +69,21 @@ std::string NotVorken(const TempDir& dir)
     return path;
 }
 
+// A recording whose trace runs to well over a mebibyte: frame after frame with a bad checksum.
+std::string Noisy(const TempDir& dir)
+{
+    const std::string path = dir.File("noisy.wav");
+    CRecordingWriter writer(path);
+    writer.Signature();
+    // The zero byte clears the reader's memory of the last header, so every frame is read from its start.
+    std::vector<uint8_t> bad = CorruptChecksum(EncodeFrame('-', {1}));
+    bad.insert(bad.begin(), 0);
+    for (int i = 0; i < 200000; ++i)
+        writer.Frame(bad);
+    EXPECT_TRUE(writer.Finish());
+    return path;
+}
+
 int CountLines(const std::string& text, const std::string& start)
 {
     int count = 0;
@@ -85,6 +101,7 @@ TEST(BatchRunner, Run_ManyRecordings_SameBytesAsOneByOne)
     paths.insert(paths.begin() + 2, dir.File("missing.wav"));
     paths.insert(paths.begin() + 4, NotVorken(dir));
     paths.push_back(dir.Path());
+    paths.insert(paths.begin() + 1, Noisy(dir));
 
     for (const char* format : {"csv", "table"}) {
         Args args = {"--trace", "--format", format};
@@ -274,6 +291,29 @@ INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRe
                          [](const testing::TestParamInfo<ClipRefusalCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(BatchRunner, LoadRecording_LargeTrace_SpilledBetweenBlocksNothingLost)
+{
+    TempDir dir;
+    const std::string path = Noisy(dir);
+    CCliOptions options;
+    options.m_trace = true;
+    const CBatchRunner::Loaded whole = CBatchRunner::LoadRecording(path, options);
+    ASSERT_GT(whole.m_report.size(), 2 * CCliLoadView::kReportSpillBytes);
+
+    std::string spilled;
+    int spills = 0;
+    const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, options, [&](std::string& report) {
+        EXPECT_GT(report.size(), CCliLoadView::kReportSpillBytes);
+        EXPECT_LT(report.size(), 2 * CCliLoadView::kReportSpillBytes);
+        spilled += report;
+        report.clear();
+        ++spills;
+    });
+    EXPECT_GE(spills, 1);
+    EXPECT_LT(loaded.m_report.size(), 2 * CCliLoadView::kReportSpillBytes);
+    EXPECT_EQ(spilled + loaded.m_report, whole.m_report);
+}
 
 TEST(BatchRunner, LoadRecording_Trace_ExactlyTheLoadTrace)
 {
