@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include <fcntl.h>
@@ -186,7 +185,8 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
             // A stretch of audio alone is passed over in microseconds; only decoding work needs the clock.
             if (!AnyDataSample(block.data() + from, to - from))
                 continue;
-            for (int i = FirstDataSample(block.data(), from, to); i < to; i = FirstDataSample(block.data(), i + 1, to)) {
+            for (int i = FirstDataSample(block.data(), from, to); i < to;
+                 i = FirstDataSample(block.data(), i + 1, to)) {
                 const auto byte = static_cast<uint8_t>((block[i] >> 1) & 0xFF);
                 // Every sample counts, data or not: sample i of this block has position (samples before it) + 1.
                 const auto samplePosition = static_cast<int64_t>(position + static_cast<uint64_t>(i) + 1);

@@ -48,7 +48,8 @@ inline TermRecord Term(uint8_t level, const std::array<uint8_t, kTermInfoSize>& 
 // apart, since how many there are depends on the recording's size.
 class CRecordingView : public ILoadView {
 public:
-    CRecordingView(const LogList& all, LogList& shown, Console& console) : m_all(all), m_shown(shown), m_console(console)
+    CRecordingView(const LogList& all, LogList& shown, Console& console)
+        : m_all(all), m_shown(shown), m_console(console)
     {
     }
 

@@ -28,7 +28,10 @@ struct LoadRun {
           loader(reader, decoder, console, probe)
     {
     }
-    bool Load(const std::string& path) { return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown}); }
+    bool Load(const std::string& path)
+    {
+        return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown});
+    }
 
     std::string trace;
     Console console;
@@ -292,7 +295,8 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
     std::string deleted = "delete:";
     for (int f = 0; f < kLogFieldCount; ++f)
         deleted += "[" + b[f] + "], ";
-    EXPECT_EQ(run.trace, kDumpStart + DumpLine(a) + DumpLine(b) + DumpLine(c) + kMergeBanner + deleted + "\n" + kEndLine);
+    EXPECT_EQ(run.trace,
+              kDumpStart + DumpLine(a) + DumpLine(b) + DumpLine(c) + kMergeBanner + deleted + "\n" + kEndLine);
 }
 
 TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)
