@@ -391,14 +391,19 @@ int CKolvaneDlg::InitLogColumns()
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
     // The widths were chosen for the template's font; they grow with the font as the dialog units do. Fonts that
-    // stand in for it may set digits wider, so a column is never narrower than its widest fixed-form text.
+    // stand in for it may set digits wider, so a column is never narrower than its title or its widest fixed-form
+    // text.
     const int charWidth = m_builder->BaseUnitX();
+    const QStyle* style = m_listLog->style();
     const QFontMetrics metrics(m_listLog->font(), m_listLog);
-    const int margins = 2 * (m_listLog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listLog) + 1) + 2;
+    const int margin = std::max(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listLog) + 1,
+                                style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header));
+    const int margins = 2 * margin + 2;
     for (int c = 0; c < kLogFieldCount; ++c) {
         const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
-        const int fit = metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])) + margins;
-        m_listLog->setColumnWidth(c, std::max(scaled, fit));
+        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
+                                  metrics.horizontalAdvance(titles[c]));
+        m_listLog->setColumnWidth(c, std::max(scaled, text + margins));
     }
     return m_listLog->columnCount() == kLogFieldCount ? 0 : 1;
 }

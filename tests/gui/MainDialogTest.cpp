@@ -101,11 +101,13 @@ private slots:
             // Never narrower than the design's width grown with the font's average character (6 pixels at design).
             QVERIFY2(list->columnWidth(c) * 6 >= designWidths[c] * units.BaseUnitX() - 3, qPrintable(QString::number(c)));
         }
-        // Whole texts fit their columns, cell margins included.
+        // Whole texts and titles fit their columns, margins included.
         const QStringList widest = {"2024/05/01 12:34:56", "2024/05/01 12:34:56", " 3000.000000", "-255", "T98/NXDN",
                                     "23:59:59:99", "999.999"};
-        for (int c = 0; c < widest.size(); ++c) {
-            const int textWidth = list->fontMetrics().horizontalAdvance(widest[c]);
+        for (int c = 0; c < 8; ++c) {
+            const QString& text = c < widest.size() ? widest[c] : titles[c];
+            const int textWidth = std::max(list->fontMetrics().horizontalAdvance(text),
+                                           list->fontMetrics().horizontalAdvance(titles[c]));
             QVERIFY2(list->columnWidth(c) >= textWidth + 8,
                      qPrintable(QString("column %1: %2 < %3").arg(c).arg(list->columnWidth(c)).arg(textWidth + 8)));
         }
