@@ -6,12 +6,14 @@
 
 #include "cli/BatchRunner.h"
 #include "cli/CliOptions.h"
+#include "decode/RecordDecoder.h"
 
 int main(int argc, char** argv)
 {
     // Messages may hold the user's file names in their own encoding; numbers always keep the C form.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    PinLocalTimeZone();
 
     CCliOptions options;
     std::string error;

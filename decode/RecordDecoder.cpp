@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -297,4 +298,11 @@ RecordDecoder& ProcessRecordDecoder()
 bool CnvLogData(const uint8_t* frame, int64_t pos, LogItem& item)
 {
     return ProcessRecordDecoder().CnvLogData(frame, pos, item);
+}
+
+void PinLocalTimeZone()
+{
+    if (std::getenv("TZ") == nullptr)
+        ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
 }

@@ -42,6 +42,11 @@ private:
     uint8_t m_term[44] = {};
 };
 
+// Names the system's time zone file in TZ when TZ is unset, before any thread starts. Times are the same either way,
+// but with TZ unset the C library looks at /etc/localtime again on every conversion, which costs a load about a
+// tenth of its time. Call it at program start; it changes nothing when TZ is set.
+void PinLocalTimeZone();
+
 // The process-wide decoder the window program uses, writing to Console::Process().
 RecordDecoder& ProcessRecordDecoder();
 bool CnvLogData(const uint8_t* frame, int64_t pos, LogItem& item);

@@ -144,6 +144,7 @@ bool ResetPeak()
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    PinLocalTimeZone();
     std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
