@@ -68,14 +68,24 @@ LogList MakeItems(int count)
     return items;
 }
 
+// The main window with nothing to show messages, choose files or play, holding count items.
+struct CBenchWindow {
+    explicit CBenchWindow(int count) : m_dlg(m_player, &m_box, &m_chooser)
+    {
+        m_dlg.show();
+        m_dlg.m_allLogs = MakeItems(count);
+    }
+
+    CNoPlayer m_player;
+    CSilentBox m_box;
+    CNoChooser m_chooser;
+    CKolvaneDlg m_dlg;
+};
+
 void BM_FrequencyKeystroke(benchmark::State& state)
 {
-    CNoPlayer player;
-    CSilentBox box;
-    CNoChooser chooser;
-    CKolvaneDlg dlg(player, &box, &chooser);
-    dlg.show();
-    dlg.m_allLogs = MakeItems(static_cast<int>(state.range(0)));
+    CBenchWindow window(static_cast<int>(state.range(0)));
+    CKolvaneDlg& dlg = window.m_dlg;
     dlg.m_chkFreqAll->setChecked(false);
     dlg.RefreshLogList();
     bool longer = false;
@@ -92,12 +102,9 @@ BENCHMARK(BM_FrequencyKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond)->Min
 // The list rebuild alone, to tell the view's share of a keystroke from the filter's.
 void BM_ShowLogList(benchmark::State& state)
 {
-    CNoPlayer player;
-    CSilentBox box;
-    CNoChooser chooser;
-    CKolvaneDlg dlg(player, &box, &chooser);
-    dlg.show();
-    dlg.m_shownLogs = MakeItems(static_cast<int>(state.range(0)));
+    CBenchWindow window(static_cast<int>(state.range(0)));
+    CKolvaneDlg& dlg = window.m_dlg;
+    dlg.m_shownLogs = dlg.m_allLogs;
     for (auto _ : state) {
         dlg.ShowLogList(dlg.m_shownLogs);
         QCoreApplication::processEvents();
@@ -115,7 +122,7 @@ public:
         for (const Run& run : runs) {
             const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
-            std::printf("%s: %.2f ms per keystroke, %.2f of the %.0f ms target\n", run.benchmark_name().c_str(), ms,
+            std::printf("%s: %.2f ms, %.2f of the %.0f ms target\n", run.benchmark_name().c_str(), ms,
                         ms / kTargetMs, kTargetMs);
         }
     }

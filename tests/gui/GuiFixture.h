@@ -17,6 +17,7 @@
 #include "app/IMessageBox.h"
 #include "app/KolvaneDlg.h"
 #include "audio/ISoundPlayer.h"
+#include "tests/load/LoadFixtures.h"
 #include "tools/FrameEncoder.h"
 #include "tools/RecordingWriter.h"
 
@@ -94,28 +95,17 @@ inline constexpr int kStandardRows = 5;
 // Writes a recording with the given transmissions to path. Returns false when it could not.
 inline bool WriteFixture(const std::string& path, const std::vector<FixtureTransmission>& transmissions)
 {
-    CRecordingWriter writer(path);
-    writer.Signature();
-    int second = 0;
-    for (const FixtureTransmission& t : transmissions) {
+    return WriteRecording(path, [&](CRecordingWriter& writer) {
+        int second = 0;
+        for (const FixtureTransmission& t : transmissions) {
+            writer.Audio(2000);
+            StartRecord start = Start(t.m_mode, second);
+            start.freqHz = t.m_freqHz;
+            second += 5;
+            writer.Transmission(start, Term(t.m_level, t.m_info), t.m_lengthSamples, AudioKind::Tone(440.0));
+        }
         writer.Audio(2000);
-        StartRecord start;
-        start.freqHz = t.m_freqHz;
-        start.mode = t.m_mode;
-        start.year = 2024;
-        start.month = 5;
-        start.day = 1;
-        start.hour = 12;
-        start.minute = 34;
-        start.second = second;
-        second += 5;
-        TermRecord term;
-        term.level = t.m_level;
-        term.info = t.m_info;
-        writer.Transmission(start, term, t.m_lengthSamples, AudioKind::Tone(440.0));
-    }
-    writer.Audio(2000);
-    return writer.Finish();
+    });
 }
 
 // The main window with every seam replaced, in a temporary folder that receives the recordings and the clip.
