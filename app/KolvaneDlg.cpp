@@ -28,6 +28,7 @@
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
 #include "audio/ClipCutter.h"
+#include "audio/ClipLocation.h"
 #include "audio/ISoundPlayer.h"
 #include "decode/Console.h"
 #include "decode/FrameReader.h"
@@ -552,7 +553,8 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
     if (!play)
         return;
 
-    const std::string clipPath = m_exeDir + "out.wav";
+    // Beside the program, or in the user's cache folder when the program's folder is not writable (installed).
+    const std::string clipPath = ClipDirectory(m_exeDir) + "out.wav";
     const int row = FirstSelectedRow();
     if (row < 0 || row >= static_cast<int>(m_shownLogs.size())) {
         ShowMessage("選択されていません");
