@@ -20,9 +20,9 @@ struct Folders {
     std::string home;
 };
 
-Folders MakeFolders(const CTempDir& dir)
+Folders MakeFolders(const TempDir& dir)
 {
-    Folders f{dir / "bin", dir / "home"};
+    Folders f{dir.File("bin"), dir.File("home")};
     std::filesystem::create_directory(f.readOnly);
     std::filesystem::create_directory(f.home);
     ::chmod(dir.Path().c_str(), 0755);
@@ -33,13 +33,13 @@ Folders MakeFolders(const CTempDir& dir)
 
 TEST(ClipLocation, WritableProgramFolder_KeepsTheClipBesideTheProgram)
 {
-    CTempDir dir;
+    TempDir dir;
     EXPECT_EQ(ClipDirectory(dir.Path() + "/"), dir.Path() + "/");
 }
 
 TEST(ClipLocation, ReadOnlyProgramFolder_UsesXdgCacheHome)
 {
-    CTempDir dir;
+    TempDir dir;
     const Folders f = MakeFolders(dir);
     EXPECT_TRUE(AsOrdinaryUser([&] {
         ::setenv("XDG_CACHE_HOME", f.home.c_str(), 1);
@@ -50,7 +50,7 @@ TEST(ClipLocation, ReadOnlyProgramFolder_UsesXdgCacheHome)
 
 TEST(ClipLocation, ReadOnlyProgramFolderWithoutXdg_UsesDotCacheInHome)
 {
-    CTempDir dir;
+    TempDir dir;
     const Folders f = MakeFolders(dir);
     EXPECT_TRUE(AsOrdinaryUser([&] {
         ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
@@ -61,7 +61,7 @@ TEST(ClipLocation, ReadOnlyProgramFolderWithoutXdg_UsesDotCacheInHome)
 
 TEST(ClipLocation, NowhereToGo_KeepsTheProgramFolderSoPlayReportsTheFailure)
 {
-    CTempDir dir;
+    TempDir dir;
     const Folders f = MakeFolders(dir);
     EXPECT_TRUE(AsOrdinaryUser([&] {
         ::unsetenv("XDG_CACHE_HOME");

@@ -166,8 +166,8 @@ class HostileFile : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileFile, CoreLoad_GivesItsMessageOrACleanResult)
 {
     const HostileCase& c = GetParam();
-    CTempDir dir;
-    const std::string path = dir / "input.wav";
+    TempDir dir;
+    const std::string path = dir.File("input.wav");
     ASSERT_TRUE(c.make(path));
 
     const LoadResult result = LoadThroughCore(path, CLogLoader::Probe::CreateMissing);
@@ -191,9 +191,9 @@ TEST_P(HostileFile, CoreLoad_GivesItsMessageOrACleanResult)
 TEST_P(HostileFile, Cli_PrintsThePathAndItsMessage)
 {
     const HostileCase& c = GetParam();
-    CTempDir dir;
-    CTempDir scratch;
-    const std::string path = dir / "input.wav";
+    TempDir dir;
+    TempDir scratch;
+    const std::string path = dir.File("input.wav");
     ASSERT_TRUE(c.make(path));
 
     const ProgramRun run = RunProgram(KOLVANE_CLI_PROGRAM, {path}, scratch.Path());
@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileFile, testing::ValuesIn(kCases), NameOf);
 
 TEST(HostilePath, MissingFile_WindowProbeCreatesItButTheCliCreatesNothing)
 {
-    CTempDir dir;
-    CTempDir scratch;
-    const std::string path = dir / "missing.wav";
+    TempDir dir;
+    TempDir scratch;
+    const std::string path = dir.File("missing.wav");
 
     const ProgramRun run = RunProgram(KOLVANE_CLI_PROGRAM, {path}, scratch.Path());
     EXPECT_EQ(run.code, 1);
@@ -232,8 +232,8 @@ TEST(HostilePath, MissingFile_WindowProbeCreatesItButTheCliCreatesNothing)
 
 TEST(HostilePath, NoReadPermission_RefusedAtTheProbe)
 {
-    CTempDir dir;
-    const std::string path = dir / "locked.wav";
+    TempDir dir;
+    const std::string path = dir.File("locked.wav");
     ASSERT_TRUE(Recording(path));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
@@ -246,9 +246,9 @@ TEST(HostilePath, NoReadPermission_RefusedAtTheProbe)
 
 TEST(HostilePath, SpacesQuotesAndNonAsciiBytes_LoadAndExportBesideTheRecording)
 {
-    CTempDir dir;
-    CTempDir scratch;
-    const std::string path = dir / "my 'best' \"scan\" \xC3\xA9t\xE9 \xFF.wav";
+    TempDir dir;
+    TempDir scratch;
+    const std::string path = dir.File("my 'best' \"scan\" \xC3\xA9t\xE9 \xFF.wav");
     ASSERT_TRUE(Recording(path));
 
     const LoadResult result = LoadThroughCore(path, CLogLoader::Probe::MustExist);
@@ -265,8 +265,8 @@ TEST(HostilePath, SpacesQuotesAndNonAsciiBytes_LoadAndExportBesideTheRecording)
 // fixed blocks and ends. The file is sparse, so it takes no disk space.
 TEST(HostilePath, SparseFileOverTwoGiB_ReadToTheEndAndFinishes)
 {
-    CTempDir dir;
-    const std::string path = dir / "huge.wav";
+    TempDir dir;
+    const std::string path = dir.File("huge.wav");
     ASSERT_TRUE(Recording(path, With([](WavHeaderOverride& o) { o.dataSize = 0xFFFFFFF0u; })));
     ASSERT_EQ(::truncate(path.c_str(), (int64_t{1} << 31) + 4096), 0);
 
@@ -280,10 +280,10 @@ TEST(HostilePath, SparseFileOverTwoGiB_ReadToTheEndAndFinishes)
 // existing export is never replaced unasked.
 TEST(NoDataLost, WriteCsv_LeavesAnExistingFileAloneUnlessForced)
 {
-    CTempDir dir;
-    CTempDir scratch;
-    const std::string recording = dir / "scan.wav";
-    const std::string csv = dir / "scan.csv";
+    TempDir dir;
+    TempDir scratch;
+    const std::string recording = dir.File("scan.wav");
+    const std::string csv = dir.File("scan.csv");
     ASSERT_TRUE(Recording(recording));
     ASSERT_TRUE(WriteBytes(csv, {'K', 'E', 'E', 'P'}));
 
@@ -298,30 +298,30 @@ TEST(NoDataLost, WriteCsv_LeavesAnExistingFileAloneUnlessForced)
 
 TEST(NoDataLost, ExportThatCannotBeWritten_SaysSoAndFails)
 {
-    CTempDir dir;
-    CTempDir scratch;
-    const std::string recording = dir / "scan.wav";
+    TempDir dir;
+    TempDir scratch;
+    const std::string recording = dir.File("scan.wav");
     ASSERT_TRUE(Recording(recording));
     // The export's path is taken by a folder, which no open for writing can replace.
-    ASSERT_TRUE(std::filesystem::create_directory(dir / "scan.csv"));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("scan.csv")));
 
     const ProgramRun run = RunProgram(KOLVANE_CLI_PROGRAM, {"--write-csv", "--force", recording}, scratch.Path());
     EXPECT_NE(run.code, 0);
-    EXPECT_NE(run.err.find(dir / "scan.csv"), std::string::npos) << run.err;
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "scan.csv"));
+    EXPECT_NE(run.err.find(dir.File("scan.csv")), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("scan.csv")));
 }
 
 TEST(NoDataLost, OnlyTheExportAndTheClipAreWritten)
 {
-    CTempDir dir;
-    CTempDir scratch;
-    const std::string recording = dir / "scan.wav";
+    TempDir dir;
+    TempDir scratch;
+    const std::string recording = dir.File("scan.wav");
     ASSERT_TRUE(Recording(recording));
 
     const ProgramRun exported = RunProgram(KOLVANE_CLI_PROGRAM, {"--write-csv", recording}, scratch.Path());
     EXPECT_EQ(exported.code, 0) << exported.err;
     const ProgramRun clipped =
-        RunProgram(KOLVANE_CLI_PROGRAM, {"--clip", "1", dir / "clip.wav", recording}, scratch.Path());
+        RunProgram(KOLVANE_CLI_PROGRAM, {"--clip", "1", dir.File("clip.wav"), recording}, scratch.Path());
     EXPECT_EQ(clipped.code, 0) << clipped.err;
 
     std::set<std::string> names;
