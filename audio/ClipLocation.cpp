@@ -13,6 +13,15 @@ bool IsWritableDir(const std::string& dir)
     return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
 }
 
+// The folder is there but this user may not write to it (an installed program's folder). A folder that is missing
+// or otherwise unusable is not moved away from: the play then fails and says which clip it could not create.
+bool IsWriteProtectedDir(const std::string& dir)
+{
+    if (::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0)
+        return false;
+    return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
 bool MakeDir(const std::string& dir)
 {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
@@ -22,7 +31,7 @@ bool MakeDir(const std::string& dir)
 
 std::string ClipDirectory(const std::string& exeDir)
 {
-    if (IsWritableDir(exeDir))
+    if (!IsWriteProtectedDir(exeDir))
         return exeDir;
 
     std::string cache;

@@ -37,6 +37,12 @@ TEST(ClipLocation, WritableProgramFolder_KeepsTheClipBesideTheProgram)
     EXPECT_EQ(ClipDirectory(dir.Path() + "/"), dir.Path() + "/");
 }
 
+TEST(ClipLocation, MissingProgramFolder_IsKeptSoThePlaySaysWhatFailed)
+{
+    TempDir dir;
+    EXPECT_EQ(ClipDirectory(dir.File("gone/")), dir.File("gone/"));
+}
+
 TEST(ClipLocation, ReadOnlyProgramFolder_UsesXdgCacheHome)
 {
     TempDir dir;
