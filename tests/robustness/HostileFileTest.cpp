@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,12 @@ const HostileCase kCases[] = {
     {"Directory", [](const std::string& p) { return std::filesystem::create_directory(p); }, Outcome::CanNotOpen, 0},
     {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, Outcome::CanNotOpen, 0},
 };
+
+// Test listings name the case rather than dumping its bytes.
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string NameOf(const testing::TestParamInfo<HostileCase>& info)
 {
