@@ -21,19 +21,9 @@ std::vector<ModeSample> EveryMode()
 {
     std::vector<ModeSample> modes;
     auto add = [&](const char* name, uint8_t mode, uint32_t freq, const std::array<uint8_t, kTermInfoSize>& info) {
-        StartRecord start;
-        start.freqHz = freq;
-        start.mode = mode;
-        start.year = 2024;
-        start.month = 5;
-        start.day = 1;
-        start.hour = 12;
-        start.minute = 34;
-        start.second = 56;
-        TermRecord term;
-        term.level = 56;
-        term.info = info;
-        modes.push_back({name, start, term});
+        const StartRecord start{.freqHz = freq, .mode = mode, .year = 2024, .month = 5, .day = 1, .hour = 12,
+                                .minute = 34, .second = 56};
+        modes.push_back({name, start, TermRecord{.level = 56, .info = info}});
     };
     add("analog", kModeAnalog, 145000000, AnalogInfo(1, "88.5", 19));
     add("p25", kModeP25, 851012500, P25Info(0x293));
