@@ -3,7 +3,7 @@
 #include <clocale>
 
 #include "app/KolvaneDlg.h"
-#include "audio/SoundPlayer.h"
+#include "qtsound/SoundPlayer.h"
 
 CKolvaneApp::CKolvaneApp(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -23,7 +23,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
-#include "app/LogLoader.h"
+#include "load/LogLoader.h"
 #include "app/LogRow.h"
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"

@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QTimer>
 
-#include "app/ILoadView.h"
+#include "load/ILoadView.h"
 #include "app/WaitDlg.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"

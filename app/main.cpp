@@ -1,5 +1,5 @@
 #include "app/Kolvane.h"
-#include "audio/QtSoundBackend.h"
+#include "qtsound/QtSoundBackend.h"
 #include "decode/RecordDecoder.h"
 
 int main(int argc, char** argv)

@@ -17,97 +17,20 @@
 
 namespace {
 
-constexpr size_t kHeaderBytes = 44;
 // The data size stops growing here, so that the RIFF size (data size + 36) still fits its 32 bits; a reader that
 // meets it reads on to the end of the file, which is what this class's reader does anyway.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 constexpr size_t kScratchBytes = 64 * 1024;
-// Device buffers: half a second per capture buffer, a ring of three of them, a fifth of a second per playback buffer.
-constexpr double kCaptureSeconds = 0.5;
-constexpr int kRingBuffers = 3;
-constexpr double kPlaySeconds = 0.2;
 
 uint16_t Get16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-uint32_t Get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 void Put16(uint8_t* p, uint16_t v)
 {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-WavHeader DecodeHeader(const uint8_t* raw)
-{
-    WavHeader h{};
-    std::memcpy(h.riff, raw + 0, 4);
-    h.riffSize = Get32(raw + 4);
-    std::memcpy(h.wave, raw + 8, 4);
-    std::memcpy(h.fmt, raw + 12, 4);
-    h.fmtSize = Get32(raw + 16);
-    h.formatTag = Get16(raw + 20);
-    h.channels = Get16(raw + 22);
-    h.sampleRate = Get32(raw + 24);
-    h.byteRate = Get32(raw + 28);
-    h.blockAlign = Get16(raw + 32);
-    h.bitsPerSample = Get16(raw + 34);
-    std::memcpy(h.data, raw + 36, 4);
-    h.dataSize = static_cast<int32_t>(Get32(raw + 40));
-    return h;
-}
-
-void EncodeHeader(const WavHeader& h, uint8_t* raw)
-{
-    std::memcpy(raw + 0, h.riff, 4);
-    Put32(raw + 4, h.riffSize);
-    std::memcpy(raw + 8, h.wave, 4);
-    std::memcpy(raw + 12, h.fmt, 4);
-    Put32(raw + 16, h.fmtSize);
-    Put16(raw + 20, h.formatTag);
-    Put16(raw + 22, h.channels);
-    Put32(raw + 24, h.sampleRate);
-    Put32(raw + 28, h.byteRate);
-    Put16(raw + 32, h.blockAlign);
-    Put16(raw + 34, h.bitsPerSample);
-    std::memcpy(raw + 36, h.data, 4);
-    Put32(raw + 40, static_cast<uint32_t>(h.dataSize));
-}
-
-// The header OpenWrite writes and the device modes keep. The rates are worked out in 32-bit signed arithmetic as
-// the file format has always had them, with the wrap of out-of-range arguments made explicit.
-WavHeader BuildHeader(int ch, int bit, int smpl)
-{
-    WavHeader h{};
-    std::memcpy(h.riff, "RIFF", 4);
-    h.riffSize = 36;
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtSize = 16;
-    h.formatTag = 1;
-    h.channels = static_cast<uint16_t>(ch);
-    h.sampleRate = static_cast<uint32_t>(smpl);
-    const uint32_t rateBits =
-        static_cast<uint32_t>(smpl) * static_cast<uint32_t>(ch) * static_cast<uint32_t>(bit);
-    h.byteRate = static_cast<uint32_t>(static_cast<int32_t>(rateBits) / 8);
-    const uint32_t frameBits = static_cast<uint32_t>(ch) * static_cast<uint32_t>(bit);
-    h.blockAlign = static_cast<uint16_t>(static_cast<int32_t>(frameBits) / 8);
-    h.bitsPerSample = static_cast<uint16_t>(bit);
-    std::memcpy(h.data, "data", 4);
-    h.dataSize = 0;
-    return h;
 }
 
 // Opens name for this object's use alone. Only plain files are taken: a FIFO would block the caller for good and a
@@ -230,14 +153,6 @@ void StoreStereo(const uint8_t* bytes, size_t align, size_t first, size_t count,
     }
 }
 
-// Device buffer lengths are whole samples: a ring fed with half a sample would hand out every later value split
-// across two samples.
-int64_t WholeBlocks(double seconds, int64_t bytesPerSecond, int64_t blockAlign)
-{
-    const auto bytes = static_cast<int64_t>(static_cast<double>(bytesPerSecond) * seconds);
-    return bytes - bytes % blockAlign;
-}
-
 } // namespace
 
 CSound::CSound()
@@ -269,19 +184,19 @@ bool CSound::OpenRead(const std::string& name, int& ch, int& bit, int& smpl, int
     const int fd = OpenExclusive(name, O_RDONLY);
     if (fd < 0)
         return false;
-    uint8_t raw[kHeaderBytes] = {};
+    uint8_t raw[kWavHeaderBytes] = {};
     bool failed = false;
     const size_t got = ReadFull(fd, raw, sizeof raw, failed);
-    const WavHeader header = DecodeHeader(raw);
+    const WavHeader header = DecodeWavHeader(raw);
     // The sample count divides by bytes per sample and reading by the block align: a header that makes either
     // zero describes no samples this class could hand out.
-    if (failed || got < kHeaderBytes || header.bitsPerSample < 8 || header.blockAlign == 0) {
+    if (failed || got < kWavHeaderBytes || header.bitsPerSample < 8 || header.blockAlign == 0) {
         ::close(fd);
         return false;
     }
     m_hFile = fd;
     m_wavh = header;
-    m_dataStart = static_cast<int64_t>(kHeaderBytes);
+    m_dataStart = static_cast<int64_t>(kWavHeaderBytes);
     m_dataEnd = m_dataStart + static_cast<int64_t>(header.dataSize);
     m_mode = ModeReadFile;
 
@@ -361,7 +276,7 @@ bool CSound::SkipBytes(uint64_t bytes)
 bool CSound::OpenWrite(const std::string& name, int ch, int bit, int smpl)
 {
     FinishAny();
-    const WavHeader header = BuildHeader(ch, bit, smpl);
+    const WavHeader header = BuildWavHeader(ch, bit, smpl);
     for (const std::string& device : GetOutDevNames()) {
         if (device == name)
             return true;
@@ -370,8 +285,8 @@ bool CSound::OpenWrite(const std::string& name, int ch, int bit, int smpl)
     const int fd = OpenExclusive(name, O_WRONLY | O_CREAT);
     if (fd < 0)
         return false;
-    uint8_t raw[kHeaderBytes];
-    EncodeHeader(header, raw);
+    uint8_t raw[kWavHeaderBytes];
+    EncodeWavHeader(header, raw);
     if (::ftruncate(fd, 0) != 0 || !WriteFull(fd, raw, sizeof raw, -1)) {
         ::close(fd);
         return false;
@@ -481,8 +396,8 @@ void CSound::Close()
         m_mode = ModeIdle;
         break;
     case ModeWriteFile: {
-        uint8_t raw[kHeaderBytes];
-        EncodeHeader(m_wavh, raw);
+        uint8_t raw[kWavHeaderBytes];
+        EncodeWavHeader(m_wavh, raw);
         (void)WriteFull(m_hFile, raw, sizeof raw, 0);
         CloseFile();
         m_mode = ModeIdle;
@@ -524,261 +439,6 @@ bool CSound::IsStereo16() const
 {
     // Each frame must hold its two 16-bit values.
     return m_wavh.channels == 2 && m_wavh.bitsPerSample == 16 && m_wavh.blockAlign >= 4;
-}
-
-// ----------------------------------------------------------------------------------------------------------------
-// Sound devices.
-
-bool CSound::SetDeviceFormat(int ch, int bit, int smpl)
-{
-    if (ch < 1 || ch > 0xFFFF || bit < 8 || bit > 0xFFFF || smpl < 1)
-        return false;
-    const int64_t align = int64_t{ch} * bit / 8;
-    const int64_t perSecond = align * smpl;
-    if (align > 0xFFFF || perSecond > UINT32_MAX)
-        return false;
-    m_wfx = WaveFormat{};
-    m_wfx.formatTag = 1;
-    m_wfx.channels = static_cast<uint16_t>(ch);
-    m_wfx.samplesPerSec = static_cast<uint32_t>(smpl);
-    m_wfx.avgBytesPerSec = static_cast<uint32_t>(perSecond);
-    m_wfx.blockAlign = static_cast<uint16_t>(align);
-    m_wfx.bitsPerSample = static_cast<uint16_t>(bit);
-    m_wfx.extraSize = 0;
-    return true;
-}
-
-bool CSound::OpenCapture(const std::string& name, int ch, int bit, int smpl)
-{
-    FinishAny();
-    const WavHeader header = BuildHeader(ch, bit, smpl);
-    const std::vector<std::string> names = GetInDevNames();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end())
-        return false;
-    m_hWaveIn.reset();
-    m_devIndex = static_cast<int>(found - names.begin());
-    if (!SetDeviceFormat(ch, bit, smpl))
-        return false;
-    const int64_t length = WholeBlocks(kCaptureSeconds, m_wfx.avgBytesPerSec, m_wfx.blockAlign);
-    if (length < m_wfx.blockAlign || length * kRingBuffers > INT_MAX)
-        return false;
-
-    std::unique_ptr<ISoundDevice> device =
-        ISoundBackend::Current().OpenIn(m_devIndex, m_wfx, &CSound::WaveInProc, this);
-    if (!device)
-        return false;
-    SetUpBuffers(m_capBuf, static_cast<int>(length));
-    AllocRing(static_cast<int>(length) * kRingBuffers);
-    m_wavh = header;
-    m_hWaveIn = std::move(device);
-    // The mode is set before the device starts: a buffer that came back before it would be taken for the end.
-    m_mode = ModeCapture;
-    if (!m_hWaveIn->AddBuffer(m_curHdr) || !m_hWaveIn->Start()) {
-        CloseCapture();
-        return false;
-    }
-    return true;
-}
-
-void CSound::SetUpBuffers(std::unique_ptr<uint8_t[]> (&storage)[2], int length)
-{
-    // Zeroed, so a playback buffer starts as silence.
-    for (int i = 0; i < 2; ++i) {
-        storage[i] = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
-        m_hdr[i] = DeviceBuffer{storage[i].get(), length, 0, 0};
-    }
-    m_curHdr = &m_hdr[0];
-}
-
-void CSound::ReleaseBuffers(std::unique_ptr<uint8_t[]> (&storage)[2])
-{
-    m_curHdr = nullptr;
-    for (int i = 0; i < 2; ++i) {
-        m_hdr[i] = DeviceBuffer{};
-        storage[i].reset();
-    }
-}
-
-void CSound::CloseCapture()
-{
-    if (m_hWaveIn) {
-        // The device hands back the buffer it holds, cut short, which ends the circulation.
-        m_hWaveIn->Reset();
-        if (m_curHdr != nullptr)
-            m_curHdr->flags = 0;
-        m_hWaveIn->Close();
-        m_hWaveIn.reset();
-    }
-    ReleaseBuffers(m_capBuf);
-    AllocRing(0);
-    m_mode = ModeIdle;
-}
-
-void CSound::AllocRing(int size)
-{
-    std::lock_guard<std::mutex> hold(m_ringLock);
-    m_ring = size > 0 ? std::make_unique<uint8_t[]>(static_cast<size_t>(size)) : nullptr;
-    m_ringSize = size > 0 ? size : 0;
-    m_ringRead = 0;
-    m_ringWrite = 0;
-}
-
-void CSound::WaveInProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t, uintptr_t)
-{
-    auto* sound = static_cast<CSound*>(instance);
-    if (sound == nullptr || sound->m_mode != ModeCapture || message != kWimData)
-        return;
-    DeviceBuffer* current = sound->m_curHdr;
-    if (current != nullptr && current->recorded == current->length) {
-        sound->RingWrite(current->data, current->recorded);
-        sound->m_curHdr = current == &sound->m_hdr[0] ? &sound->m_hdr[1] : &sound->m_hdr[0];
-        sound->m_curHdr->recorded = 0;
-        sound->m_curHdr->flags = 0;
-        device->AddBuffer(sound->m_curHdr);
-        return;
-    }
-    KOLVANE_DEBUG_TRACE("wave end\n");
-}
-
-int CSound::RingWrite(const uint8_t* bytes, int count)
-{
-    if (bytes == nullptr || count <= 0)
-        return 0;
-    std::lock_guard<std::mutex> hold(m_ringLock);
-    const int size = m_ringSize;
-    if (size <= 0 || !m_ring)
-        return 0;
-    // Only the newest ring-full of a longer write could survive it.
-    const int skipped = count > size ? count - size : 0;
-    const uint8_t* from = bytes + skipped;
-    const int len = count - skipped;
-
-    int waiting = m_ringWrite - m_ringRead;
-    if (waiting < 0)
-        waiting += size;
-    const bool overflow = size - waiting <= len;
-    const int tail = size - m_ringWrite;
-    if (len <= tail) {
-        std::memcpy(m_ring.get() + m_ringWrite, from, static_cast<size_t>(len));
-        m_ringWrite = (m_ringWrite + len) % size;
-    } else {
-        std::memcpy(m_ring.get() + m_ringWrite, from, static_cast<size_t>(tail));
-        std::memcpy(m_ring.get(), from + tail, static_cast<size_t>(len - tail));
-        m_ringWrite = len - tail;
-    }
-    if (overflow) {
-        // The oldest bytes go, a whole sample at a time, so the reader stays on sample boundaries.
-        const int drop = std::clamp<int>(m_wfx.blockAlign, 1, size - 1);
-        m_ringRead = (m_ringWrite + drop) % size;
-    }
-    return count;
-}
-
-int CSound::RingRead(uint8_t* bytes, int count)
-{
-    if (bytes == nullptr || count <= 0)
-        return 0;
-    std::lock_guard<std::mutex> hold(m_ringLock);
-    const int size = m_ringSize;
-    if (size <= 0 || !m_ring)
-        return 0;
-    int waiting = m_ringWrite - m_ringRead;
-    if (waiting < 0)
-        waiting += size;
-    const int len = std::min(count, waiting);
-    if (m_ringWrite >= m_ringRead) {
-        std::memcpy(bytes, m_ring.get() + m_ringRead, static_cast<size_t>(len));
-        m_ringRead += len;
-    } else {
-        const int tail = size - m_ringRead;
-        if (len <= tail) {
-            std::memcpy(bytes, m_ring.get() + m_ringRead, static_cast<size_t>(len));
-            m_ringRead = (m_ringRead + len) % size;
-        } else {
-            std::memcpy(bytes, m_ring.get() + m_ringRead, static_cast<size_t>(tail));
-            std::memcpy(bytes + tail, m_ring.get(), static_cast<size_t>(len - tail));
-            m_ringRead = len - tail;
-        }
-    }
-    return len;
-}
-
-int CSound::RingCount()
-{
-    std::lock_guard<std::mutex> hold(m_ringLock);
-    const int waiting = m_ringWrite - m_ringRead;
-    return waiting < 0 ? waiting + m_ringSize : waiting;
-}
-
-bool CSound::OpenPlay(int dev, int ch, int bit, int smpl)
-{
-    FinishAny();
-    const WavHeader header = BuildHeader(ch, bit, smpl);
-    const size_t count = GetOutDevNames().size();
-    if (dev < 0 || static_cast<size_t>(dev) >= count)
-        return false;
-    m_hWaveOut.reset();
-    m_devIndex = dev;
-    if (!SetDeviceFormat(ch, bit, smpl))
-        return false;
-    const int64_t length = WholeBlocks(kPlaySeconds, m_wfx.avgBytesPerSec, m_wfx.blockAlign);
-    if (length < m_wfx.blockAlign || length > INT_MAX)
-        return false;
-
-    std::unique_ptr<ISoundDevice> device =
-        ISoundBackend::Current().OpenOut(m_devIndex, m_wfx, &CSound::WaveOutProc, this);
-    if (!device)
-        return false;
-    SetUpBuffers(m_playBuf, static_cast<int>(length));
-    m_wavh = header;
-    m_hWaveOut = std::move(device);
-    // Ready before the first buffer goes: one played back before the mode was set would never be refilled.
-    m_nextBuf = 0;
-    m_mode = ModePlay;
-    if (!m_hWaveOut->AddBuffer(&m_hdr[0]) || !m_hWaveOut->AddBuffer(&m_hdr[1])) {
-        StopPlay();
-        return false;
-    }
-    return true;
-}
-
-void CSound::StopPlay()
-{
-    if (m_hWaveOut) {
-        m_hWaveOut->Close();
-        m_hWaveOut.reset();
-    }
-    ReleaseBuffers(m_playBuf);
-    {
-        std::lock_guard<std::mutex> hold(m_queueLock);
-        m_playQueue.clear();
-    }
-    if (m_mode == ModePlay)
-        m_mode = ModeIdle;
-}
-
-void CSound::WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t, uintptr_t)
-{
-    auto* sound = static_cast<CSound*>(instance);
-    if (sound == nullptr || sound->m_mode != ModePlay || message != kWomDone)
-        return;
-    // The buffers come back in the order they went, so they are refilled strictly in turn.
-    DeviceBuffer& buffer = sound->m_hdr[sound->m_nextBuf];
-    sound->m_nextBuf ^= 1;
-    const auto length = static_cast<size_t>(buffer.length);
-    {
-        std::lock_guard<std::mutex> hold(sound->m_queueLock);
-        std::vector<uint8_t>& queue = sound->m_playQueue;
-        if (queue.size() > length) {
-            std::memcpy(buffer.data, queue.data(), length);
-            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(length));
-        } else {
-            std::memset(buffer.data, 0, length);
-        }
-    }
-    buffer.flags = 0;
-    device->AddBuffer(&buffer);
 }
 
 // ----------------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The canonical 44-byte RIFF/WAVE header, little-endian, as it lies at the start of every file CSound reads or
@@ -20,3 +21,12 @@ struct WavHeader {
     int32_t dataSize;       // read as a signed value: the sample count and the end of the data follow from it
 };
 static_assert(sizeof(WavHeader) == 44, "WavHeader must be the 44 bytes of the file header");
+
+inline constexpr std::size_t kWavHeaderBytes = sizeof(WavHeader);
+
+// The header as it lies in the file's first 44 bytes, and back.
+WavHeader DecodeWavHeader(const uint8_t* raw);
+void EncodeWavHeader(const WavHeader& header, uint8_t* raw);
+// The header CSound writes for a new file and keeps for a device: PCM, rates and block align worked out from the
+// arguments, data size 0.
+WavHeader BuildWavHeader(int ch, int bit, int smpl);

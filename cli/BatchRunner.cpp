@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/LogLoader.h"
+#include "load/LogLoader.h"
 #include "audio/ClipCutter.h"
 #include "cli/CliLoadView.h"
 #include "cli/LogTable.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ILoadView.h"
+#include "load/ILoadView.h"
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"

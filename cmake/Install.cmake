@@ -10,14 +10,10 @@ endforeach()
 if(TARGET kolvane)
   install(FILES res/kolvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 24 32 48 64 128 256)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/res/icons/kolvane_${size}.png)
-      install(FILES res/icons/kolvane_${size}.png
-              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kolvane.png)
-    endif()
+    install(FILES res/icons/kolvane_${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kolvane.png)
   endforeach()
-  if(EXISTS ${PROJECT_SOURCE_DIR}/res/kolvane.svg)
-    install(FILES res/kolvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  endif()
+  install(FILES res/kolvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 install(FILES res/kolvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ILoadView.h"
-#include "app/LogLoader.h"
+#include "load/ILoadView.h"
+#include "load/LogLoader.h"
 #include "decode/Console.h"
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"

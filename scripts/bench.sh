@@ -12,6 +12,6 @@ cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-pl
 echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB)"
 "$build/bench/load/kolvane-bench-load"
 echo "== cutting a 5-second clip 59 minutes in against one at the start (target: ratio < 2)"
-"$build/bench/playback/kolvane-bench-playback"
+"$build/bench/audio/kolvane-bench-playback"
 echo "== one filter pass with the list rebuilt, 10,000 items (target: <= 50 ms)"
-QT_QPA_PLATFORM=offscreen "$build/bench/gui/kolvane-bench-gui"
+QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-gui"

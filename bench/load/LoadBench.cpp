@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ILoadView.h"
-#include "app/LogLoader.h"
+#include "load/ILoadView.h"
+#include "load/LogLoader.h"
 #include "decode/Console.h"
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"

@@ -14,7 +14,7 @@
 #include "audio/Sound.h"
 #include "tests/audio/FileSizeLimit.h"
 #include "tests/audio/SoundTestAccess.h"
-#include "tests/audio/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
 
 namespace {

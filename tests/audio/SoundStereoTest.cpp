@@ -3,7 +3,7 @@
 #include "audio/Sound.h"
 #include "decode/Console.h"
 #include "tests/audio/FileSizeLimit.h"
-#include "tests/audio/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
 
 namespace {

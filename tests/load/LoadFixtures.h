@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ILoadView.h"
+#include "load/ILoadView.h"
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
-#include "tests/audio/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tools/FrameEncoder.h"
 #include "tools/RecordingWriter.h"
 

@@ -1,4 +1,4 @@
-#include "app/LogLoader.h"
+#include "load/LogLoader.h"
 
 #include <sys/stat.h>
 

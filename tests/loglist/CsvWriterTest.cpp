@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/audio/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/loglist/LogItems.h"
 #include "tests/support/ProgramRun.h"
 

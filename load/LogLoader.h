@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ILoadView.h"
+#include "load/ILoadView.h"
 #include "decode/Console.h"
 #include "decode/FrameReader.h"
 #include "decode/LogItem.h"

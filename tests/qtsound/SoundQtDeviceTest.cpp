@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "audio/DebugTrace.h"
-#include "audio/QtSoundBackend.h"
+#include "qtsound/QtSoundBackend.h"
 #include "audio/Sound.h"
 #include "tests/audio/SoundTestAccess.h"
 

@@ -1,6 +1,6 @@
-#include "audio/QtSoundDevice.h"
+#include "qtsound/QtSoundDevice.h"
 
-#include "audio/QtSoundThread.h"
+#include "qtsound/QtSoundThread.h"
 
 QtSoundDevice::QtSoundDevice(QtSoundThread& thread, DeviceProc proc, void* instance, unsigned doneMessage)
     : m_thread(thread), m_proc(proc), m_instance(instance), m_doneMessage(doneMessage)

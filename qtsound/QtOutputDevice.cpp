@@ -1,11 +1,11 @@
-#include "audio/QtOutputDevice.h"
+#include "qtsound/QtOutputDevice.h"
 
 #include <QAudioSink>
 #include <algorithm>
 #include <cstring>
 
-#include "audio/QtSoundFeed.h"
-#include "audio/QtSoundThread.h"
+#include "qtsound/QtSoundFeed.h"
+#include "qtsound/QtSoundThread.h"
 
 QtOutputDevice::QtOutputDevice(QtSoundThread& thread, DeviceProc proc, void* instance)
     : QtSoundDevice(thread, proc, instance, kWomDone)

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LogLoader.h"
+#include "load/LogLoader.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/ProgramRun.h"

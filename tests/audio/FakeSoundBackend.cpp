@@ -1,4 +1,4 @@
-#include "tests/device/FakeSoundBackend.h"
+#include "tests/audio/FakeSoundBackend.h"
 
 #include <algorithm>
 #include <chrono>

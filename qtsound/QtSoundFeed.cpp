@@ -1,6 +1,6 @@
-#include "audio/QtSoundFeed.h"
+#include "qtsound/QtSoundFeed.h"
 
-#include "audio/QtOutputDevice.h"
+#include "qtsound/QtOutputDevice.h"
 
 qint64 QtSoundFeed::bytesAvailable() const
 {

@@ -1,9 +1,9 @@
-#include "audio/QtInputDevice.h"
+#include "qtsound/QtInputDevice.h"
 
 #include <QAudioSource>
 #include <QIODevice>
 
-#include "audio/QtSoundThread.h"
+#include "qtsound/QtSoundThread.h"
 
 QtInputDevice::QtInputDevice(QtSoundThread& thread, DeviceProc proc, void* instance)
     : QtSoundDevice(thread, proc, instance, kWimData)

@@ -1,12 +1,12 @@
-#include "audio/QtSoundBackend.h"
+#include "qtsound/QtSoundBackend.h"
 
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <climits>
 #include <type_traits>
 
-#include "audio/QtInputDevice.h"
-#include "audio/QtOutputDevice.h"
+#include "qtsound/QtInputDevice.h"
+#include "qtsound/QtOutputDevice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "audio/SoundPlayer.h"
+#include "qtsound/SoundPlayer.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <QList>
 
 #include "audio/ISoundBackend.h"
-#include "audio/QtSoundThread.h"
+#include "qtsound/QtSoundThread.h"
 
 // The sound system on Qt Multimedia: QMediaDevices for the device names (their descriptions, cut to 31 bytes),
 // QAudioSource and QAudioSink for the streams, all on a sound thread of their own. Works once a QCoreApplication

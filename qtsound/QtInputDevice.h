@@ -3,7 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 
-#include "audio/QtSoundDevice.h"
+#include "qtsound/QtSoundDevice.h"
 
 class QAudioSource;
 class QIODevice;

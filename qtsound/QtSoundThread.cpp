@@ -1,4 +1,4 @@
-#include "audio/QtSoundThread.h"
+#include "qtsound/QtSoundThread.h"
 
 #include <QCoreApplication>
 #include <condition_variable>

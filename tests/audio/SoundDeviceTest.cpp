@@ -10,9 +10,9 @@
 #include "audio/DebugTrace.h"
 #include "audio/Sound.h"
 #include "tests/audio/SoundTestAccess.h"
-#include "tests/audio/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
-#include "tests/device/FakeSoundBackend.h"
+#include "tests/audio/FakeSoundBackend.h"
 
 namespace {
 
@@ -322,7 +322,7 @@ TEST(Sound, CaptureStoppedByDevice_ReadsDrainRingThenZero)
         EXPECT_EQ(sound.ReadMono(samples, 500), 0);
     }
     EXPECT_EQ(trace.Count("wave end\n"), 1) << trace.Text();
-    EXPECT_NE(trace.Text().find("Sound.cpp:"), std::string::npos);
+    EXPECT_NE(trace.Text().find("SoundDevice.cpp:"), std::string::npos);
 }
 
 TEST(Sound, CaptureClose_StopsDeviceTracesEndAndFreesRing)
