@@ -32,7 +32,10 @@ public:
     // The control with id that Build made (the first, for ids used twice); nullptr when there is none.
     QWidget* Control(int id) const;
     template <class T>
-    T* Get(int id) const { return qobject_cast<T*>(Control(id)); }
+    T* Get(int id) const
+    {
+        return qobject_cast<T*>(Control(id));
+    }
 
     // Pixels for a rectangle in dialog units, its corners converted and rounded as Windows does.
     QRect MapDialogRect(int x, int y, int w, int h) const;

@@ -81,10 +81,7 @@ std::string ToBytes(const QString& text)
 CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileChooser* fileChooser, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_hIcon(LoadAppIcon()),
-      m_player(player),
-      m_messageBox(messageBox),
-      m_fileChooser(fileChooser)
+      m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
 {
     if (m_messageBox == nullptr) {
         m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
@@ -268,9 +265,9 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
 void CKolvaneDlg::EnableCtrls(bool enable)
 {
     QWidget* const controls[] = {
-        m_btnOpen,    m_btnPlay,    m_btnQuit,    m_chkMode[0], m_chkMode[1],  m_chkMode[2],  m_chkMode[3],
-        m_chkMode[4], m_chkMode[5], m_chkMode[6], m_chkMode[7], m_chkMode[8],  m_editLevelL,  m_editLevelH,
-        m_editFreq,   m_chkFreqAll, m_btnAllOn,   m_btnAllOff,  m_chkLevelAll, m_editInfo,    m_chkInfoAll,
+        m_btnOpen,    m_btnPlay,    m_btnQuit,    m_chkMode[0], m_chkMode[1],  m_chkMode[2], m_chkMode[3],
+        m_chkMode[4], m_chkMode[5], m_chkMode[6], m_chkMode[7], m_chkMode[8],  m_editLevelL, m_editLevelH,
+        m_editFreq,   m_chkFreqAll, m_btnAllOn,   m_btnAllOff,  m_chkLevelAll, m_editInfo,   m_chkInfoAll,
     };
     for (QWidget* control : controls)
         control->setEnabled(enable);
@@ -598,7 +595,7 @@ void CKolvaneDlg::OnTimer(int id)
 
 std::string CKolvaneDlg::FormatLevel(double value)
 {
-    char digits[400];  // room for the largest double in fixed notation
+    char digits[400]; // room for the largest double in fixed notation
     const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
     std::string text(digits, result.ec == std::errc() ? result.ptr : digits);
     if (text.size() < 4)

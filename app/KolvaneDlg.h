@@ -112,7 +112,7 @@ public:
     double m_progressPct = 0.0;
     QIcon m_hIcon;
     QPushButton* m_btnOpen = nullptr;
-    std::array<QCheckBox*, 20> m_chkMode{};  // the first nine are the mode boxes; the rest are never bound
+    std::array<QCheckBox*, 20> m_chkMode{}; // the first nine are the mode boxes; the rest are never bound
     QTreeWidget* m_listLog = nullptr;
     QLineEdit* m_editFile = nullptr;
     QLineEdit* m_editCount = nullptr;
@@ -162,5 +162,5 @@ private:
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
-    std::optional<QList<QTreeWidgetItem*>> m_rowBatch;  // rows staged by ShowLogList
+    std::optional<QList<QTreeWidgetItem*>> m_rowBatch; // rows staged by ShowLogList
 };

@@ -12,8 +12,8 @@ void CQtMessageBox::ShowMessage(const std::string& text)
 
 bool CQtMessageBox::AskYesNo(const std::string& text)
 {
-    const auto answer = QMessageBox::question(m_owner, m_owner != nullptr ? m_owner->windowTitle() : QString(),
-                                              QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                                              QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(m_owner, m_owner != nullptr ? m_owner->windowTitle() : QString(),
+                              QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }

@@ -24,8 +24,7 @@ class ISoundDevice;
 // The callback of an open device: the device, the message, the instance given at open, and the message's two
 // parameters (for both messages the first is the DeviceBuffer*, the second 0). It runs on the device's own thread,
 // never on the thread that opened the device, and never two at a time for one device.
-using DeviceProc = void (*)(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1,
-                            uintptr_t param2);
+using DeviceProc = void (*)(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t param2);
 
 // An open input or output device. Destroying it closes it.
 class ISoundDevice {

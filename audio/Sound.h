@@ -95,10 +95,8 @@ public:
     int RingCount();
 
     // The device callbacks, called by the sound system on its own thread with this object as instance.
-    static void WaveInProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1,
-                           uintptr_t param2);
-    static void WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1,
-                            uintptr_t param2);
+    static void WaveInProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t param2);
+    static void WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t param2);
 
     int GetMode() const { return m_mode; }
     const WavHeader& GetHeader() const { return m_wavh; }

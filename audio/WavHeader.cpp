@@ -78,8 +78,7 @@ WavHeader BuildWavHeader(int ch, int bit, int smpl)
     h.formatTag = 1;
     h.channels = static_cast<uint16_t>(ch);
     h.sampleRate = static_cast<uint32_t>(smpl);
-    const uint32_t rateBits =
-        static_cast<uint32_t>(smpl) * static_cast<uint32_t>(ch) * static_cast<uint32_t>(bit);
+    const uint32_t rateBits = static_cast<uint32_t>(smpl) * static_cast<uint32_t>(ch) * static_cast<uint32_t>(bit);
     h.byteRate = static_cast<uint32_t>(static_cast<int32_t>(rateBits) / 8);
     const uint32_t frameBits = static_cast<uint32_t>(ch) * static_cast<uint32_t>(bit);
     h.blockAlign = static_cast<uint16_t>(static_cast<int32_t>(frameBits) / 8);

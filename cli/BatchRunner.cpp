@@ -30,7 +30,9 @@ void WriteText(std::FILE* file, const std::string& text)
 
 } // namespace
 
-CBatchRunner::CBatchRunner(const CCliOptions& options) : m_options(options) {}
+CBatchRunner::CBatchRunner(const CCliOptions& options) : m_options(options)
+{
+}
 
 CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const CCliOptions& options,
                                                  const std::function<void(std::string&)>& spill)
@@ -62,7 +64,7 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 
     std::vector<Loaded> results(count);
     std::vector<bool> done(count, false);
-    std::size_t head = 0;  // the recording being reported; everything before it is written out
+    std::size_t head = 0; // the recording being reported; everything before it is written out
     std::mutex lock;
     std::condition_variable changed;
 
@@ -93,8 +95,7 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 
     // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
     // each recording is loaded and reported in turn.
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> workers;
     for (std::size_t t = 0; threads > 1 && t < threads; ++t) {
         try {

@@ -8,8 +8,8 @@
 namespace {
 
 // The mode check box captions of the window, by mode flag index.
-constexpr std::string_view kModeCaptions[] = {"ANALOG", "P25", "D-STAR", "EJ-47", "DCR/NXDN",
-                                              "dPMR",   "YAESU", "DMR",  "TETRA"};
+constexpr std::string_view kModeCaptions[] = {"ANALOG", "P25",   "D-STAR", "EJ-47", "DCR/NXDN",
+                                              "dPMR",   "YAESU", "DMR",    "TETRA"};
 
 bool SameCaption(std::string_view a, std::string_view b)
 {

@@ -21,9 +21,21 @@ public:
     // Writes text as it stands.
     void Write(std::string_view text);
 
-    void SetFile(std::FILE* out) { m_file = out; m_buffer = nullptr; }
-    void SetBuffer(std::string* buffer) { m_buffer = buffer; m_file = nullptr; }
-    void SetOff() { m_file = nullptr; m_buffer = nullptr; }
+    void SetFile(std::FILE* out)
+    {
+        m_file = out;
+        m_buffer = nullptr;
+    }
+    void SetBuffer(std::string* buffer)
+    {
+        m_buffer = buffer;
+        m_file = nullptr;
+    }
+    void SetOff()
+    {
+        m_file = nullptr;
+        m_buffer = nullptr;
+    }
     bool IsOn() const { return m_file != nullptr || m_buffer != nullptr; }
 
     // The console of the process, off until the program switches it on.

@@ -271,8 +271,8 @@ bool RecordDecoder::ValText(const char* text, int len)
         const auto c = static_cast<uint8_t>(text[i]);
         if (c >= 0x80)
             return false;
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
-            || c == '-' || c == ' ';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                             c == '-' || c == ' ';
         if (!allowed) {
             m_console->Printf("ValText:%d [%c] 0x%02x\n", i, c, unsigned{c});
             return false;

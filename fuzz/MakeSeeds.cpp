@@ -21,8 +21,8 @@ std::vector<ModeSample> EveryMode()
 {
     std::vector<ModeSample> modes;
     auto add = [&](const char* name, uint8_t mode, uint32_t freq, const std::array<uint8_t, kTermInfoSize>& info) {
-        const StartRecord start{.freqHz = freq, .mode = mode, .year = 2024, .month = 5, .day = 1, .hour = 12,
-                                .minute = 34, .second = 56};
+        const StartRecord start{
+            .freqHz = freq, .mode = mode, .year = 2024, .month = 5, .day = 1, .hour = 12, .minute = 34, .second = 56};
         modes.push_back({name, start, TermRecord{.level = 56, .info = info}});
     };
     add("analog", kModeAnalog, 145000000, AnalogInfo(1, "88.5", 19));
@@ -101,9 +101,9 @@ int main(int argc, char** argv)
         writer.Frame(CorruptChecksum(EncodeStartFrame(modes[0].start)));
         writer.Frame(EncodeFrameWithLength(kStartHeader, 46, std::vector<uint8_t>(46, 0x20)));
         writer.Frame(EncodeFrameWithLength(kTermHeader, 0, {}));
-        writer.Frame(EncodeTermFrame(modes[1].term));  // a term with no start
+        writer.Frame(EncodeTermFrame(modes[1].term)); // a term with no start
         writer.Frame(EncodeStartFrame(modes[2].start));
-        writer.Frame(EncodeStartFrame(modes[3].start));  // a second start before the term
+        writer.Frame(EncodeStartFrame(modes[3].start)); // a second start before the term
         std::vector<uint8_t> truncated = EncodeTermFrame(modes[3].term);
         truncated.resize(20);
         writer.Frame(truncated);
@@ -135,18 +135,21 @@ int main(int argc, char** argv)
         ok = Save(out / "wav_reader" / h.name, Recording({modes[0]}, h.override)) && ok;
     const auto headerOnly = MakeWavHeader(19200, 0);
     ok = Save(out / "wav_reader" / "header-only.wav", std::vector<uint8_t>(headerOnly.begin(), headerOnly.end())) && ok;
-    ok = Save(out / "load" / "no-signature.wav", [] {
-        CRecordingWriter writer;
-        writer.Signature("KENWOOD");
-        writer.Audio(200);
-        writer.Finish();
-        return writer.FileBytes();
-    }()) && ok;
+    ok = Save(out / "load" / "no-signature.wav",
+              [] {
+                  CRecordingWriter writer;
+                  writer.Signature("KENWOOD");
+                  writer.Audio(200);
+                  writer.Finish();
+                  return writer.FileBytes();
+              }()) &&
+         ok;
 
     // Byte streams for the decoder: each mode's pair, and the error paths.
     for (const ModeSample& mode : modes) {
         ok = Save(out / "frame_decoder" / (std::string("pair-") + mode.name),
-                  DecoderStream({EncodeStartFrame(mode.start), EncodeTermFrame(mode.term)})) && ok;
+                  DecoderStream({EncodeStartFrame(mode.start), EncodeTermFrame(mode.term)})) &&
+             ok;
     }
     StartRecord badDate = modes[0].start;
     badDate.month = 13;
@@ -155,6 +158,7 @@ int main(int argc, char** argv)
     ok = Save(out / "frame_decoder" / "errors",
               DecoderStream({EncodeStartFrame(badDate), EncodeStartFrame(badMode), EncodeTermFrame(modes[0].term),
                              CorruptChecksum(EncodeStartFrame(modes[1].start)),
-                             EncodeFrameWithLength(kTermHeader, 46, std::vector<uint8_t>(46, 'D'))})) && ok;
+                             EncodeFrameWithLength(kTermHeader, 46, std::vector<uint8_t>(46, 'D'))})) &&
+         ok;
     return ok ? 0 : 1;
 }

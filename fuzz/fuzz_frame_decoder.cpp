@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 position = INT64_MAX - 1000;
             else if (b == 0xFE)
                 position = INT64_MIN + 1000;
-            else  // wraps like the unsigned count the load keeps
+            else // wraps like the unsigned count the load keeps
                 position = static_cast<int64_t>(static_cast<uint64_t>(position) + b);
             continue;
         }

@@ -49,7 +49,8 @@ bool QtInputDevice::AddBuffer(DeviceBuffer* buffer)
     }
     // Bytes the source already holds go into the new buffer without waiting for the next ones to arrive. The
     // call is dropped if the source is gone by then.
-    QMetaObject::invokeMethod(source, [this] { Pump(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        source, [this] { Pump(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -85,8 +86,8 @@ void QtInputDevice::Pump()
                 return;
             buffer = m_held.front();
         }
-        const qint64 got = m_io->read(reinterpret_cast<char*>(buffer->data) + buffer->recorded,
-                                      buffer->length - buffer->recorded);
+        const qint64 got =
+            m_io->read(reinterpret_cast<char*>(buffer->data) + buffer->recorded, buffer->length - buffer->recorded);
         if (got <= 0)
             return;
         buffer->recorded += static_cast<int>(got);

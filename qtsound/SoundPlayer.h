@@ -39,6 +39,6 @@ private:
     bool LoadClip(const std::string& path, int& rate);
 
     std::vector<int16_t> m_samples;
-    QBuffer m_stream;                    // reads m_samples out to the sink; declared before it, destroyed after it
+    QBuffer m_stream; // reads m_samples out to the sink; declared before it, destroyed after it
     std::unique_ptr<QAudioSink> m_sink;
 };

@@ -20,7 +20,7 @@ inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDOK = 1;
 inline constexpr int IDC_BTN_OPEN = 1000;
 inline constexpr int IDC_BTN_PLAY = 1001;
-inline constexpr int IDC_PROGRESS = 1001;  // the bar of the progress window
+inline constexpr int IDC_PROGRESS = 1001; // the bar of the progress window
 inline constexpr int IDC_EDIT_FILE = 1002;
 inline constexpr int IDC_EDIT_COUNT = 1003;
 inline constexpr int IDC_LIST_LOG = 1004;
@@ -47,7 +47,7 @@ inline constexpr int IDC_BTN_WRITECSV = 1024;
 
 enum class ControlKind {
     PushButton,
-    CheckBox,  // two-state, checks itself when clicked
+    CheckBox, // two-state, checks itself when clicked
     Edit,
     ListView,
     GroupBox,
@@ -83,16 +83,16 @@ struct DialogControl {
 struct DialogTemplate {
     int m_id;
     const char* m_caption;
-    int m_w;  // client area, dialog units
+    int m_w; // client area, dialog units
     int m_h;
     int m_pointSize;
     const char* m_fontFace;
-    std::span<const DialogControl> m_controls;  // template order, which is also the tab order
+    std::span<const DialogControl> m_controls; // template order, which is also the tab order
 };
 
-extern const DialogTemplate kMainDialogTemplate;   // 102
-extern const DialogTemplate kAboutDialogTemplate;  // 100
-extern const DialogTemplate kWaitDialogTemplate;   // 130
+extern const DialogTemplate kMainDialogTemplate;  // 102
+extern const DialogTemplate kAboutDialogTemplate; // 100
+extern const DialogTemplate kWaitDialogTemplate;  // 130
 
 // The template with resource number id; nullptr when there is none.
 const DialogTemplate* FindDialogTemplate(int id);

@@ -67,7 +67,7 @@ int Clamp16(double v)
     return static_cast<int>(std::lround(v));
 }
 
-}  // namespace
+} // namespace
 
 CAudioSynth::CAudioSynth(int rate, uint64_t seed) : m_rate(rate > 0 ? rate : 19200), m_random(seed)
 {

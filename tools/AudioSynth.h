@@ -9,8 +9,8 @@ struct AudioKind {
     enum class Type { Silence, Tone, Noise, Speech };
 
     Type type = Type::Silence;
-    double toneHz = 1000.0;  // Tone only
-    int amplitude = 0;       // peak value, up to 32767
+    double toneHz = 1000.0; // Tone only
+    int amplitude = 0;      // peak value, up to 32767
 
     static AudioKind Silence() { return {}; }
     static AudioKind Tone(double hz, int amplitude = 8000) { return {Type::Tone, hz, amplitude}; }
@@ -33,9 +33,9 @@ private:
     int Speech(int amplitude);
 
     double m_rate;
-    double m_phase = 0.0;          // tone and voice, in cycles
-    double m_pitchPhase = 0.0;     // slow drift of the voice's pitch
-    double m_syllablePhase = 0.0;  // position within the current syllable
+    double m_phase = 0.0;         // tone and voice, in cycles
+    double m_pitchPhase = 0.0;    // slow drift of the voice's pitch
+    double m_syllablePhase = 0.0; // position within the current syllable
     double m_syllableHz = 4.0;
     double m_syllableGain = 1.0;
     bool m_pause = false;

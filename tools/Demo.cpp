@@ -85,18 +85,17 @@ uint32_t FrequencyIn(CRandom& random, const Band& band)
     return static_cast<uint32_t>(std::llround(mhz * 1e6));
 }
 
-constexpr std::array<std::string_view, 19> kCtcss = {"67.0",  "71.9",  "77.0",  "82.5",  "88.5",
-                                                    "94.8",  "100.0", "103.5", "110.9", "123.0",
-                                                    "131.8", "141.3", "151.4", "162.2", "173.8",
-                                                    "186.2", "203.5", "225.7", "254.1"};
+constexpr std::array<std::string_view, 19> kCtcss = {"67.0",  "71.9",  "77.0",  "82.5",  "88.5",  "94.8",  "100.0",
+                                                     "103.5", "110.9", "123.0", "131.8", "141.3", "151.4", "162.2",
+                                                     "173.8", "186.2", "203.5", "225.7", "254.1"};
 // DCS codes are named in octal, as radios show them.
 constexpr std::array<int, 12> kDcs = {023, 047, 071, 0114, 0152, 0205, 0243, 0311, 0365, 0445, 0503, 0754};
 constexpr std::array<uint16_t, 6> kNac = {0x293, 0x1A5, 0x3F1, 0x0F7, 0x555, 0x2C8};
 constexpr std::array<std::string_view, 8> kCalls = {"JA1ABC", "JH3XYZ", "JR6DEF", "JE2KLM",
-                                                   "7K1QRS", "JO1ZZZ", "JF8NOP", "JK4TUV"};
+                                                    "7K1QRS", "JO1ZZZ", "JF8NOP", "JK4TUV"};
 constexpr std::array<std::string_view, 4> kSuffixes = {"ID51", "ID52", "IC92", "ID50"};
-constexpr std::array<std::string_view, 6> kMessages = {"HELLO", "QRV 145 MHZ", "73 DE TOKYO", "MOBILE OSAKA",
-                                                       "GOOD MORNING", "CQ CQ DX"};
+constexpr std::array<std::string_view, 6> kMessages = {"HELLO",        "QRV 145 MHZ",  "73 DE TOKYO",
+                                                       "MOBILE OSAKA", "GOOD MORNING", "CQ CQ DX"};
 
 std::string Padded(std::string_view text, std::size_t width)
 {
@@ -136,7 +135,8 @@ void MakeRecords(CRandom& random, uint8_t mode, StartRecord& start, TermRecord& 
             start.freqHz = FrequencyIn(random, {26.965, 27.405, 10.0});
             term.info = AnalogInfo(random.Chance(0.5) ? 4 : 5);
         } else {
-            start.freqHz = FrequencyIn(random, random.Chance(0.5) ? Band{144.0, 146.0, 12.5} : Band{430.0, 440.0, 12.5});
+            start.freqHz =
+                FrequencyIn(random, random.Chance(0.5) ? Band{144.0, 146.0, 12.5} : Band{430.0, 440.0, 12.5});
             const std::string_view ctcss = random.Chance(0.5) ? Pick(random, kCtcss) : std::string_view{};
             const int dcs = random.Chance(0.25) ? Pick(random, kDcs) : -1;
             term.info = AnalogInfo(1, ctcss, dcs);
@@ -191,7 +191,7 @@ std::vector<uint8_t> ModeOrder(CRandom& random, int count)
     return modes;
 }
 
-}  // namespace
+} // namespace
 
 int DemoMaxTransmissions(double minutes, int rate)
 {
@@ -235,9 +235,9 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
         const int64_t frames = static_cast<int64_t>(kStartFrameSize) + 8;
         const int64_t longShortest = std::max(rate, kDecoderSecond) * 3 / 2;
         const int64_t longLongest = std::min(rate * 20, slot * 3 / 4 - frames);
-        const int64_t want = shortOne ? random.Range(std::min(rate, kDecoderSecond) / 4,
-                                                     std::min(rate, kDecoderSecond) * 9 / 10)
-                                      : random.Range(longShortest, std::max(longShortest, longLongest));
+        const int64_t want =
+            shortOne ? random.Range(std::min(rate, kDecoderSecond) / 4, std::min(rate, kDecoderSecond) * 9 / 10)
+                     : random.Range(longShortest, std::max(longShortest, longLongest));
         // Silence before the transmission, shortened where the slot is tight so that a transmission meant to last
         // over a second still does.
         const int64_t longestLead = std::clamp(slot - frames - want, slot / 20, slot / 4);

@@ -19,10 +19,10 @@ struct DemoOptions {
 struct DemoTransmission {
     StartRecord start;
     TermRecord term;
-    int64_t startPosition = 0;  // position of the start frame's last byte
-    int64_t termPosition = 0;   // position of the term frame's last byte
+    int64_t startPosition = 0; // position of the start frame's last byte
+    int64_t termPosition = 0;  // position of the term frame's last byte
     AudioKind audio;
-    bool shortOne = false;      // made under one second on purpose
+    bool shortOne = false; // made under one second on purpose
 };
 
 inline constexpr int kDemoMinRate = 8000;

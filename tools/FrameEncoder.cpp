@@ -15,11 +15,11 @@ void PutLittle16(std::array<uint8_t, kTermInfoSize>& info, std::size_t at, uint1
 constexpr std::size_t kAnalogSubMode = 0;
 constexpr std::size_t kAnalogCtcssFlag = 1;
 constexpr std::size_t kAnalogCtcssText = 2;
-constexpr std::size_t kAnalogCtcssRoom = 6;  // up to the DCS flag
+constexpr std::size_t kAnalogCtcssRoom = 6; // up to the DCS flag
 constexpr std::size_t kAnalogDcsFlag = 8;
 constexpr std::size_t kAnalogDcsCode = 10;
 
-}  // namespace
+} // namespace
 
 std::array<uint8_t, kTermInfoSize> AnalogInfo(uint8_t subMode, std::string_view ctcssText, int dcsCode)
 {

@@ -27,8 +27,8 @@ inline constexpr char kStartHeader = '-';
 inline constexpr char kTermHeader = 'D';
 inline constexpr std::size_t kStartPayloadSize = 11;
 inline constexpr std::size_t kTermPayloadSize = 39;
-inline constexpr std::size_t kStartFrameSize = kStartPayloadSize + 5;  // 16
-inline constexpr std::size_t kTermFrameSize = kTermPayloadSize + 5;    // 44
+inline constexpr std::size_t kStartFrameSize = kStartPayloadSize + 5; // 16
+inline constexpr std::size_t kTermFrameSize = kTermPayloadSize + 5;   // 44
 inline constexpr std::size_t kTermInfoSize = 38;
 // Characters a D-STAR text of a term record carries.
 inline constexpr std::size_t kDStarTextSize = 37;

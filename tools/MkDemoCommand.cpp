@@ -37,7 +37,7 @@ int UsageError(std::FILE* err, const std::string& message)
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
@@ -51,7 +51,7 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             if (havePath)
                 return UsageError(err, "only one output file may be given, got '" + path + "' and '" +
-                                         std::string(arg) + "'");
+                                           std::string(arg) + "'");
             path = arg;
             havePath = true;
             continue;
@@ -105,9 +105,9 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
             return UsageError(err, "the recording is too short for any transmission");
         if (most > 0)
             return UsageError(err, "too many transmissions: " + std::to_string(options.transmissions) +
-                                     " do not fit in this recording, at most " + std::to_string(most) + " do");
+                                       " do not fit in this recording, at most " + std::to_string(most) + " do");
         return UsageError(err, "the recording would be too long or too short: a WAV file holds under 2 GiB of "
-                                 "samples and needs room for the signature");
+                               "samples and needs room for the signature");
     }
 
     if (!MakeDemo(path, options)) {
@@ -115,7 +115,6 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         return 1;
     }
     std::fprintf(out, "Wrote %s: %d transmissions, %g minutes at %d Hz (seed %llu)\n", path.c_str(),
-                 options.transmissions, options.minutes, options.rate,
-                 static_cast<unsigned long long>(options.seed));
+                 options.transmissions, options.minutes, options.rate, static_cast<unsigned long long>(options.seed));
     return 0;
 }

@@ -27,7 +27,7 @@ int DataSample(int audio, uint8_t byte)
     return (audio & ~0x1FF) | (byte << 1) | 1;
 }
 
-}  // namespace
+} // namespace
 
 std::array<uint8_t, kWavHeaderSize> MakeWavHeader(uint32_t rate, uint32_t dataBytes, const WavHeaderOverride& override)
 {

@@ -125,6 +125,6 @@ private:
     bool m_finishResult = false;
     int64_t m_count = 0;
     int64_t m_lastDataPosition = 0;
-    std::vector<int16_t> m_samples;  // in memory: all samples; to a file: those not yet flushed
-    std::vector<uint8_t> m_bytes;    // to a file: the flush buffer
+    std::vector<int16_t> m_samples; // in memory: all samples; to a file: those not yet flushed
+    std::vector<uint8_t> m_bytes;   // to a file: the flush buffer
 };

@@ -42,8 +42,9 @@ public:
 LogList MakeItems(int count)
 {
     static const char* const kModes[] = {"ANALOG", "P25", "D-STAR", "EJ-47", "T98/NXDN", "dPMR", "YAESU", "DMR"};
-    static const char* const kInfos[] = {"NFM CTCSS:88.5", "NAC:0x293 ", "CQCQCQ JA1ABC  /ID51 HELLO THERE       ",
-                                         "", "RAN:001 UC:012 ", "", "MODE:DN ", "CC:01 "};
+    static const char* const kInfos[] = {
+        "NFM CTCSS:88.5", "NAC:0x293 ", "CQCQCQ JA1ABC  /ID51 HELLO THERE       ", "", "RAN:001 UC:012 ", "",
+        "MODE:DN ",       "CC:01 "};
     LogList items(static_cast<std::size_t>(count));
     char text[64];
     for (int i = 0; i < count; ++i) {
@@ -122,8 +123,8 @@ public:
         for (const Run& run : runs) {
             const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
-            std::printf("%s: %.2f ms, %.2f of the %.0f ms target\n", run.benchmark_name().c_str(), ms,
-                        ms / kTargetMs, kTargetMs);
+            std::printf("%s: %.2f ms, %.2f of the %.0f ms target\n", run.benchmark_name().c_str(), ms, ms / kTargetMs,
+                        kTargetMs);
         }
     }
 };

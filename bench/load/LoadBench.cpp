@@ -55,13 +55,16 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // CPU time of this thread, user and system: unlike the wall clock it leaves out the time other programs on a busy
 // machine take the processor away.
 double CpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
@@ -173,7 +176,7 @@ int main(int argc, char** argv)
     if (items < 0)
         return 1;
 
-    ReadOnce(path);  // both timings start with the file in the page cache
+    ReadOnce(path); // both timings start with the file in the page cache
     Best read;
     Best load;
     unsigned long sink = 0;
@@ -205,5 +208,5 @@ int main(int argc, char** argv)
     } else {
         std::printf("peak memory: cannot be measured here (no /proc/self/clear_refs)\n");
     }
-    return sink == 42 ? 2 : 0;  // keeps the reads from being optimised away
+    return sink == 42 ? 2 : 0; // keeps the reads from being optimised away
 }

@@ -69,7 +69,7 @@ private slots:
 
         const QByteArray text = ReadFile(h.PathOf("standard.csv"));
         const QList<QByteArray> lines = text.split('\n');
-        QCOMPARE(lines.size(), 4);  // three lines and nothing after the last line feed
+        QCOMPARE(lines.size(), 4); // three lines and nothing after the last line feed
         QCOMPARE(lines[0] + "\n", kHeader);
         QVERIFY(lines[3].isEmpty());
         for (int r = 0; r < 2; ++r) {
@@ -114,10 +114,12 @@ private slots:
 
     void WriteCsv_Failures_NameThePath_data()
     {
-        QTest::addColumn<QString>("csvPath");  // %1: the test's folder
+        QTest::addColumn<QString>("csvPath"); // %1: the test's folder
         QTest::addColumn<QString>("message");
-        QTest::newRow("folder missing") << "%1/gone/standard.csv" << "%1:can not open";
-        QTest::newRow("device full") << "/dev/full" << "%1:can not write";
+        QTest::newRow("folder missing") << "%1/gone/standard.csv"
+                                        << "%1:can not open";
+        QTest::newRow("device full") << "/dev/full"
+                                     << "%1:can not write";
     }
     void WriteCsv_Failures_NameThePath()
     {

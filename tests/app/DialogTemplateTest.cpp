@@ -81,7 +81,7 @@ private slots:
             if ((control.m_style & StyleTabStop) != 0)
                 expected << h.m_dlg.GetDlgItem(control.m_id);
         }
-        QCOMPARE(expected.size(), 26);  // every control but the four group boxes
+        QCOMPARE(expected.size(), 26); // every control but the four group boxes
         QList<QWidget*> chain;
         QWidget* w = expected.first();
         do {
@@ -101,7 +101,8 @@ private slots:
     void MainWindow_GroupBoxesDoNotCoverTheirControls()
     {
         CDialogHarness h;
-        for (int id : {IDC_CHK_ANALOG, IDC_CHK_TETRA, IDC_BTN_ALLON, IDC_EDIT_LEVELL, IDC_CHK_LEVELALL, IDC_EDIT_INFO}) {
+        for (int id :
+             {IDC_CHK_ANALOG, IDC_CHK_TETRA, IDC_BTN_ALLON, IDC_EDIT_LEVELL, IDC_CHK_LEVELALL, IDC_EDIT_INFO}) {
             QWidget* control = h.m_dlg.GetDlgItem(id);
             const QPoint centre = control->geometry().center();
             QCOMPARE(h.m_dlg.childAt(centre), control);

@@ -67,9 +67,9 @@ public:
 struct FixtureTransmission {
     uint8_t m_mode;
     uint32_t m_freqHz;
-    uint8_t m_level;  // shown negated
+    uint8_t m_level; // shown negated
     std::array<uint8_t, kTermInfoSize> m_info;
-    int64_t m_lengthSamples;  // 19200 a second
+    int64_t m_lengthSamples; // 19200 a second
 };
 
 // The standard recording of the window tests. The short one is pruned by the load, so five rows remain, each with
@@ -82,11 +82,9 @@ struct FixtureTransmission {
 inline std::vector<FixtureTransmission> StandardTransmissions()
 {
     return {
-        {kModeAnalog, 145000000, 56, AnalogInfo(1, "88.5"), 28800},
-        {kModeP25, 440125000, 80, P25Info(0x293), 38400},
-        {kModeAnalog, 27125000, 40, AnalogInfo(2), 9600},  // half a second: pruned
-        {kModeDStar, 145300000, 60, DStarInfo("CQCQCQ"), 48000},
-        {kModeDmr, 438500000, 81, DmrInfo(1), 57600},
+        {kModeAnalog, 145000000, 56, AnalogInfo(1, "88.5"), 28800}, {kModeP25, 440125000, 80, P25Info(0x293), 38400},
+        {kModeAnalog, 27125000, 40, AnalogInfo(2), 9600}, // half a second: pruned
+        {kModeDStar, 145300000, 60, DStarInfo("CQCQCQ"), 48000},    {kModeDmr, 438500000, 81, DmrInfo(1), 57600},
         {kModeYaesu, 145312500, 59, YaesuInfo(false), 24000},
     };
 }
@@ -111,10 +109,7 @@ inline bool WriteFixture(const std::string& path, const std::vector<FixtureTrans
 // The main window with every seam replaced, in a temporary folder that receives the recordings and the clip.
 class CDialogHarness {
 public:
-    CDialogHarness() : m_dlg(m_player, &m_box, &m_chooser)
-    {
-        m_dlg.m_exeDir = Dir() + "/";
-    }
+    CDialogHarness() : m_dlg(m_player, &m_box, &m_chooser) { m_dlg.m_exeDir = Dir() + "/"; }
 
     std::string Dir() const { return m_dir.path().toStdString(); }
     std::string PathOf(const std::string& name) const { return Dir() + "/" + name; }

@@ -45,7 +45,8 @@ private slots:
         QCOMPARE(h.m_dlg.m_editFile->text(), QString::fromStdString(h.PathOf("standard.wav")));
         QCOMPARE(h.m_dlg.m_csvPath, h.PathOf("standard.csv"));
 
-        QCOMPARE(Column(h, 2), QStringList({" 145.000000", " 440.125000", " 145.300000", " 438.500000", " 145.312500"}));
+        QCOMPARE(Column(h, 2),
+                 QStringList({" 145.000000", " 440.125000", " 145.300000", " 438.500000", " 145.312500"}));
         QCOMPARE(Column(h, 3), QStringList({"-056", "-080", "-060", "-081", "-059"}));
         QCOMPARE(Column(h, 4), QStringList({"ANALOG", "P25", "D-STAR", "DMR", "YAESU"}));
         QCOMPARE(Column(h, 6), QStringList({"  1.500", "  2.000", "  2.500", "  3.000", "  1.250"}));
@@ -72,7 +73,7 @@ private slots:
     void Load_FailuresReportAndKeepOrClearTheList_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("samples");  // -1: no file written
+        QTest::addColumn<int>("samples"); // -1: no file written
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("rowsAfter");
         QTest::newRow("cancelled") << QString() << -1 << QString() << kStandardRows;
@@ -163,9 +164,9 @@ private slots:
     // Each trigger either runs a filter pass, which rebuilds the list and so drops the selection, or does nothing.
     void Filters_EachTriggerRunsAPassOrNothing_data()
     {
-        QTest::addColumn<int>("prepareUncheck");  // an ALL box unchecked first (0: none)
+        QTest::addColumn<int>("prepareUncheck"); // an ALL box unchecked first (0: none)
         QTest::addColumn<int>("controlId");
-        QTest::addColumn<QString>("typed");  // empty: the control is clicked
+        QTest::addColumn<QString>("typed"); // empty: the control is clicked
         QTest::addColumn<bool>("passRuns");
         QTest::addColumn<QString>("status");
         QTest::newRow("ANALOG") << 0 << IDC_CHK_ANALOG << "" << true << "4/5 log(s)";
@@ -183,10 +184,10 @@ private slots:
         QTest::newRow("Level ALL") << 0 << IDC_CHK_LEVELALL << "" << true << "5/5 log(s)";
         QTest::newRow("typing a frequency") << IDC_CHK_FREQALL << IDC_EDIT_FREQ << "145.3" << true << "2/5 log(s)";
         QTest::newRow("typing information") << IDC_CHK_INFOALL << IDC_EDIT_INFO << "CC" << true << "1/5 log(s)";
-        QTest::newRow("typing Level L: nothing") << IDC_CHK_LEVELALL << IDC_EDIT_LEVELL << "-70" << false
-                                                 << "5/5 log(s)";
-        QTest::newRow("typing Level H: nothing") << IDC_CHK_LEVELALL << IDC_EDIT_LEVELH << "-70" << false
-                                                 << "5/5 log(s)";
+        QTest::newRow("typing Level L: nothing")
+            << IDC_CHK_LEVELALL << IDC_EDIT_LEVELL << "-70" << false << "5/5 log(s)";
+        QTest::newRow("typing Level H: nothing")
+            << IDC_CHK_LEVELALL << IDC_EDIT_LEVELH << "-70" << false << "5/5 log(s)";
     }
     void Filters_EachTriggerRunsAPassOrNothing()
     {
@@ -217,7 +218,7 @@ private slots:
         CDialogHarness h;
         QVERIFY(h.LoadStandard());
         Click(h.m_dlg.m_chkLevelAll);
-        QTest::keyClicks(h.m_dlg.m_editLevelL, "5");  // "-180.05"
+        QTest::keyClicks(h.m_dlg.m_editLevelL, "5"); // "-180.05"
         h.m_dlg.m_editLevelH->setText("-59x");
         Click(h.m_dlg.GetDlgItem(IDC_BTN_UPDATE));
         QCOMPARE(h.m_dlg.m_editLevelL->text(), QString("-180.1"));
@@ -248,16 +249,16 @@ private slots:
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("modes");
-        QTest::newRow("frequency run anywhere") << IDC_CHK_FREQALL << IDC_EDIT_FREQ << "5.3"
-                                                << QStringList{"D-STAR", "YAESU"};
-        QTest::newRow("frequency with its leading blank") << IDC_CHK_FREQALL << IDC_EDIT_FREQ << " 4"
-                                                          << QStringList{"P25", "DMR"};
+        QTest::newRow("frequency run anywhere")
+            << IDC_CHK_FREQALL << IDC_EDIT_FREQ << "5.3" << QStringList{"D-STAR", "YAESU"};
+        QTest::newRow("frequency with its leading blank")
+            << IDC_CHK_FREQALL << IDC_EDIT_FREQ << " 4" << QStringList{"P25", "DMR"};
         QTest::newRow("empty frequency restricts nothing")
             << IDC_CHK_FREQALL << IDC_EDIT_FREQ << "" << QStringList{"ANALOG", "P25", "D-STAR", "DMR", "YAESU"};
         QTest::newRow("information upper case") << IDC_CHK_INFOALL << IDC_EDIT_INFO << "MODE" << QStringList{"YAESU"};
         QTest::newRow("information lower case differs") << IDC_CHK_INFOALL << IDC_EDIT_INFO << "mode" << QStringList{};
-        QTest::newRow("information with its trailing blank") << IDC_CHK_INFOALL << IDC_EDIT_INFO << "0x293 "
-                                                             << QStringList{"P25"};
+        QTest::newRow("information with its trailing blank")
+            << IDC_CHK_INFOALL << IDC_EDIT_INFO << "0x293 " << QStringList{"P25"};
     }
     void Filters_TextsMatchAsTyped()
     {
@@ -283,7 +284,7 @@ private slots:
     {
         CDialogHarness h;
         QVERIFY(h.LoadStandard());
-        Click(h.m_dlg.m_chkMode[0]);  // ANALOG off: 4 rows
+        Click(h.m_dlg.m_chkMode[0]); // ANALOG off: 4 rows
         Click(h.m_dlg.m_chkLevelAll);
         h.m_dlg.m_editLevelL->setText("10");
         h.m_dlg.m_editLevelH->setText("5");

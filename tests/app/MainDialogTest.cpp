@@ -35,9 +35,9 @@ void CloseNextModal(QString* caption)
 
 std::vector<QWidget*> SwitchedControls(CKolvaneDlg& dlg)
 {
-    std::vector<QWidget*> controls = {dlg.m_btnOpen,    dlg.m_btnPlay,     dlg.m_btnQuit,  dlg.m_editLevelL,
+    std::vector<QWidget*> controls = {dlg.m_btnOpen,    dlg.m_btnPlay,     dlg.m_btnQuit,    dlg.m_editLevelL,
                                       dlg.m_editLevelH, dlg.m_editFreq,    dlg.m_chkFreqAll, dlg.m_btnAllOn,
-                                      dlg.m_btnAllOff,  dlg.m_chkLevelAll, dlg.m_editInfo, dlg.m_chkInfoAll};
+                                      dlg.m_btnAllOff,  dlg.m_chkLevelAll, dlg.m_editInfo,   dlg.m_chkInfoAll};
     for (int k = 0; k < 9; ++k)
         controls.push_back(dlg.m_chkMode[k]);
     return controls;
@@ -90,8 +90,8 @@ private slots:
     {
         CDialogHarness h;
         QTreeWidget* list = h.m_dlg.m_listLog;
-        const QStringList titles = {"Start",       "End",          "Frequency(MHz)", "Level",
-                                    "Mode",        "Audio Start",  "Audio Length",   "Infomation"};
+        const QStringList titles = {"Start", "End",         "Frequency(MHz)", "Level",
+                                    "Mode",  "Audio Start", "Audio Length",   "Infomation"};
         QWidget sameFont;
         const CDialogBuilder units(kMainDialogTemplate, &sameFont);
         const int designWidths[] = {120, 120, 80, 65, 70, 100, 80, 250};
@@ -99,15 +99,16 @@ private slots:
         for (int c = 0; c < 8; ++c) {
             QCOMPARE(list->headerItem()->text(c), titles[c]);
             // Never narrower than the design's width grown with the font's average character (6 pixels at design).
-            QVERIFY2(list->columnWidth(c) * 6 >= designWidths[c] * units.BaseUnitX() - 3, qPrintable(QString::number(c)));
+            QVERIFY2(list->columnWidth(c) * 6 >= designWidths[c] * units.BaseUnitX() - 3,
+                     qPrintable(QString::number(c)));
         }
         // Whole texts and titles fit their columns, margins included.
-        const QStringList widest = {"2024/05/01 12:34:56", "2024/05/01 12:34:56", " 3000.000000", "-255", "T98/NXDN",
-                                    "23:59:59:99", "999.999"};
+        const QStringList widest = {
+            "2024/05/01 12:34:56", "2024/05/01 12:34:56", " 3000.000000", "-255", "T98/NXDN", "23:59:59:99", "999.999"};
         for (int c = 0; c < 8; ++c) {
             const QString& text = c < widest.size() ? widest[c] : titles[c];
-            const int textWidth = std::max(list->fontMetrics().horizontalAdvance(text),
-                                           list->fontMetrics().horizontalAdvance(titles[c]));
+            const int textWidth =
+                std::max(list->fontMetrics().horizontalAdvance(text), list->fontMetrics().horizontalAdvance(titles[c]));
             QVERIFY2(list->columnWidth(c) >= textWidth + 8,
                      qPrintable(QString("column %1: %2 < %3").arg(c).arg(list->columnWidth(c)).arg(textWidth + 8)));
         }
@@ -248,8 +249,8 @@ private slots:
         dlg.EnableCtrls(true);
         // On again, except the edits whose ALL box is checked; the unchecked Information box frees its edit.
         for (QWidget* control : SwitchedControls(dlg)) {
-            const bool stillOff = control == dlg.m_editFreq || control == dlg.m_editLevelL ||
-                                  control == dlg.m_editLevelH;
+            const bool stillOff =
+                control == dlg.m_editFreq || control == dlg.m_editLevelL || control == dlg.m_editLevelH;
             QCOMPARE(control->isEnabled(), !stillOff);
         }
     }

@@ -87,8 +87,7 @@ private slots:
         QTest::newRow("first row") << std::vector<int>{0} << 0 << std::vector<int>{1} << 1;
         QTest::newRow("middle row") << std::vector<int>{2} << 2 << std::vector<int>{3} << 3;
         QTest::newRow("last row stays") << std::vector<int>{4} << 4 << std::vector<int>{4} << 4;
-        QTest::newRow("several: only the lowest moves") << std::vector<int>{3, 1} << 1 << std::vector<int>{2, 3}
-                                                        << 2;
+        QTest::newRow("several: only the lowest moves") << std::vector<int>{3, 1} << 1 << std::vector<int>{2, 3} << 2;
         QTest::newRow("current elsewhere") << std::vector<int>{3, 0} << 0 << std::vector<int>{1, 3} << 1;
     }
     void Enter_PlaysTheLowestSelectedRowAndStepsOn()
@@ -173,8 +172,8 @@ private slots:
         h.m_dlg.m_exeDir = h.PathOf("gone") + "/";
         h.Select({0});
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
-        QCOMPARE(h.m_box.m_shown,
-                 (std::vector<std::string>{h.PathOf("gone/out.wav") + ":ファイルが開けません", "再生に失敗しました。"}));
+        QCOMPARE(h.m_box.m_shown, (std::vector<std::string>{h.PathOf("gone/out.wav") + ":ファイルが開けません",
+                                                            "再生に失敗しました。"}));
         QVERIFY(!h.m_dlg.m_playing);
     }
 

@@ -45,12 +45,12 @@ private:
 
 // A recording's header fields, so that a test can write the odd ones a receiver never would.
 struct RecordingShape {
-    int samples = 100000;       // 16-bit values in the file after the header
+    int samples = 100000; // 16-bit values in the file after the header
     uint16_t channels = 1;
     uint16_t bits = 16;
     uint16_t blockAlign = 2;
     uint32_t rate = 8000;
-    int headerSamples = -1;     // what the data size field claims; -1: the truth
+    int headerSamples = -1; // what the data size field claims; -1: the truth
     bool oddTrailingByte = false;
 };
 
@@ -68,8 +68,8 @@ void PutLe(std::vector<uint8_t>& bytes, uint32_t value, int width)
 
 std::vector<uint8_t> RecordingBytes(const RecordingShape& shape)
 {
-    const uint32_t dataBytes = static_cast<uint32_t>(
-        2 * (shape.headerSamples >= 0 ? shape.headerSamples : shape.samples));
+    const uint32_t dataBytes =
+        static_cast<uint32_t>(2 * (shape.headerSamples >= 0 ? shape.headerSamples : shape.samples));
     std::vector<uint8_t> bytes;
     bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
     PutLe(bytes, dataBytes + 36, 4);
@@ -178,7 +178,10 @@ RecordingShape Format(uint16_t channels, uint16_t bits, uint16_t blockAlign)
     return shape;
 }
 
-void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 // 8000 Hz recordings of 100000 samples unless a case says otherwise: one second is 8000 samples.
 const CutCase kCases[] = {
@@ -220,8 +223,7 @@ TEST_P(CutWavTest, ClipMatchesForwardReading)
     WriteFile(clip, std::vector<uint8_t>(300000, 0x5A));
 
     std::vector<std::string> messages;
-    ASSERT_TRUE(CutWav(source, clip, c.start, c.length,
-                       [&](const std::string& text) { messages.push_back(text); }));
+    ASSERT_TRUE(CutWav(source, clip, c.start, c.length, [&](const std::string& text) { messages.push_back(text); }));
     EXPECT_TRUE(messages.empty());
     ReferenceCut(source, reference, c.start, c.length);
 
@@ -295,7 +297,10 @@ struct FailureCase {
     bool messageNamesClip;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const FailureCase kFailures[] = {
     {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false},
@@ -344,7 +349,10 @@ struct StartCase {
     double seconds;
 };
 
-void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name << " \"" << c.text << '"'; }
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.name << " \"" << c.text << '"';
+}
 
 const StartCase kStarts[] = {
     {"HoursMinutesSecondsHundredths", "01:02:03:45", 3723.45},

@@ -152,7 +152,8 @@ void FakeSoundDevice::Run()
         if (m_input) {
             Fill(buffer);
         } else {
-            const bool silent = std::all_of(buffer->data, buffer->data + buffer->length, [](uint8_t b) { return b == 0; });
+            const bool silent =
+                std::all_of(buffer->data, buffer->data + buffer->length, [](uint8_t b) { return b == 0; });
             if (silent)
                 ++m_silent;
             else
@@ -193,8 +194,8 @@ std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenOut(int device, const WaveFo
     return Open(false, device, format, proc, instance);
 }
 
-std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, int device, const WaveFormat& format,
-                                                     DeviceProc proc, void* instance)
+std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, int device, const WaveFormat& format, DeviceProc proc,
+                                                     void* instance)
 {
     const size_t count = input ? m_inputs.size() : m_outputs.size();
     if (m_refusing || device < 0 || static_cast<size_t>(device) >= count)

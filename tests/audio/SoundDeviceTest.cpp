@@ -138,24 +138,47 @@ struct RingCase {
 };
 
 const RingCase kRingCases[] = {
-    {"ThreeWritesOf100_FirstByteLost", 300, 1, {{'W', 100, 100, 0}, {'W', 100, 100, 0}, {'W', 100, 100, 0}}, 0, 1,
-     299},
-    {"ThreeWritesOf100_ThenReadAll", 300, 1,
-     {{'W', 100, 100, 0}, {'W', 100, 100, 0}, {'W', 100, 100, 0}, {'R', 400, 299, 1}}, 0, 0, 0},
+    {"ThreeWritesOf100_FirstByteLost", 300, 1, {{'W', 100, 100, 0}, {'W', 100, 100, 0}, {'W', 100, 100, 0}}, 0, 1, 299},
+    {"ThreeWritesOf100_ThenReadAll",
+     300,
+     1,
+     {{'W', 100, 100, 0}, {'W', 100, 100, 0}, {'W', 100, 100, 0}, {'R', 400, 299, 1}},
+     0,
+     0,
+     0},
     // With 16-bit samples a whole sample goes, so every later read still starts on a sample.
-    {"ThreeWritesOf100_SampleRing_DropsWholeSample", 300, 2,
-     {{'W', 100, 100, 0}, {'W', 100, 100, 0}, {'W', 100, 100, 0}, {'R', 10, 10, 2}}, 0, 12, 288},
+    {"ThreeWritesOf100_SampleRing_DropsWholeSample",
+     300,
+     2,
+     {{'W', 100, 100, 0}, {'W', 100, 100, 0}, {'W', 100, 100, 0}, {'R', 10, 10, 2}},
+     0,
+     12,
+     288},
     {"EmptyRing_ReadGivesZero", 300, 1, {{'R', 10, 0, 0}}, 0, 0, 0},
     {"PartlyFilled_ReadGivesWhatWaits", 300, 1, {{'W', 120, 120, 0}, {'R', 150, 120, 0}}, 120, 120, 0},
-    {"ReadAcrossTheEnd", 300, 1, {{'W', 250, 250, 0}, {'R', 200, 200, 0}, {'W', 100, 100, 0}, {'R', 150, 150, 200}},
-     50, 50, 0},
-    {"ReadUpToTheEnd_WrapsReadIndex", 300, 1,
-     {{'W', 250, 250, 0}, {'R', 200, 200, 0}, {'W', 100, 100, 0}, {'R', 100, 100, 200}}, 50, 0, 50},
-    {"WriteFillingExactly_KeepsSizeLessOne", 300, 1, {{'W', 299, 299, 0}, {'W', 1, 1, 0}, {'R', 300, 299, 1}}, 0,
-     0, 0},
+    {"ReadAcrossTheEnd",
+     300,
+     1,
+     {{'W', 250, 250, 0}, {'R', 200, 200, 0}, {'W', 100, 100, 0}, {'R', 150, 150, 200}},
+     50,
+     50,
+     0},
+    {"ReadUpToTheEnd_WrapsReadIndex",
+     300,
+     1,
+     {{'W', 250, 250, 0}, {'R', 200, 200, 0}, {'W', 100, 100, 0}, {'R', 100, 100, 200}},
+     50,
+     0,
+     50},
+    {"WriteFillingExactly_KeepsSizeLessOne", 300, 1, {{'W', 299, 299, 0}, {'W', 1, 1, 0}, {'R', 300, 299, 1}}, 0, 0, 0},
     {"WriteLongerThanRing_KeepsNewest", 300, 1, {{'W', 1000, 1000, 0}, {'R', 1000, 299, 701}}, 0, 0, 0},
-    {"NothingForZeroOrNegativeCounts", 300, 1, {{'W', 0, 0, 0}, {'W', -5, 0, 0}, {'R', 0, 0, 0}, {'R', -1, 0, 0}},
-     0, 0, 0},
+    {"NothingForZeroOrNegativeCounts",
+     300,
+     1,
+     {{'W', 0, 0, 0}, {'W', -5, 0, 0}, {'R', 0, 0, 0}, {'R', -1, 0, 0}},
+     0,
+     0,
+     0},
     {"NoRing_NothingStored", 0, 1, {{'W', 10, 0, 0}, {'R', 10, 0, 0}}, 0, 0, 0},
 };
 
@@ -179,7 +202,8 @@ TEST_P(RingTest, IndicesAndBytes)
             const int got = sound.RingRead(bytes.data(), step.count);
             ASSERT_EQ(got, step.result) << "step " << i;
             for (int k = 0; k < got; ++k)
-                ASSERT_EQ(bytes[static_cast<size_t>(k)], StreamByte(step.streamStart + k)) << "step " << i << " byte " << k;
+                ASSERT_EQ(bytes[static_cast<size_t>(k)], StreamByte(step.streamStart + k))
+                    << "step " << i << " byte " << k;
         }
     }
     EXPECT_EQ(SoundTestAccess::RingWriteIndex(sound), c.write);
@@ -202,7 +226,7 @@ std::vector<uint8_t> Bytes(size_t count, int first)
 
 struct QueueCase {
     const char* name;
-    size_t queued;           // bytes put in the queue before the first turn
+    size_t queued; // bytes put in the queue before the first turn
     int turns;
     size_t left;             // bytes still queued after the turns
     std::vector<int> played; // per played buffer after the two silent ones: index of its block in the queue, -1 silent

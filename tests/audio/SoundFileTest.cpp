@@ -50,15 +50,13 @@ const OpenReadCase kOpenReadCases[] = {
     {"File43Bytes_Fails", HeaderBytes({}).substr(0, 43), false, 0, 0, 0, 0},
     {"Empty_Fails", "", false, 0, 0, 0, 0},
     {"Header44Bytes_OpensWithSizeZero", HeaderBytes({}), true, 1, 16, 19200, 0},
-    {"Mono16_SizeIsSampleCount", HeaderBytes(With(1, 2, 16, 2000)) + std::string(2000, '\0'), true, 1, 16, 19200,
-     1000},
+    {"Mono16_SizeIsSampleCount", HeaderBytes(With(1, 2, 16, 2000)) + std::string(2000, '\0'), true, 1, 16, 19200, 1000},
     // Whatever stands at offsets 22, 24, 34 and 40 is reported; nothing is checked against "RIFF" or "WAVE".
-    {"TextFile_ReportsNumbersAtOffsets", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr", true, 22615, 27241,
-     1650547289, 563887},
-    {"DataSizeTopBitSet_GivesNegativeSize", HeaderBytes(With(1, 2, 16, 0x80000000u)), true, 1, 16, 19200,
-     -1073741824},
-    {"NegativeOddDataSize_TruncatesTowardZero", HeaderBytes(With(1, 2, 16, static_cast<uint32_t>(-7))), true, 1,
-     16, 19200, -3},
+    {"TextFile_ReportsNumbersAtOffsets", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr", true, 22615, 27241, 1650547289,
+     563887},
+    {"DataSizeTopBitSet_GivesNegativeSize", HeaderBytes(With(1, 2, 16, 0x80000000u)), true, 1, 16, 19200, -1073741824},
+    {"NegativeOddDataSize_TruncatesTowardZero", HeaderBytes(With(1, 2, 16, static_cast<uint32_t>(-7))), true, 1, 16,
+     19200, -3},
     {"Stereo16_SizeCountsValuesNotFrames", HeaderBytes(With(2, 4, 16, 4000)), true, 2, 16, 19200, 2000},
     {"Bits8_SizeIsDataSize", HeaderBytes(With(1, 1, 8, 1000)), true, 1, 8, 19200, 1000},
     {"Bits24_SizeTruncates", HeaderBytes(With(1, 3, 24, 1000)), true, 1, 24, 19200, 333},
@@ -126,7 +124,10 @@ const ReadMonoCase kReadMonoCases[] = {
     {"OddTrailingByte_IsDropped", Mono(101, SampleBytes(Ramp(50)) + "\x7F"), {0x8000, 0x8000}, {50, 0}, Ramp(50)},
     {"ReadsPastDataChunkToEndOfFile", Mono(4, SampleBytes(Ramp(5))), {0x8000}, {5}, Ramp(5)},
     {"NegativeDataSize_StillReadsToEnd", Mono(0x80000000u, SampleBytes(Ramp(3))), {10}, {3}, Ramp(3)},
-    {"SmallRequests_ContinueWhereTheLastStopped", Mono(20, SampleBytes(Ramp(10))), {3, 3, 3, 3}, {3, 3, 3, 1},
+    {"SmallRequests_ContinueWhereTheLastStopped",
+     Mono(20, SampleBytes(Ramp(10))),
+     {3, 3, 3, 3},
+     {3, 3, 3, 1},
      Ramp(10)},
     {"LittleEndianSigned", Mono(6, std::string("\x34\x12\xFF\xFF\x00\x80", 6)), {3}, {3}, {0x1234, -1, -32768}},
     {"ZeroOrNegativeCount_ReadsNothing", Mono(4, SampleBytes({7, 8})), {0, -1, INT_MIN, 2}, {0, 0, 0, 2}, {7, 8}},
@@ -134,9 +135,15 @@ const ReadMonoCase kReadMonoCases[] = {
     {"Bits8_GivesZero", HeaderBytes(With(1, 1, 8, 8)) + SampleBytes(Ramp(4)), {4}, {0}, {}},
     {"BlockAlignNarrowerThanSample_GivesZero", HeaderBytes(With(1, 1, 16, 8)) + SampleBytes(Ramp(4)), {4}, {0}, {}},
     // A block of 4 bytes per sample: each request moves 4n bytes and hands out the first n values it read.
-    {"WideBlockAlign_MovesByBlocks", HeaderBytes(With(1, 4, 16, 16)) + SampleBytes(Ramp(8)), {2, 2, 2}, {2, 2, 0},
+    {"WideBlockAlign_MovesByBlocks",
+     HeaderBytes(With(1, 4, 16, 16)) + SampleBytes(Ramp(8)),
+     {2, 2, 2},
+     {2, 2, 0},
      {0, 1, 4, 5}},
-    {"WideBlockAlign_PartialBlockAtEnd", HeaderBytes(With(1, 4, 16, 16)) + SampleBytes(Ramp(7)), {1, 4}, {1, 2},
+    {"WideBlockAlign_PartialBlockAtEnd",
+     HeaderBytes(With(1, 4, 16, 16)) + SampleBytes(Ramp(7)),
+     {1, 4},
+     {1, 2},
      {0, 2, 3}},
 };
 
@@ -159,7 +166,8 @@ TEST_P(ReadMonoTest, ReturnsCountsAndSamples)
         std::vector<int16_t> buffer(static_cast<size_t>(std::max(c.requests[i], 1)), 0x5555);
         const int got = sound.ReadMono(buffer.data(), c.requests[i]);
         EXPECT_EQ(got, c.counts[i]) << "request " << i;
-        seen.insert(seen.end(), buffer.begin(), buffer.begin() + std::min(std::max(got, 0), std::max(c.requests[i], 0)));
+        seen.insert(seen.end(), buffer.begin(),
+                    buffer.begin() + std::min(std::max(got, 0), std::max(c.requests[i], 0)));
     }
     if (!c.values.empty()) {
         EXPECT_EQ(seen, c.values);
@@ -422,8 +430,11 @@ TEST(Sound, WriteMono_IgnoredWithoutMono16FileOrSamples)
         const char* name;
         int ch, bit, count;
     };
-    const Writer kWriters[] = {{"Stereo", 2, 16, 8}, {"Bits8", 1, 8, 8}, {"ZeroCount", 1, 16, 0},
-                               {"NegativeCount", 1, 16, -8}, {"MinCount", 1, 16, INT_MIN}};
+    const Writer kWriters[] = {{"Stereo", 2, 16, 8},
+                               {"Bits8", 1, 8, 8},
+                               {"ZeroCount", 1, 16, 0},
+                               {"NegativeCount", 1, 16, -8},
+                               {"MinCount", 1, 16, INT_MIN}};
     for (const Writer& w : kWriters) {
         const std::string path = dir.File(std::string(w.name) + ".wav");
         {

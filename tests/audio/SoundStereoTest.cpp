@@ -68,7 +68,8 @@ TEST(Sound, WriteStereo_CloseGivesInterleavedFrames_ReadStereoGivesThemBack)
     std::vector<int16_t> l(200), r(200);
     ASSERT_EQ(sound.ReadStereo(l.data(), r.data(), 100), 100);
     EXPECT_EQ(std::vector<int16_t>(l.begin(), l.begin() + 100), std::vector<int16_t>(left.begin(), left.begin() + 100));
-    EXPECT_EQ(std::vector<int16_t>(r.begin(), r.begin() + 100), std::vector<int16_t>(right.begin(), right.begin() + 100));
+    EXPECT_EQ(std::vector<int16_t>(r.begin(), r.begin() + 100),
+              std::vector<int16_t>(right.begin(), right.begin() + 100));
     std::vector<double> dl(200), dr(200);
     ASSERT_EQ(sound.ReadStereo(dl.data(), dr.data(), 150), 150);
     EXPECT_EQ(dl[0], -50.0);

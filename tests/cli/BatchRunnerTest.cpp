@@ -47,7 +47,6 @@ ProgramRun RunCli(const Args& args)
     return run;
 }
 
-
 std::string Demo(const TempDir& dir, const std::string& name, uint64_t seed, int transmissions = 8)
 {
     const std::string path = dir.File(name);
@@ -260,7 +259,7 @@ struct ClipRefusalCase {
     const char* name;
     const char* row;
     bool clipIsRecording;
-    const char* message;  // after the path of the recording or the clip
+    const char* message; // after the path of the recording or the clip
 };
 
 const ClipRefusalCase kClipRefusalCases[] = {

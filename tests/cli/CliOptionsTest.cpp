@@ -12,7 +12,7 @@ using Args = std::vector<std::string>;
 struct UsageCase {
     const char* name;
     Args args;
-    const char* errorPart;  // a piece the one-line reason must hold
+    const char* errorPart; // a piece the one-line reason must hold
 };
 
 const UsageCase kUsageCases[] = {

@@ -13,8 +13,14 @@ namespace {
 
 // Failure messages name a case, not its bytes.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+requires requires(const Case& c)
+{
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -34,8 +40,8 @@ struct SignatureCase {
     const char* name;
     std::string text;
     int at;
-    int16_t fill;  // every other sample
-    int16_t bits;  // or-ed into the signature's samples: bit 0 and bits 9 to 15
+    int16_t fill; // every other sample
+    int16_t bits; // or-ed into the signature's samples: bit 0 and bits 9 to 15
     int count;
     bool expected;
 };
@@ -71,7 +77,9 @@ TEST_P(SignatureTest, CheckSignature_Samples_FindsVorkenBeforeFirstZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameReader, SignatureTest, testing::ValuesIn(kSignatureCases),
-                         [](const testing::TestParamInfo<SignatureCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SignatureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FrameReader, CheckSignature_NegativeSample_GivesBits1To8)
 {
@@ -111,39 +119,84 @@ struct StreamCase {
 
 const StreamCase kStreamCases[] = {
     {"MinimalFrame_Completes", kMinimal, 1024, {5}, "", FrameReader::State::Hunt},
-    {"ChecksumBytesSwapped_FormatError", {0x2D, 0x2D, 0x01, 0x7F, 0xDA, 0x00}, 1024, {}, "format error!\n",
+    {"ChecksumBytesSwapped_FormatError",
+     {0x2D, 0x2D, 0x01, 0x7F, 0xDA, 0x00},
+     1024,
+     {},
+     "format error!\n",
      FrameReader::State::Hunt},
     {"TermHeader_Completes", EncodeFrame('D', {0x7F}), 1024, {5}, "", FrameReader::State::Hunt},
-    {"NoiseBeforeHeader_Skipped", Concat({{0x00, 0x2D, 0x41, 0x44}, kMinimal}), 1024, {9}, "",
+    {"NoiseBeforeHeader_Skipped",
+     Concat({{0x00, 0x2D, 0x41, 0x44}, kMinimal}),
+     1024,
+     {9},
+     "",
      FrameReader::State::Hunt},
-    {"SingleDashAfterStartFrame_CompletesHeader", Concat({kMinimal, {0x2D, 0x01, 0x7F, 0x00, 0xDA}}), 1024, {5, 10},
-     "", FrameReader::State::Hunt},
-    {"SingleDAfterStartFrame_NeedsBothBytes", Concat({kMinimal, {0x44, 0x01, 0x7F, 0x01, 0x08}, EncodeFrame('D', {0x7F})}),
-     1024, {5, 16}, "",
+    {"SingleDashAfterStartFrame_CompletesHeader",
+     Concat({kMinimal, {0x2D, 0x01, 0x7F, 0x00, 0xDA}}),
+     1024,
+     {5, 10},
+     "",
+     FrameReader::State::Hunt},
+    {"SingleDAfterStartFrame_NeedsBothBytes",
+     Concat({kMinimal, {0x44, 0x01, 0x7F, 0x01, 0x08}, EncodeFrame('D', {0x7F})}),
+     1024,
+     {5, 16},
+     "",
      FrameReader::State::Hunt},
     {"SingleDAfterTermFrame_CompletesHeader",
-     Concat({EncodeFrame('D', {0x7F}), {0x44, 0x01, 0x7F, 0x01, 0x08}}), 1024, {5, 10}, "", FrameReader::State::Hunt},
-    {"SyncKeptAfterRefusedFrame", Concat({{0x2D, 0x2D, 0x01, 0x7F, 0xDA, 0x00}, {0x2D, 0x01, 0x7F, 0x00, 0xDA}}),
-     1024, {10}, "format error!\n", FrameReader::State::Hunt},
-    {"HeaderBytesInsidePayload_NotResynced", EncodeFrame('-', {0x2D, 0x2D, 0x44, 0x44}), 1024, {8}, "",
+     Concat({EncodeFrame('D', {0x7F}), {0x44, 0x01, 0x7F, 0x01, 0x08}}),
+     1024,
+     {5, 10},
+     "",
+     FrameReader::State::Hunt},
+    {"SyncKeptAfterRefusedFrame",
+     Concat({{0x2D, 0x2D, 0x01, 0x7F, 0xDA, 0x00}, {0x2D, 0x01, 0x7F, 0x00, 0xDA}}),
+     1024,
+     {10},
+     "format error!\n",
+     FrameReader::State::Hunt},
+    {"HeaderBytesInsidePayload_NotResynced",
+     EncodeFrame('-', {0x2D, 0x2D, 0x44, 0x44}),
+     1024,
+     {8},
+     "",
      FrameReader::State::Hunt},
     {"BytesSummedUnsigned", EncodeFrame('-', {0xFF, 0xFF, 0x80}), 1024, {7}, "", FrameReader::State::Hunt},
     {"Length45_Completes", EncodeFrame('-', Repeat(0x33, 45)), 1024, {49}, "", FrameReader::State::Hunt},
     {"Length44_Completes", EncodeFrame('D', Repeat(0x44, 44)), 1024, {48}, "", FrameReader::State::Hunt},
     {"Length46_GivesUpAtByte45AndHunts",
-     Concat({{0x2D, 0x2D, 46}, Repeat(0x11, 45), {0x2D, 0x01, 0x7F, 0x00, 0xDA}}), 1024, {52}, "size error\n",
+     Concat({{0x2D, 0x2D, 46}, Repeat(0x11, 45), {0x2D, 0x01, 0x7F, 0x00, 0xDA}}),
+     1024,
+     {52},
+     "size error\n",
      FrameReader::State::Hunt},
-    {"Length0_GivesUpAtByte45AndHunts", Concat({{0x44, 0x44, 0}, Repeat(0x11, 45), {0x44}}), 1024, {},
-     "size error\n", FrameReader::State::Length},
+    {"Length0_GivesUpAtByte45AndHunts",
+     Concat({{0x44, 0x44, 0}, Repeat(0x11, 45), {0x44}}),
+     1024,
+     {},
+     "size error\n",
+     FrameReader::State::Length},
     {"CutShort_StaysInFrame", {0x2D, 0x2D, 0x05, 0x01}, 1024, {}, "", FrameReader::State::Payload},
     {"CutInChecksum_StaysInFrame", {0x2D, 0x2D, 0x01, 0x7F, 0x00}, 1024, {}, "", FrameReader::State::Checksum},
-    {"BufferOf43_DropsEveryByte", kMinimal, 43, {},
+    {"BufferOf43_DropsEveryByte",
+     kMinimal,
+     43,
+     {},
      "buff size error\nbuff size error\nbuff size error\nbuff size error\nbuff size error\nbuff size error\n",
      FrameReader::State::Hunt},
     {"BufferOf44_HoldsTermRecord", EncodeFrame('D', Repeat(0x01, 39)), 44, {43}, "", FrameReader::State::Hunt},
-    {"BufferOf44_GivesUpLongerFrame", Concat({EncodeFrame('-', Repeat(0x01, 45)), kMinimal}), 44, {55},
-     "size error\n", FrameReader::State::Hunt},
-    {"BufferOf49_GivesUpAtLastChecksumByte", EncodeFrame('-', Repeat(0x01, 45)), 49, {}, "size error\n",
+    {"BufferOf44_GivesUpLongerFrame",
+     Concat({EncodeFrame('-', Repeat(0x01, 45)), kMinimal}),
+     44,
+     {55},
+     "size error\n",
+     FrameReader::State::Hunt},
+    {"BufferOf49_GivesUpAtLastChecksumByte",
+     EncodeFrame('-', Repeat(0x01, 45)),
+     49,
+     {},
+     "size error\n",
      FrameReader::State::Hunt},
 };
 

@@ -6,8 +6,14 @@ namespace {
 
 // Failure messages name a case, not its bytes.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+requires requires(const Case& c)
+{
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 struct ModeNoCase {
     const char* name;
@@ -16,16 +22,11 @@ struct ModeNoCase {
 };
 
 const ModeNoCase kModeNoCases[] = {
-    {"Analog", "ANALOG", 1},
-    {"Nxdn", "T98/NXDN", 5},
-    {"Dmr", "DMR", 8},
-    {"Tetra", "TETRA", 9},
-    {"SmallLetters", "dmr", 0},
-    {"TrailingBlank", "ANALOG ", 0},
-    {"Prefix", "D-STA", 0},
-    {"Empty", "", 0},
-    {"SixBlanks", "      ", 0},
-    {"EmbeddedZero", std::string_view("DMR\0", 4), 0},
+    {"Analog", "ANALOG", 1},    {"Nxdn", "T98/NXDN", 5},
+    {"Dmr", "DMR", 8},          {"Tetra", "TETRA", 9},
+    {"SmallLetters", "dmr", 0}, {"TrailingBlank", "ANALOG ", 0},
+    {"Prefix", "D-STA", 0},     {"Empty", "", 0},
+    {"SixBlanks", "      ", 0}, {"EmbeddedZero", std::string_view("DMR\0", 4), 0},
 };
 
 class GetModeNoTest : public testing::TestWithParam<ModeNoCase> {};

@@ -25,7 +25,8 @@ inline StartRecord Dated(int year, int month, int day, int hour, int minute, int
     return start;
 }
 
-inline std::vector<uint8_t> StartFrame(uint32_t frequencyHz, int mode, StartRecord start = Dated(2024, 5, 1, 12, 34, 56))
+inline std::vector<uint8_t> StartFrame(uint32_t frequencyHz, int mode,
+                                       StartRecord start = Dated(2024, 5, 1, 12, 34, 56))
 {
     start.freqHz = frequencyHz;
     start.mode = static_cast<uint8_t>(mode);

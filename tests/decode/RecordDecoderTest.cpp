@@ -16,8 +16,14 @@ namespace {
 
 // Failure messages name a case, not its bytes.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+requires requires(const Case& c)
+{
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -75,8 +81,7 @@ TEST_P(AudioStartTest, SetStartLog_Position_GivesAudioStartText)
     EXPECT_EQ(t.trace, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, AudioStartTest, testing::ValuesIn(kAudioStartCases),
-                         CaseName<AudioStartCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, AudioStartTest, testing::ValuesIn(kAudioStartCases), CaseName<AudioStartCase>);
 
 struct FrequencyCase {
     const char* name;
@@ -85,12 +90,9 @@ struct FrequencyCase {
 };
 
 const FrequencyCase kFrequencyCases[] = {
-    {"Lowest", 100000, "   0.100000"},
-    {"Highest", 3000000000u, "3000.000000"},
-    {"WholeHertz", 145012345, " 145.012345"},
-    {"BelowLowest", 99999, nullptr},
-    {"AboveHighest", 3000000001u, nullptr},
-    {"Zero", 0, nullptr},
+    {"Lowest", 100000, "   0.100000"},        {"Highest", 3000000000u, "3000.000000"},
+    {"WholeHertz", 145012345, " 145.012345"}, {"BelowLowest", 99999, nullptr},
+    {"AboveHighest", 3000000001u, nullptr},   {"Zero", 0, nullptr},
     {"AllBitsSet", 0xFFFFFFFFu, nullptr},
 };
 
@@ -110,8 +112,7 @@ TEST_P(FrequencyTest, SetStartLog_Frequency_FormatsOrRefuses)
     EXPECT_EQ(item[LogAudioStart], "00:00:01:00");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, FrequencyTest, testing::ValuesIn(kFrequencyCases),
-                         CaseName<FrequencyCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, FrequencyTest, testing::ValuesIn(kFrequencyCases), CaseName<FrequencyCase>);
 
 TEST(RecordDecoder, SetStartLog_ModeNumber_AcceptsOneToEightSilently)
 {
@@ -231,8 +232,7 @@ TEST_P(LocalStartTextTest, SetStartLog_Date_GivesLocalStartText)
     EXPECT_EQ(trace, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalTime, LocalStartTextTest, testing::ValuesIn(kStartTextCases),
-                         CaseName<StartTextCase>);
+INSTANTIATE_TEST_SUITE_P(LocalTime, LocalStartTextTest, testing::ValuesIn(kStartTextCases), CaseName<StartTextCase>);
 
 // End is Start plus the whole seconds of the length counted on the clock, so it follows a daylight saving change.
 struct DstEndCase {
@@ -389,8 +389,8 @@ const InformationCase kInformationCases[] = {
     {"AnalogPlain", 1, AnalogInfo(0), true, "WFM", ""},
     {"AnalogLastSubMode", 1, AnalogInfo(8), true, "NFM", ""},
     {"AnalogCw", 1, AnalogInfo(6), true, "CW", ""},
-    {"AnalogFlagsOtherThanOneIgnored", 1, TermInfo().Set(4, {2}).Set(5, {2}).Text(6, "88.5").Set(12, {3}).bytes,
-     true, "AM", ""},
+    {"AnalogFlagsOtherThanOneIgnored", 1, TermInfo().Set(4, {2}).Set(5, {2}).Text(6, "88.5").Set(12, {3}).bytes, true,
+     "AM", ""},
     {"AnalogEmptyCtcss", 1, TermInfo().Set(4, {3}).Set(5, {1}).bytes, true, "SAM CTCSS:", ""},
     {"AnalogLargestDcs", 1, AnalogInfo(0, {}, 0xFFFF), true, "WFM DCS:177777", ""},
     {"AnalogSubModeAbove8Refused", 1, AnalogInfo(9, "88.5"), false, "", "Analog mode error\n"},
@@ -458,13 +458,20 @@ TEST(RecordDecoder, SetTermLog_UnendedCtcss_StopsAtTheRecordsEnd)
 Bytes FrameOf(char kind)
 {
     switch (kind) {
-    case 'S': return StartFrame(kFrequency, 1);
-    case 'T': return TermFrame(56, AnalogInfo(1));
-    case 'F': return StartFrame(99999, 1);
-    case 'M': return StartFrame(kFrequency, 9);
-    case 'D': return StartFrame(kFrequency, 1, Dated(2024, 5, 32, 0, 0, 0));
-    case 'A': return TermFrame(56, AnalogInfo(9));
-    default: return EncodeFrame('A', {1, 2, 3});
+    case 'S':
+        return StartFrame(kFrequency, 1);
+    case 'T':
+        return TermFrame(56, AnalogInfo(1));
+    case 'F':
+        return StartFrame(99999, 1);
+    case 'M':
+        return StartFrame(kFrequency, 9);
+    case 'D':
+        return StartFrame(kFrequency, 1, Dated(2024, 5, 32, 0, 0, 0));
+    case 'A':
+        return TermFrame(56, AnalogInfo(9));
+    default:
+        return EncodeFrame('A', {1, 2, 3});
     }
 }
 

@@ -11,8 +11,14 @@ namespace {
 
 // Failure messages name a case, not its bytes.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+requires requires(const Case& c)
+{
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 struct ReadNumberCase {
     const char* name;
@@ -66,7 +72,9 @@ TEST_P(ReadNumberTest, ReadNumber_Text_GivesLongestDecimalPrefix)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextNumber, ReadNumberTest, testing::ValuesIn(kReadNumberCases),
-                         [](const testing::TestParamInfo<ReadNumberCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReadNumberCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TextNumber, ReadNumber_TextNotEndedByZero_StopsAtTheViewsEnd)
 {

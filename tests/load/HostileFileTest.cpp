@@ -28,7 +28,7 @@ struct HostileCase {
     const char* name;
     std::function<bool(const std::string& path)> make;
     Outcome expected;
-    std::size_t items;  // for Loads: the items the load must find
+    std::size_t items; // for Loads: the items the load must find
 };
 
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

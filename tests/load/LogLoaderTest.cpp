@@ -93,15 +93,24 @@ enum class Fate { Untouched, WavPathSet };
 struct RefusedCase {
     const char* name;
     CLogLoader::Probe probe;
-    std::string (*make)(const TempDir& dir);  // returns the path to load
-    const char* message;                       // %s stands for the path
+    std::string (*make)(const TempDir& dir); // returns the path to load
+    const char* message;                     // %s stands for the path
     Fate fate;
     bool existsAfter;
 };
 
-std::string Missing(const TempDir& dir) { return dir.File("missing.wav"); }
-std::string MissingFolder(const TempDir& dir) { return dir.File("no-folder/x.wav"); }
-std::string Folder(const TempDir& dir) { return dir.Path(); }
+std::string Missing(const TempDir& dir)
+{
+    return dir.File("missing.wav");
+}
+std::string MissingFolder(const TempDir& dir)
+{
+    return dir.File("no-folder/x.wav");
+}
+std::string Folder(const TempDir& dir)
+{
+    return dir.Path();
+}
 std::string Fifo(const TempDir& dir)
 {
     const std::string path = dir.File("pipe.wav");
@@ -153,7 +162,8 @@ const RefusedCase kRefusedCases[] = {
          const std::string path = d.File("m1.wav");
          WavHeaderOverride header;
          header.dataSize = 0xFFFFFFFFu;
-         WriteRecording(path, [](CRecordingWriter& w) { w.Audio(1000); }, header);
+         WriteRecording(
+             path, [](CRecordingWriter& w) { w.Audio(1000); }, header);
          return path;
      },
      "No data", Fate::WavPathSet, true},
@@ -206,8 +216,8 @@ TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
 
     LoadRun run;
     EXPECT_FALSE(run.Load(path));
-    EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear",
-                                                          "message:Not VORKEN file", "ctrls:on", "wait:hide"}));
+    EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "message:Not VORKEN file",
+                                                          "ctrls:on", "wait:hide"}));
     EXPECT_TRUE(run.all.empty());
     EXPECT_TRUE(run.shown.empty());
     EXPECT_EQ(run.wavPath, path);
@@ -218,7 +228,7 @@ TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
 
 struct ShortSignatureCase {
     const char* name;
-    std::string text;  // spelled by the samples the file holds
+    std::string text; // spelled by the samples the file holds
     bool accepted;
 };
 
@@ -270,8 +280,7 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
     const std::string path = dir.File("rec.wav");
     const Placed first{Start(kModeP25, 10), Term(56, P25Info(0x293)), 500, 40000};
     const Placed shortOne{Start(kModeDmr, 20), Term(30, DmrInfo(3)), 60000, 15000};
-    const Placed last{Start(kModeDStar, 30), Term(120, DStarInfo("CQCQCQ  JE2KLM  /IC92 GOOD MORNING")), 100000,
-                      25000};
+    const Placed last{Start(kModeDStar, 30), Term(120, DStarInfo("CQCQCQ  JE2KLM  /IC92 GOOD MORNING")), 100000, 25000};
     ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
         Lay(w, first);
         Lay(w, shortOne);
@@ -322,18 +331,15 @@ TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)
 
 struct SpreadCase {
     const char* name;
-    int64_t firstByte;  // position of the start frame's first byte
-    int64_t gap;        // audio samples between the bytes of both frames
+    int64_t firstByte; // position of the start frame's first byte
+    int64_t gap;       // audio samples between the bytes of both frames
 };
 
 // Audio-only stretches are passed over in runs; a frame whose bytes straddle the edge of a run or of a block, or
 // lie far apart, must come through whole and with the right positions.
 const SpreadCase kSpreadCases[] = {
-    {"AcrossRunEdge", 4096 - 7, 0},
-    {"AcrossBlockEdge", 32768 - 7, 0},
-    {"LastByteFirstOfBlock", 32768 - 14, 0},
-    {"BytesFarApart", 100, 3000},
-    {"BytesOddlyApart", 4000, 61},
+    {"AcrossRunEdge", 4096 - 7, 0}, {"AcrossBlockEdge", 32768 - 7, 0}, {"LastByteFirstOfBlock", 32768 - 14, 0},
+    {"BytesFarApart", 100, 3000},   {"BytesOddlyApart", 4000, 61},
 };
 
 class SpreadTest : public testing::TestWithParam<SpreadCase> {};
@@ -419,9 +425,9 @@ TEST(LogLoader, LoadLogFile_ShortTermFrame_DecoderReadsSignatureTextBehindIt)
 
 struct ProgressCase {
     const char* name;
-    int64_t audio;          // samples after the signature that the header counts
-    int64_t trailing;       // samples after the data chunk
-    int expectedLast;       // the last percentage shown
+    int64_t audio;    // samples after the signature that the header counts
+    int64_t trailing; // samples after the data chunk
+    int expectedLast; // the last percentage shown
 };
 
 // The block loop asks for the header's count after the signature took 64 samples, so only a file with at least
@@ -442,7 +448,8 @@ TEST_P(ProgressTest, LoadLogFile_Progress_RisesPerBlockToShareRead)
     const std::string path = dir.File("p.wav");
     WavHeaderOverride header;
     header.dataSize = static_cast<uint32_t>((64 + c.audio) * 2);
-    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) { w.Audio(c.audio + c.trailing); }, header));
+    ASSERT_TRUE(WriteRecording(
+        path, [&](CRecordingWriter& w) { w.Audio(c.audio + c.trailing); }, header));
 
     LoadRun run;
     ASSERT_TRUE(run.Load(path));
@@ -482,10 +489,13 @@ TEST_P(LyingHeaderTest, LoadLogFile_HeaderCountPastFileEnd_EndsAtEmptyReadAndFin
     const Placed t{Start(kModeDmr), Term(40, DmrInfo(1)), 300, 30000};
     WavHeaderOverride header;
     header.dataSize = GetParam().dataSize;
-    ASSERT_TRUE(WriteRecording(path, [&](CRecordingWriter& w) {
-        Lay(w, t);
-        w.Audio(100);
-    }, header));
+    ASSERT_TRUE(WriteRecording(
+        path,
+        [&](CRecordingWriter& w) {
+            Lay(w, t);
+            w.Audio(100);
+        },
+        header));
 
     LoadRun run;
     ASSERT_TRUE(run.Load(path));
@@ -578,8 +588,7 @@ TEST(LogLoader, LoadLogFile_LongPathAndUpperCaseExtension)
         LoadRun run;
         ASSERT_TRUE(run.Load(path));
         const std::string shown = length == 80 ? path : path.substr(0, 45) + "..." + path.substr(path.size() - 13);
-        EXPECT_NE(std::find(run.view.m_calls.begin(), run.view.m_calls.end(), "file:" + shown),
-                  run.view.m_calls.end())
+        EXPECT_NE(std::find(run.view.m_calls.begin(), run.view.m_calls.end(), "file:" + shown), run.view.m_calls.end())
             << length;
         EXPECT_EQ(run.csvPath, path.substr(0, path.size() - 3) + "csv");
         EXPECT_EQ(run.csvPath.substr(run.csvPath.size() - 4), ".csv");

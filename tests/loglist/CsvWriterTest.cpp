@@ -16,7 +16,6 @@ namespace {
 
 const std::string kHeader = "Start,End,Frequency(MHz),Level,Mode,Audio start,Audio Length,Infomation\r\n";
 
-
 struct CsvCase {
     const char* name;
     LogList shown;
@@ -27,9 +26,8 @@ const CsvCase kCsvCases[] = {
     {"NothingShown_HeaderOnly", {}, kHeader},
     {"TwoItems_ColumnOrderInformationLast",
      {MakeItem("P25", "-056", " 145.000000", "NAC:0x293 "), MakeItem("EJ-47", "-100", " 351.281250", "", "  3.487")},
-     kHeader +
-         "2024/05/01 12:34:56,2024/05/01 12:35:01, 145.000000,-056,P25,00:00:04:87,  5.250,NAC:0x293 \r\n"
-         "2024/05/01 12:34:56,2024/05/01 12:35:01, 351.281250,-100,EJ-47,00:00:04:87,  3.487,\r\n"},
+     kHeader + "2024/05/01 12:34:56,2024/05/01 12:35:01, 145.000000,-056,P25,00:00:04:87,  5.250,NAC:0x293 \r\n"
+               "2024/05/01 12:34:56,2024/05/01 12:35:01, 351.281250,-100,EJ-47,00:00:04:87,  3.487,\r\n"},
     {"CommaQuoteAndPercent_Unquoted",
      {MakeItem("ANALOG", "-001", " 145.000000", "NFM CTCSS:8,5 \"%s%%d\"")},
      kHeader + "2024/05/01 12:34:56,2024/05/01 12:35:01, 145.000000,-001,ANALOG,00:00:04:87,  5.250,"

@@ -22,10 +22,12 @@ struct KeepCase {
     LogItem item;
     void (*set)(CLogFilter&);
     bool kept;
-    const char* console;  // what the test writes, with index 7
+    const char* console; // what the test writes, with index 7
 };
 
-void Nothing(CLogFilter&) {}
+void Nothing(CLogFilter&)
+{
+}
 void AllModesOff(CLogFilter& f)
 {
     for (int& flag : f.m_modeFlag)
@@ -43,7 +45,7 @@ void OnlyFirstMode(CLogFilter& f)
 }
 void FlagTwo(CLogFilter& f)
 {
-    f.m_modeFlag[7] = 2;  // only 1 shows
+    f.m_modeFlag[7] = 2; // only 1 shows
 }
 void Level80To60(CLogFilter& f)
 {
@@ -62,10 +64,22 @@ void LevelZero(CLogFilter& f)
     f.m_levelL = 0.0;
     f.m_levelH = 0.0;
 }
-void Freq1453(CLogFilter& f) { f.m_freqFilter = "145.3"; }
-void Freq1453Blank(CLogFilter& f) { f.m_freqFilter = "145.3 "; }
-void InfoNac(CLogFilter& f) { f.m_infoFilter = "NAC"; }
-void InfoNacSmall(CLogFilter& f) { f.m_infoFilter = "nac"; }
+void Freq1453(CLogFilter& f)
+{
+    f.m_freqFilter = "145.3";
+}
+void Freq1453Blank(CLogFilter& f)
+{
+    f.m_freqFilter = "145.3 ";
+}
+void InfoNac(CLogFilter& f)
+{
+    f.m_infoFilter = "NAC";
+}
+void InfoNacSmall(CLogFilter& f)
+{
+    f.m_infoFilter = "nac";
+}
 void InfoAndModeOff(CLogFilter& f)
 {
     AllModesOff(f);
@@ -77,10 +91,18 @@ const KeepCase kKeepCases[] = {
     {"ModeFlagOff_Drops", MakeItem("P25"), OnlyDmr, false, ""},
     {"ModeFlagOn_Keeps", MakeItem("DMR"), OnlyDmr, true, ""},
     {"ModeFlagNotOne_Drops", MakeItem("DMR"), FlagTwo, false, ""},
-    {"NxdnFollowsFifthFlag", MakeItem("T98/NXDN"), [](CLogFilter& f) { AllModesOff(f); f.m_modeFlag[4] = 1; },
+    {"NxdnFollowsFifthFlag", MakeItem("T98/NXDN"),
+     [](CLogFilter& f) {
+         AllModesOff(f);
+         f.m_modeFlag[4] = 1;
+     },
      true, ""},
-    {"TetraFollowsNinthFlag", MakeItem("TETRA"), [](CLogFilter& f) { AllModesOff(f); f.m_modeFlag[8] = 1; }, true,
-     ""},
+    {"TetraFollowsNinthFlag", MakeItem("TETRA"),
+     [](CLogFilter& f) {
+         AllModesOff(f);
+         f.m_modeFlag[8] = 1;
+     },
+     true, ""},
     {"UnknownMode_FollowsFirstFlagAndSays", MakeItem("dmr"), OnlyFirstMode, true, "No.    7:mode no error\n"},
     {"UnknownMode_FirstFlagOff_StillSays", MakeItem("      "), OnlyDmr, false, "No.    7:mode no error\n"},
     {"UnknownMode_SaysEvenWhenTextTestFails", MakeItem(""), InfoNac, false, "No.    7:mode no error\n"},
@@ -121,8 +143,8 @@ TEST(LogFilter, Apply_KeepsOrderAndReportsProgress)
     const LogList all = {MakeItem("DMR", "-010"), MakeItem("P25", "-020"), MakeItem("DMR", "-030"),
                          MakeItem("XX", "-040")};
     CLogFilter filter = ShowAll();
-    filter.m_modeFlag[0] = 0;  // hides ANALOG and the unknown mode
-    filter.m_modeFlag[1] = 0;  // hides P25
+    filter.m_modeFlag[0] = 0; // hides ANALOG and the unknown mode
+    filter.m_modeFlag[1] = 0; // hides P25
     LogList shown = {MakeItem("ANALOG")};
     std::string trace;
     Console console(&trace);

@@ -13,8 +13,8 @@ const std::string kBanner = "==================== merge ========================
 
 struct MergeCase {
     const char* name;
-    std::vector<std::string> lengths;  // Audio Length of each item, in list order
-    std::vector<int> kept;             // indexes of the items that stay
+    std::vector<std::string> lengths; // Audio Length of each item, in list order
+    std::vector<int> kept;            // indexes of the items that stay
 };
 
 const MergeCase kMergeCases[] = {
@@ -71,9 +71,8 @@ TEST(LogPruner, MergeLog_DeleteLine_ExactBytes)
     Console console(&trace);
     MergeLog(logs, console);
     EXPECT_TRUE(logs.empty());
-    EXPECT_EQ(trace, kBanner +
-                         "delete:[2024/05/01 12:34:56], [2024/05/01 12:35:01], [ 145.000000], [-056], [P25], "
-                         "[NAC:0x293 ], [00:00:04:87], [  0.353], \n");
+    EXPECT_EQ(trace, kBanner + "delete:[2024/05/01 12:34:56], [2024/05/01 12:35:01], [ 145.000000], [-056], [P25], "
+                               "[NAC:0x293 ], [00:00:04:87], [  0.353], \n");
 }
 
 TEST(LogPruner, MergeLog_PercentInField_WrittenAsIs)

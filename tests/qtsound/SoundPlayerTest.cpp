@@ -45,7 +45,8 @@ bool WriteTone(const QString& path, double hz, double seconds)
     for (int done = 0; done < total;) {
         const int n = std::min<int>(total - done, static_cast<int>(block.size()));
         for (int i = 0; i < n; ++i)
-            block[i] = static_cast<int16_t>(kToneAmplitude * std::sin(2 * std::numbers::pi * hz * (done + i) / kClipRate));
+            block[i] =
+                static_cast<int16_t>(kToneAmplitude * std::sin(2 * std::numbers::pi * hz * (done + i) / kClipRate));
         out.WriteMono(block.data(), n);
         done += n;
     }
@@ -72,7 +73,8 @@ double ToneAmplitude(const std::vector<int16_t>& samples, double hz)
     double s1 = 0;
     double s2 = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double window =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
         const double s = samples[i] * window + coeff * s1 - s2;
         s2 = s1;
         s1 = s;
@@ -132,8 +134,7 @@ void TestSoundPlayer::initTestCase()
                      QStringLiteral("--rate=%1").arg(kListenRate), QStringLiteral("--channels=1"),
                      QStringLiteral("--latency-msec=50")});
     QVERIFY2(m_monitor.waitForStarted(kWaitMs), "parec (pulseaudio-utils) could not be started");
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window.size() == static_cast<size_t>(kWindowSamples), qPrintable(Describe()),
-                              kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window.size() == static_cast<size_t>(kWindowSamples), qPrintable(Describe()), kWaitMs);
 }
 
 void TestSoundPlayer::cleanupTestCase()

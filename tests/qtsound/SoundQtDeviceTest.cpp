@@ -40,11 +40,9 @@ struct NameCase {
 const NameCase kNameCases[] = {
     {"Short_Unchanged", QStringLiteral("Null Output"), "Null Output"},
     {"Exactly31Bytes_Unchanged", QString(31, QLatin1Char('a')), std::string(31, 'a')},
-    {"Longer_CutTo31Bytes", QStringLiteral("Built-in Audio Analog Stereo Output"),
-     "Built-in Audio Analog Stereo Ou"},
+    {"Longer_CutTo31Bytes", QStringLiteral("Built-in Audio Analog Stereo Output"), "Built-in Audio Analog Stereo Ou"},
     // Eleven three-byte characters are 33 bytes: the cut falls before the eleventh, not inside it.
-    {"MultiByte_CutBetweenCharacters", QString::fromUtf8("スピーカースピーカーア"),
-     "スピーカースピーカー"},
+    {"MultiByte_CutBetweenCharacters", QString::fromUtf8("スピーカースピーカーア"), "スピーカースピーカー"},
     {"Empty", QString(), ""},
 };
 
@@ -69,10 +67,14 @@ TEST(QtSound, ToQtFormat_TakesPcmOf8And16And32Bits)
         QAudioFormat::SampleFormat sample;
     };
     const Row kRows[] = {
-        {1, 1, 19200, 16, true, QAudioFormat::Int16}, {1, 2, 44100, 8, true, QAudioFormat::UInt8},
-        {1, 1, 8000, 32, true, QAudioFormat::Int32},  {1, 1, 8000, 24, false, {}},
-        {1, 0, 8000, 16, false, {}},                  {1, 1, 0, 16, false, {}},
-        {3, 1, 8000, 16, false, {}},                  {1, 1, 0x80000000u, 16, false, {}},
+        {1, 1, 19200, 16, true, QAudioFormat::Int16},
+        {1, 2, 44100, 8, true, QAudioFormat::UInt8},
+        {1, 1, 8000, 32, true, QAudioFormat::Int32},
+        {1, 1, 8000, 24, false, {}},
+        {1, 0, 8000, 16, false, {}},
+        {1, 1, 0, 16, false, {}},
+        {3, 1, 8000, 16, false, {}},
+        {1, 1, 0x80000000u, 16, false, {}},
     };
     for (const Row& row : kRows) {
         WaveFormat wave;
@@ -153,19 +155,16 @@ public:
 
     std::vector<std::string> GetInDevNames() override { return Qt().GetInDevNames(); }
     std::vector<std::string> GetOutDevNames() override { return Qt().GetOutDevNames(); }
-    std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc,
-                                         void* instance) override
+    std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc, void* instance) override
     {
-        return Wrap(proc, instance, [&](DeviceProc spyProc, void* spy) {
-            return Qt().OpenIn(device, format, spyProc, spy);
-        });
+        return Wrap(proc, instance,
+                    [&](DeviceProc spyProc, void* spy) { return Qt().OpenIn(device, format, spyProc, spy); });
     }
     std::unique_ptr<ISoundDevice> OpenOut(int device, const WaveFormat& format, DeviceProc proc,
                                           void* instance) override
     {
-        return Wrap(proc, instance, [&](DeviceProc spyProc, void* spy) {
-            return Qt().OpenOut(device, format, spyProc, spy);
-        });
+        return Wrap(proc, instance,
+                    [&](DeviceProc spyProc, void* spy) { return Qt().OpenOut(device, format, spyProc, spy); });
     }
 
     SpyDevice* Last() { return m_last; }

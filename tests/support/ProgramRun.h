@@ -10,7 +10,7 @@
 
 // Runs one of the built programs through the shell and keeps its exit code and both output streams.
 struct ProgramRun {
-    int code = -1;  // -1 when the program did not exit normally (a crash, a signal)
+    int code = -1; // -1 when the program did not exit normally (a crash, a signal)
     std::string out;
     std::string err;
 };

@@ -65,7 +65,7 @@ TEST(Demo, Default_ThreeMinutesFortyTransmissionsOfEveryModeWithPlausibleValues)
         EXPECT_TRUE(t.start.hour >= 0 && t.start.hour <= 23);
         EXPECT_TRUE(t.start.minute >= 0 && t.start.minute <= 59);
         EXPECT_TRUE(t.start.second >= 0 && t.start.second <= 59);
-        EXPECT_GT(t.startPosition - 16, previousEnd);  // silence between transmissions
+        EXPECT_GT(t.startPosition - 16, previousEnd); // silence between transmissions
         previousEnd = t.termPosition;
         const int64_t length = t.termPosition - t.startPosition;
         if (t.shortOne) {
@@ -136,7 +136,7 @@ TEST(Demo, FewerThanEightTransmissions_HaveDistinctModes)
 struct RateCase {
     const char* name;
     int rate;
-    double minutes;  // slots of at least 1.2 s, so that every transmission meant to be long can be
+    double minutes; // slots of at least 1.2 s, so that every transmission meant to be long can be
 };
 
 const RateCase kRateCases[] = {{"Rate8000", 8000, 0.5}, {"Rate48000", 48000, 0.25}, {"Rate192000", 192000, 0.1}};
@@ -226,4 +226,4 @@ TEST(Demo, UnwritablePath_Fails)
     EXPECT_FALSE(MakeDemo(TempPath("missing") + "/demo.wav", {0.1, 2, 1, 19200}));
 }
 
-}  // namespace
+} // namespace

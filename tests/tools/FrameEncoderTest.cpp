@@ -26,7 +26,7 @@ const FrameCase kFrameCases[] = {
     {"StartRecord",
      [] {
          StartRecord s;
-         s.freqHz = 145000000;  // 0x08A48640
+         s.freqHz = 145000000; // 0x08A48640
          s.mode = kModeDStar;
          s.year = 2024;
          s.month = 5;
@@ -37,29 +37,79 @@ const FrameCase kFrameCases[] = {
          return EncodeStartFrame(s);
      },
      {0x2D, 0x2D, 0x0B, 0x08, 0xA4, 0x86, 0x40, 0x03, 0x18, 0x05, 0x01, 0x0C, 0x22, 0x38},
-     16, 0x02, 0x5E},
+     16,
+     0x02,
+     0x5E},
     {"AnalogTermWithCtcssAndDcs",
-     [] { return EncodeTermFrame({56, AnalogInfo(1, "88.5", 19)}); },
+     [] {
+         return EncodeTermFrame({56, AnalogInfo(1, "88.5", 19)});
+     },
      {0x44, 0x44, 0x27, 0x38, 0x01, 0x01, '8', '8', '.', '5', 0x00, 0x00, 0x01, 0x00, 0x13, 0x00},
-     44, 0x01, 0xD0},
-    {"AnalogTermWithoutTones", [] { return EncodeTermFrame({0, AnalogInfo(2)}); }, {0x44, 0x44, 0x27, 0x00, 0x02},
-     44, 0x00, 0xB1},
+     44,
+     0x01,
+     0xD0},
+    {"AnalogTermWithoutTones",
+     [] {
+         return EncodeTermFrame({0, AnalogInfo(2)});
+     },
+     {0x44, 0x44, 0x27, 0x00, 0x02},
+     44,
+     0x00,
+     0xB1},
     {"NxdnTermValuesLittleEndian",
-     [] { return EncodeTermFrame({0, NxdnInfo(228, 5, 12345, 7)}); },
+     [] {
+         return EncodeTermFrame({0, NxdnInfo(228, 5, 12345, 7)});
+     },
      {0x44, 0x44, 0x27, 0x00, 0xE4, 0x00, 0x05, 0x00, 0x39, 0x30, 0x07, 0x00},
-     44, 0x02, 0x08},
-    {"P25TermNac", [] { return EncodeTermFrame({20, P25Info(0x293)}); }, {0x44, 0x44, 0x27, 0x14, 0x93, 0x02}, 44,
-     0x01, 0x58},
-    {"YaesuTermVw", [] { return EncodeTermFrame({0, YaesuInfo(true)}); }, {0x44, 0x44, 0x27, 0x00, 0x01}, 44, 0x00,
+     44,
+     0x02,
+     0x08},
+    {"P25TermNac",
+     [] {
+         return EncodeTermFrame({20, P25Info(0x293)});
+     },
+     {0x44, 0x44, 0x27, 0x14, 0x93, 0x02},
+     44,
+     0x01,
+     0x58},
+    {"YaesuTermVw",
+     [] {
+         return EncodeTermFrame({0, YaesuInfo(true)});
+     },
+     {0x44, 0x44, 0x27, 0x00, 0x01},
+     44,
+     0x00,
      0xB0},
-    {"YaesuTermDn", [] { return EncodeTermFrame({0, YaesuInfo(false)}); }, {0x44, 0x44, 0x27, 0x00, 0x00}, 44, 0x00,
+    {"YaesuTermDn",
+     [] {
+         return EncodeTermFrame({0, YaesuInfo(false)});
+     },
+     {0x44, 0x44, 0x27, 0x00, 0x00},
+     44,
+     0x00,
      0xAF},
-    {"DmrTermColourCode", [] { return EncodeTermFrame({0, DmrInfo(7)}); }, {0x44, 0x44, 0x27, 0x00, 0x07, 0x00}, 44,
-     0x00, 0xB6},
-    {"LengthByteThatLies", [] { return EncodeFrameWithLength('-', 46, {0xAA, 0xBB}); },
-     {0x2D, 0x2D, 0x2E, 0xAA, 0xBB}, 7, 0x01, 0xED},
-    {"ChecksumCorrupted", [] { return CorruptChecksum(EncodeFrame('-', {0x7F})); }, {0x2D, 0x2D, 0x01, 0x7F}, 6,
-     0x00, 0x25},
+    {"DmrTermColourCode",
+     [] {
+         return EncodeTermFrame({0, DmrInfo(7)});
+     },
+     {0x44, 0x44, 0x27, 0x00, 0x07, 0x00},
+     44,
+     0x00,
+     0xB6},
+    {"LengthByteThatLies",
+     [] {
+         return EncodeFrameWithLength('-', 46, {0xAA, 0xBB});
+     },
+     {0x2D, 0x2D, 0x2E, 0xAA, 0xBB},
+     7,
+     0x01,
+     0xED},
+    {"ChecksumCorrupted",
+     [] { return CorruptChecksum(EncodeFrame('-', {0x7F})); },
+     {0x2D, 0x2D, 0x01, 0x7F},
+     6,
+     0x00,
+     0x25},
 };
 
 class FrameEncoding : public ::testing::TestWithParam<FrameCase> {};
@@ -83,7 +133,7 @@ TEST(FrameEncoder, DStarText_PaddedWithBlanksTo37)
     ASSERT_EQ(frame.size(), kTermFrameSize);
     const std::string text(frame.begin() + 4, frame.begin() + 4 + 37);
     EXPECT_EQ(text, "CQCQCQ  JA1ABC  /ID51 HELLO          ");
-    EXPECT_EQ(frame[41], 0);  // the 38th byte of the area is not part of the text
+    EXPECT_EQ(frame[41], 0); // the 38th byte of the area is not part of the text
     EXPECT_EQ(frame[42], 0x08);
     EXPECT_EQ(frame[43], 0xC7);
 }
@@ -99,7 +149,7 @@ TEST(FrameEncoder, AnalogCtcss_SixCharactersFillTheRoomWithoutTerminator_LongerI
 {
     const auto info = AnalogInfo(1, "1234567", 0x1FF);
     EXPECT_EQ(std::string(info.begin() + 2, info.begin() + 8), "123456");
-    EXPECT_EQ(info[8], 1);  // the DCS flag follows the text directly
+    EXPECT_EQ(info[8], 1); // the DCS flag follows the text directly
     EXPECT_EQ(info[10], 0xFF);
     EXPECT_EQ(info[11], 0x01);
 }
@@ -130,8 +180,8 @@ TEST(FrameEncoder, CorruptChecksum_AlwaysDiffersInTheChecksumOnly)
 
 TEST(FrameEncoder, Checksum_WrapsAt65536)
 {
-    const Bytes many(300, 0xFF);  // 76500
+    const Bytes many(300, 0xFF); // 76500
     EXPECT_EQ(FrameChecksum(many.data(), many.size()), 76500 - 65536);
 }
 
-}  // namespace
+} // namespace

@@ -56,7 +56,7 @@ struct CommandCase {
     const char* name;
     std::vector<std::string> args;
     int status;
-    const char* errHas;  // "" when nothing must be said on err
+    const char* errHas; // "" when nothing must be said on err
     bool writes;
 };
 
@@ -127,8 +127,8 @@ TEST(MkDemo, Command_WritesTheSameFileAsMakeDemo)
 {
     const std::string byCommand = TempPath("command.wav");
     const std::string byCall = TempPath("call.wav");
-    const CommandRun run = RunWith({"OUT", "--minutes", "0.2", "--transmissions", "9", "--seed", "5", "--rate", "22050"},
-                            byCommand, "");
+    const CommandRun run =
+        RunWith({"OUT", "--minutes", "0.2", "--transmissions", "9", "--seed", "5", "--rate", "22050"}, byCommand, "");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(MakeDemo(byCall, {0.2, 9, 5, 22050}));
     const std::vector<uint8_t> a = ReadFileBytes(byCommand);
@@ -149,4 +149,4 @@ TEST(MkDemo, Defaults_AreThreeMinutesFortyTransmissionsSeedOne)
     std::remove(byCall.c_str());
 }
 
-}  // namespace
+} // namespace

@@ -73,7 +73,7 @@ TEST(ReaderCrossCheck, TwoChannelHeader_IsReportedAndNotReadAsMono)
     int64_t size = -1;
     EXPECT_TRUE(ReadThroughSound(path, ch, bit, rate, size).empty());
     EXPECT_EQ(ch, 2);
-    EXPECT_EQ(size, 164);  // 16-bit values, not frames
+    EXPECT_EQ(size, 164); // 16-bit values, not frames
     std::remove(path.c_str());
 }
 
@@ -157,7 +157,7 @@ TEST(ReaderCrossCheck, DamagedFrames_AreRefusedAndTheNextGoodOneFound)
     CRecordingWriter w;
     w.Signature();
     w.Frame(CorruptChecksum(EncodeStartFrame({})));
-    w.Frame({0x00});  // the reader's header register keeps "--" across frames; this byte clears it
+    w.Frame({0x00}); // the reader's header register keeps "--" across frames; this byte clears it
     w.Audio(20);
     w.Frame(EncodeFrameWithLength('-', 46, std::vector<uint8_t>(45, 0x00)), 3);
     w.Audio(20);
@@ -169,4 +169,4 @@ TEST(ReaderCrossCheck, DamagedFrames_AreRefusedAndTheNextGoodOneFound)
     EXPECT_EQ(found.framePositions[0], first + 15 * 3);
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ TEST(RecordingWriter, Positions_FollowTheDecodersCount)
     w.Frame({0x41});
     EXPECT_EQ(w.LastDataPosition(), 100);
     EXPECT_EQ(w.SampleCount(), 164);
-    EXPECT_EQ(At(w, 100), 0x83);  // 131: byte 0x41 with the data flag, over silence
+    EXPECT_EQ(At(w, 100), 0x83); // 131: byte 0x41 with the data flag, over silence
     EXPECT_FALSE(w.AudioTo(50));
     EXPECT_EQ(w.Position(), 101);
 }
@@ -65,7 +65,7 @@ TEST_P(DataPlacement, EachByteReadsBackAtItsPositionWithTheFlagAndNothingElseCar
     const PlacementCase& c = GetParam();
     CRecordingWriter w;
     w.Signature();
-    w.Audio(1000, c.under);  // let the tone or voice grow loud under the data
+    w.Audio(1000, c.under); // let the tone or voice grow loud under the data
     const int64_t first = w.Position();
     ASSERT_TRUE(w.Frame(c.bytes, c.gap, c.under));
     const int64_t step = c.gap + 1;
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(RecordingWriter, DataPlacement, ::testing::ValuesIn(kPl
 struct AudioCase {
     const char* name;
     AudioKind kind;
-    int minPeak;  // 0: must be silent
+    int minPeak; // 0: must be silent
 };
 
 const AudioCase kAudioCases[] = {
@@ -168,7 +168,7 @@ TEST(RecordingWriter, Speech_HasPausesBetweenBursts)
 TEST(RecordingWriter, Signature_CarriesTheTextInBits1To8AndBit0AsAsked)
 {
     CRecordingWriter w;
-    const uint64_t mask = 0x8000000000000005ull;  // samples 0, 2 and 63
+    const uint64_t mask = 0x8000000000000005ull; // samples 0, 2 and 63
     w.Signature("VORKEN", mask);
     ASSERT_EQ(w.Samples().size(), 64u);
     const std::string text = "VORKEN";
@@ -179,8 +179,8 @@ TEST(RecordingWriter, Signature_CarriesTheTextInBits1To8AndBit0AsAsked)
         EXPECT_EQ(s & 1, static_cast<int>((mask >> i) & 1)) << i;
         EXPECT_EQ(s & ~0x1FF, 0) << i;
     }
-    EXPECT_EQ(w.Samples()[0], 172 + 1);  // 'V' with bit 0 set
-    EXPECT_EQ(w.Samples()[1], 158);      // 'O' with bit 0 clear
+    EXPECT_EQ(w.Samples()[0], 172 + 1); // 'V' with bit 0 set
+    EXPECT_EQ(w.Samples()[1], 158);     // 'O' with bit 0 clear
 }
 
 TEST(RecordingWriter, Signature_LongerThan64_IsCutAndHighCharactersKept)
@@ -230,7 +230,7 @@ TEST(RecordingWriter, Transmission_ShorterThanTheTermFrame_IsRefusedAndWritesNot
     w.Signature();
     EXPECT_FALSE(w.Transmission({}, {}, 43));
     EXPECT_EQ(w.SampleCount(), 64);
-    EXPECT_TRUE(w.Transmission({}, {}, 44));  // the term frame right behind the start frame
+    EXPECT_TRUE(w.Transmission({}, {}, 44)); // the term frame right behind the start frame
     EXPECT_EQ(w.LastDataPosition(), 16 + 44);
 }
 
@@ -238,7 +238,7 @@ TEST(RecordingWriter, CanonicalHeader_FieldsAndSizes)
 {
     CRecordingWriter w;
     w.Signature();
-    w.Audio(936);  // 1000 samples in all
+    w.Audio(936); // 1000 samples in all
     const std::vector<uint8_t> file = w.FileBytes();
     ASSERT_EQ(file.size(), 2044u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
@@ -266,7 +266,8 @@ struct HeaderCase {
 const HeaderCase kHeaderCases[] = {
     {"Canonical", [](WavHeaderOverride&) {}, 1, 8000, 16000, 2, 16, 200, 236},
     {"DataSizeLiesLarger", [](WavHeaderOverride& o) { o.dataSize = 1000000; }, 1, 8000, 16000, 2, 16, 1000000, 1000036},
-    {"DataSizeTopBitSet", [](WavHeaderOverride& o) { o.dataSize = 0x80000000u; }, 1, 8000, 16000, 2, 16, 0x80000000u, 0x80000024u},
+    {"DataSizeTopBitSet", [](WavHeaderOverride& o) { o.dataSize = 0x80000000u; }, 1, 8000, 16000, 2, 16, 0x80000000u,
+     0x80000024u},
     {"TwoChannels", [](WavHeaderOverride& o) { o.channels = 2; }, 2, 8000, 32000, 4, 16, 200, 236},
     {"EightBits", [](WavHeaderOverride& o) { o.bitsPerSample = 8; }, 1, 8000, 8000, 1, 8, 200, 236},
     {"TwentyFourBits", [](WavHeaderOverride& o) { o.bitsPerSample = 24; }, 1, 8000, 24000, 3, 24, 200, 236},
@@ -291,7 +292,7 @@ TEST_P(HeaderOverride, WritesTheFieldsAskedForAndDerivesTheRest)
         ASSERT_TRUE(w.Finish());
     }
     const std::vector<uint8_t> file = ReadFileBytes(path);
-    ASSERT_EQ(file.size(), 244u);  // the samples are written whatever the header says
+    ASSERT_EQ(file.size(), 244u); // the samples are written whatever the header says
     EXPECT_EQ(Little(file, 22, 2), c.channels);
     EXPECT_EQ(Little(file, 24, 4), c.rate);
     EXPECT_EQ(Little(file, 28, 4), c.byteRate);
@@ -329,11 +330,11 @@ TEST(RecordingWriter, StreamedFile_EqualsTheInMemoryForm)
     {
         CRecordingWriter file(path, 19200, 5);
         WriteBusyRecording(file);
-        EXPECT_TRUE(file.Samples().size() < 40000u);  // only a block is held, not the recording
+        EXPECT_TRUE(file.Samples().size() < 40000u); // only a block is held, not the recording
         EXPECT_EQ(file.SampleCount(), memory.SampleCount());
         EXPECT_EQ(file.LastDataPosition(), memory.LastDataPosition());
         ASSERT_TRUE(file.Finish());
-        EXPECT_TRUE(file.Finish());  // a second call gives the first result and writes nothing
+        EXPECT_TRUE(file.Finish()); // a second call gives the first result and writes nothing
     }
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     EXPECT_GT(memory.SampleCount(), 3 * 32768);
@@ -403,4 +404,4 @@ TEST(WriteFileBytes, WritesExactlyTheBytes_FailsForAMissingFolder)
     std::remove(path.c_str());
 }
 
-}  // namespace
+} // namespace

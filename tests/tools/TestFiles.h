@@ -53,4 +53,4 @@ inline std::vector<int16_t> SamplesOf(const std::vector<uint8_t>& file)
     return samples;
 }
 
-}  // namespace fixture_test
+} // namespace fixture_test
