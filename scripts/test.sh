@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kolvane with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole
-# test suite. Usage: bash scripts/test.sh
+# test suite: the format and layout checks, every CTest suite, the Debian package installed and used, the fuzzers.
+# Usage: bash scripts/test.sh [--quick]
+#   --quick   the checks, the build and the CTest suites only (no package, no fuzzing): for the edit-test loop
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/setup.sh
+bash scripts/lint.sh
 source scripts/sound.sh
 export QT_QPA_PLATFORM=offscreen
 
@@ -17,6 +26,7 @@ build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+[ $quick -eq 1 ] && exit 0
 
 # The Debian package, installed and used as a user would.
 bash scripts/package-test.sh
