@@ -14,7 +14,6 @@
 namespace {
 
 // The largest read and write of a cut: 64 KiB of samples, one buffer for the whole copy.
-constexpr int kBlockSamples = 0x8000;
 
 // rate x seconds as a sample count, truncated toward zero to an unsigned 32-bit count. Times that make no sense as a
 // count (negative, NaN) give 0, and anything at or beyond 2^32 gives the largest count rather than an undefined

@@ -11,6 +11,9 @@
 #include "audio/WavHeader.h"
 #include "audio/WaveFormat.h"
 
+// Samples per read wherever a recording is read through in blocks: the load, the clip cutter and the player.
+inline constexpr int kBlockSamples = 0x8000;
+
 // The program's audio class: reads and writes 16-bit mono WAV files (file modes), and captures from and plays to
 // sound devices (device modes). One object holds at most one file or device at a time and finishes it when it goes
 // out of scope.

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "load/LogLoader.h"
+#include "load/FreshLoad.h"
 #include "audio/ClipCutter.h"
 #include "cli/CliLoadView.h"
 #include "cli/LogTable.h"
@@ -41,12 +41,10 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
     Console console;
     if (options.m_trace)
         console.SetBuffer(&loaded.m_report);
-    FrameReader reader(console);
-    RecordDecoder decoder(console);
     CCliLoadView view(path, loaded.m_report, options.m_filter, loaded.m_allLogs, loaded.m_shownLogs, console, spill);
-    CLogLoader loader(reader, decoder, console, CLogLoader::Probe::MustExist);
-    loaded.m_ok = loader.LoadLogFile(
-        path, view, LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs});
+    loaded.m_ok =
+        LoadFresh(path, view, LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs},
+                  console, CLogLoader::Probe::MustExist);
     if (loaded.m_wavPath.empty())
         loaded.m_wavPath = path;
     return loaded;

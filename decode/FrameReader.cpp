@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kSignatureLength = 64;
+constexpr char kSignature[] = "VORKEN";
 // The receiver never writes a payload longer than this; a longer or zero length byte is read up to here and dropped.
 constexpr int kMaxPayload = 44;
 constexpr uint16_t kStartHeader = 0x2D2D; // "--"
@@ -12,14 +12,19 @@ constexpr uint16_t kTermHeader = 0x4444;  // "DD"
 
 } // namespace
 
+int GetSignatureText(const int16_t* samples, int count, uint8_t* text)
+{
+    const int n = count < 0 ? 0 : (count > kSignatureSamples ? kSignatureSamples : count);
+    for (int i = 0; i < n; ++i)
+        text[i] = DataByte(samples[i]);
+    return n;
+}
+
 bool CheckSignature(const int16_t* samples, int count)
 {
-    const int n = count < 0 ? 0 : (count > kSignatureLength ? kSignatureLength : count);
-    char text[kSignatureLength + 1];
-    for (int i = 0; i < n; ++i)
-        text[i] = static_cast<char>((samples[i] >> 1) & 0xFF);
-    text[n] = '\0';
-    return std::strstr(text, "VORKEN") != nullptr;
+    uint8_t text[kSignatureSamples + 1];
+    text[GetSignatureText(samples, count, text)] = '\0';
+    return std::strstr(reinterpret_cast<const char*>(text), kSignature) != nullptr;
 }
 
 bool FrameReader::GetLogFrame(int mode, uint8_t* buf, uint8_t byte, unsigned bufSize)

@@ -11,7 +11,8 @@ inline constexpr double kSecondsPerSample = 5.208333333333334e-5;
 // Turns start ("--") and term ("DD") records into log items.
 class RecordDecoder {
 public:
-    explicit RecordDecoder(Console& console = Console::Process()) : m_console(&console) {}
+    // Messages go to console, which must outlive the decoder.
+    explicit RecordDecoder(Console& console) : m_console(&console) {}
 
     // Takes one complete frame (at least 44 readable bytes) with the sample position of its last byte. Returns true
     // when the frame was the term record that finished item; false otherwise, with a console message for a refused

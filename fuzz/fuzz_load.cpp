@@ -3,43 +3,22 @@
 #include <cstdint>
 #include <string>
 
-#include "load/ILoadView.h"
-#include "load/LogLoader.h"
 #include "decode/Console.h"
-#include "decode/FrameReader.h"
-#include "decode/RecordDecoder.h"
 #include "fuzz/FuzzFile.h"
-#include "loglist/LogFilter.h"
+#include "load/FreshLoad.h"
+#include "load/QuietLoadView.h"
 
 namespace {
 
-class CQuietView : public ILoadView {
+// The progress a window would show must stay within 0 to 100 whatever the header claims.
+class CProgressCheckView : public CQuietLoadView {
 public:
-    CQuietView(const LogList& all, LogList& shown, Console& console) : m_all(all), m_shown(shown), m_console(console) {}
-    void ShowMessage(const std::string&) override {}
-    void ShowWait(bool) override {}
+    using CQuietLoadView::CQuietLoadView;
     void SetWaitPos(int percent) override
     {
         if (percent < 0 || percent > 100)
             __builtin_trap();
     }
-    void EnableCtrls(bool) override {}
-    void SetFileText(const std::string&) override {}
-    void SetFilterDefault() override
-    {
-        CLogFilter filter;
-        for (int k = 0; k < 9; ++k)
-            filter.m_modeFlag[k] = 1;
-        filter.m_levelAll = true;
-        filter.Apply(m_all, m_shown, m_console);
-    }
-    void PumpMessages(int) override {}
-    void ClearListView() override {}
-
-private:
-    const LogList& m_all;
-    LogList& m_shown;
-    Console& m_console;
 };
 
 } // namespace
@@ -51,13 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::string trace;
     Console console(&trace);
-    FrameReader reader(console);
-    RecordDecoder decoder(console);
     std::string wavPath, csvPath;
     LogList all, shown;
-    CQuietView view(all, shown, console);
-    CLogLoader loader(reader, decoder, console, CLogLoader::Probe::MustExist);
-    loader.LoadLogFile(file.Path(), view, LoadTarget{wavPath, csvPath, all, shown});
+    CProgressCheckView view(all, shown, console);
+    LoadFresh(file.Path(), view, LoadTarget{wavPath, csvPath, all, shown}, console, CLogLoader::Probe::MustExist);
     if (shown.size() > all.size())
         __builtin_trap();
     return 0;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kSignatureSamples = 64;
-constexpr int kBlockSamples = 0x8000;
 // The signature text is built here and the frame reader then keeps its frames in the same storage: the decoder
 // reads fixed offsets behind a short frame, which must find what the earlier text or frame left there.
 constexpr unsigned kFrameBufferSize = 1024;
@@ -154,9 +152,7 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     view.ClearListView();
 
     // A short read builds the text from the samples that came; the rest of the buffer stays zero.
-    const int signatureCount = std::max(0, sound.ReadMono(block.data(), kSignatureSamples));
-    for (int i = 0; i < signatureCount; ++i)
-        frame[i] = static_cast<uint8_t>((block[i] >> 1) & 0xFF);
+    const int signatureCount = GetSignatureText(block.data(), sound.ReadMono(block.data(), kSignatureSamples), frame);
     if (!CheckSignature(block.data(), signatureCount)) {
         sound.Close();
         view.ShowMessage("Not VORKEN file");
@@ -187,7 +183,7 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
                 continue;
             for (int i = FirstDataSample(block.data(), from, to); i < to;
                  i = FirstDataSample(block.data(), i + 1, to)) {
-                const auto byte = static_cast<uint8_t>((block[i] >> 1) & 0xFF);
+                const uint8_t byte = DataByte(block[i]);
                 // Every sample counts, data or not: sample i of this block has position (samples before it) + 1.
                 const auto samplePosition = static_cast<int64_t>(position + static_cast<uint64_t>(i) + 1);
                 if (m_reader.GetLogFrame(0, frame, byte, kFrameBufferSize) &&

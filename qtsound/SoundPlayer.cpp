@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kBlockSamples = 0x8000;
-
 } // namespace
 
 CSoundPlayer::CSoundPlayer() = default;

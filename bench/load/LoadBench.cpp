@@ -14,12 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "load/ILoadView.h"
-#include "load/LogLoader.h"
+#include "load/FreshLoad.h"
 #include "decode/Console.h"
-#include "decode/FrameReader.h"
-#include "decode/RecordDecoder.h"
-#include "loglist/LogFilter.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -27,31 +23,6 @@ namespace {
 constexpr double kMaxRatio = 1.5;
 constexpr double kMaxPeakMiB = 16.0;
 constexpr int kTransmissions = 500;
-
-class CNoOpView : public ILoadView {
-public:
-    CNoOpView(const LogList& all, LogList& shown, Console& console) : m_all(all), m_shown(shown), m_console(console) {}
-    void ShowMessage(const std::string& text) override { m_message = text; }
-    void ShowWait(bool) override {}
-    void SetWaitPos(int) override {}
-    void EnableCtrls(bool) override {}
-    void SetFileText(const std::string&) override {}
-    void SetFilterDefault() override
-    {
-        CLogFilter filter;
-        filter.SetDefault();
-        filter.Apply(m_all, m_shown, m_console);
-    }
-    void PumpMessages(int) override {}
-    void ClearListView() override {}
-
-    std::string m_message;
-
-private:
-    const LogList& m_all;
-    LogList& m_shown;
-    Console& m_console;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -83,19 +54,12 @@ struct Best {
 long LoadOnce(const std::string& path)
 {
     Console console;
-    FrameReader reader(console);
-    RecordDecoder decoder(console);
-    std::string wavPath;
-    std::string csvPath;
-    LogList all;
-    LogList shown;
-    CNoOpView view(all, shown, console);
-    CLogLoader loader(reader, decoder, console, CLogLoader::Probe::MustExist);
-    if (!loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown})) {
-        std::fprintf(stderr, "load failed: %s\n", view.m_message.c_str());
+    const LoadedRecording loaded = LoadQuietly(path, console, CLogLoader::Probe::MustExist);
+    if (!loaded.m_ok) {
+        std::fprintf(stderr, "load failed: %s\n", loaded.m_messages.empty() ? "" : loaded.m_messages.back().c_str());
         return -1;
     }
-    return static_cast<long>(shown.size());
+    return static_cast<long>(loaded.m_shownLogs.size());
 }
 
 // Reads the file in 64 KiB blocks and returns a sum of its bytes, so the reads cannot be left out.

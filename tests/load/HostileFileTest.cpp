@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "load/LogLoader.h"
+#include "load/FreshLoad.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/ProgramRun.h"
@@ -126,20 +126,12 @@ LoadResult LoadThroughCore(const std::string& path, CLogLoader::Probe probe)
 {
     std::string trace;
     Console console(&trace);
-    FrameReader reader(console);
-    RecordDecoder decoder(console);
-    std::string wavPath, csvPath;
-    LogList all, shown;
-    CRecordingView view(all, shown, console);
-    CLogLoader loader(reader, decoder, console, probe);
+    const LoadedRecording loaded = LoadQuietly(path, console, probe);
     LoadResult result;
-    result.loaded = loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown});
-    for (const std::string& call : view.m_calls) {
-        if (call.rfind("message:", 0) == 0)
-            result.messages.push_back(call.substr(8));
-    }
-    result.items = all.size();
-    result.shown = shown.size();
+    result.loaded = loaded.m_ok;
+    result.messages = loaded.m_messages;
+    result.items = loaded.m_allLogs.size();
+    result.shown = loaded.m_shownLogs.size();
     return result;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "load/ILoadView.h"
+#include "load/QuietLoadView.h"
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
@@ -46,24 +46,23 @@ inline TermRecord Term(uint8_t level, const std::array<uint8_t, kTermInfoSize>& 
 
 // The window of a load as a list of what the driver asked of it, in order. Progress positions and pumps are kept
 // apart, since how many there are depends on the recording's size.
-class CRecordingView : public ILoadView {
+class CRecordingView : public CQuietLoadView {
 public:
-    CRecordingView(const LogList& all, LogList& shown, Console& console)
-        : m_all(all), m_shown(shown), m_console(console)
-    {
-    }
+    using CQuietLoadView::CQuietLoadView;
 
-    void ShowMessage(const std::string& text) override { m_calls.push_back("message:" + text); }
+    void ShowMessage(const std::string& text) override
+    {
+        CQuietLoadView::ShowMessage(text);
+        m_calls.push_back("message:" + text);
+    }
     void ShowWait(bool show) override { m_calls.push_back(show ? "wait:show" : "wait:hide"); }
     void SetWaitPos(int percent) override { m_positions.push_back(percent); }
     void EnableCtrls(bool enable) override { m_calls.push_back(enable ? "ctrls:on" : "ctrls:off"); }
     void SetFileText(const std::string& text) override { m_calls.push_back("file:" + text); }
     void SetFilterDefault() override
     {
-        m_calls.push_back("filter:" + std::to_string(m_all.size()));
-        CLogFilter filter;
-        filter.SetDefault();
-        filter.Apply(m_all, m_shown, m_console);
+        m_calls.push_back("filter:" + std::to_string(AllLogs().size()));
+        CQuietLoadView::SetFilterDefault();
     }
     void PumpMessages(int n) override
     {
@@ -75,9 +74,4 @@ public:
     std::vector<std::string> m_calls;
     std::vector<int> m_positions;
     int m_pumps = 0;
-
-private:
-    const LogList& m_all;
-    LogList& m_shown;
-    Console& m_console;
 };

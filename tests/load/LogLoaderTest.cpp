@@ -35,8 +35,8 @@ struct LoadRun {
 
     std::string trace;
     Console console;
-    FrameReader reader;
-    RecordDecoder decoder;
+    FrameReader reader{console};
+    RecordDecoder decoder{console};
     std::string wavPath = "old.wav";
     std::string csvPath = "old.csv";
     LogList all = {LogItem()};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "decode/Console.h"
+#include "decode/LogItem.h"
+#include "load/ILoadView.h"
+#include "load/LogLoader.h"
+
+// A load with a frame reader, a record decoder and a load driver of its own, as the command-line tool runs one per
+// recording on its worker threads: nothing of an earlier load, and nothing of another thread's, reaches this one.
+// Returns what CLogLoader::LoadLogFile returns. console receives the trace and must not be shared with a load on
+// another thread.
+bool LoadFresh(const std::string& path, ILoadView& view, LoadTarget target, Console& console, CLogLoader::Probe probe);
+
+// What a load without a window leaves.
+struct LoadedRecording {
+    bool m_ok = false;
+    std::string m_wavPath;
+    std::string m_csvPath;
+    LogList m_allLogs;
+    LogList m_shownLogs;
+    std::vector<std::string> m_messages;
+};
+
+// LoadFresh through a CQuietLoadView: every item shown, the messages kept.
+LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoader::Probe probe);
