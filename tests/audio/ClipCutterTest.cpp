@@ -17,6 +17,7 @@
 
 #include "audio/Sound.h"
 #include "decode/TextNumber.h"
+#include "tests/support/CaseName.h"
 
 namespace fs = std::filesystem;
 
@@ -178,11 +179,6 @@ RecordingShape Format(uint16_t channels, uint16_t bits, uint16_t blockAlign)
     return shape;
 }
 
-void PrintTo(const CutCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 // 8000 Hz recordings of 100000 samples unless a case says otherwise: one second is 8000 samples.
 const CutCase kCases[] = {
     {"AtStart", Shape(100000), 0.0, 1.0, 8000},
@@ -243,8 +239,7 @@ TEST_P(CutWavTest, ClipMatchesForwardReading)
     EXPECT_EQ(size, c.clipSamples);
 }
 
-INSTANTIATE_TEST_SUITE_P(CutWav, CutWavTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CutWav, CutWavTest, ::testing::ValuesIn(kCases), CaseName());
 
 // The first clip sample is the recording's sample at rate x start, seen in the samples themselves, not only
 // against the reference.
@@ -297,11 +292,6 @@ struct FailureCase {
     bool messageNamesClip;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 const FailureCase kFailures[] = {
     {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false},
     {"ClipFolderMissing_NamesTheClip", Broken::ClipFolderMissing, true},
@@ -338,21 +328,13 @@ TEST_P(CutWavFailureTest, ReportsOnceAndReturnsFalse)
     EXPECT_EQ(ReadFile(source), recording) << "the recording changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFailureTest, ::testing::ValuesIn(kFailures), CaseName());
 
 struct StartCase {
     const char* name;
     const char* text;
     double seconds;
 };
-
-void PrintTo(const StartCase& c, std::ostream* out)
-{
-    *out << c.name << " \"" << c.text << '"';
-}
 
 const StartCase kStarts[] = {
     {"HoursMinutesSecondsHundredths", "01:02:03:45", 3723.45},
@@ -378,8 +360,7 @@ TEST_P(AudioStartTest, ReadsLastTwoCharactersOfEachPart)
     EXPECT_DOUBLE_EQ(AudioStartSeconds(c.text), c.seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(AudioStartSeconds, AudioStartTest, ::testing::ValuesIn(kStarts),
-                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AudioStartSeconds, AudioStartTest, ::testing::ValuesIn(kStarts), CaseName());
 
 // The skip counts that follow from the item times at the receiver's rate, truncated after the double arithmetic.
 TEST(AudioStartSeconds, AudioStartSeconds_At19200_GivesTheItemsSkipCount)

@@ -13,14 +13,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
 #include "tests/audio/FakeSoundBackend.h"
+#include "tests/support/CaseName.h"
 
 namespace {
-
-template <class Case>
-std::string NameOf(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 // Collects the debug traces while it lives.
 class TraceCollector {
@@ -111,7 +106,7 @@ TEST_P(DeviceSizeTest, CaptureAndPlayBuffers)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, DeviceSizeTest, testing::ValuesIn(kSizeCases), NameOf<SizeCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, DeviceSizeTest, testing::ValuesIn(kSizeCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------------------------
 // Ring arithmetic. The bytes written form one stream, byte i holding StreamByte(i); a read says where in the
@@ -211,7 +206,7 @@ TEST_P(RingTest, IndicesAndBytes)
     EXPECT_EQ(sound.RingCount(), c.waiting);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, RingTest, testing::ValuesIn(kRingCases), NameOf<RingCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, RingTest, testing::ValuesIn(kRingCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------------------------
 // Playback queue, driven one device turn at a time.
@@ -275,7 +270,7 @@ TEST_P(QueueTest, RefillsFromQueueOrSilence)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, QueueTest, testing::ValuesIn(kQueueCases), NameOf<QueueCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, QueueTest, testing::ValuesIn(kQueueCases), CaseName());
 
 TEST(Sound, WriteMonoWhilePlaying_QueuesLittleEndianBytes)
 {

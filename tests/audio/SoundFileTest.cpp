@@ -16,14 +16,9 @@
 #include "tests/audio/SoundTestAccess.h"
 #include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
+#include "tests/support/CaseName.h"
 
 namespace {
-
-template <class Case>
-std::string NameOf(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // OpenRead: what the header reports, and which files are refused.
@@ -100,7 +95,7 @@ TEST_P(OpenReadTest, ReportsHeaderOrRefuses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, OpenReadTest, testing::ValuesIn(kOpenReadCases), NameOf<OpenReadCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, OpenReadTest, testing::ValuesIn(kOpenReadCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------------------------
 // ReadMono: a sequence of requests against one file.
@@ -174,7 +169,7 @@ TEST_P(ReadMonoTest, ReturnsCountsAndSamples)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, ReadMonoTest, testing::ValuesIn(kReadMonoCases), NameOf<ReadMonoCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, ReadMonoTest, testing::ValuesIn(kReadMonoCases), CaseName());
 
 TEST(Sound, ReadMono_WhenIdleOrWriting_GivesZero)
 {
@@ -259,7 +254,7 @@ TEST_P(SkipMonoTest, LandsWhereReadingWould)
     EXPECT_EQ(ReadRest(skipper), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, SkipMonoTest, testing::ValuesIn(kSkipCases), NameOf<SkipCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, SkipMonoTest, testing::ValuesIn(kSkipCases), CaseName());
 
 TEST(Sound, SkipMono_WithoutReadableMonoFile_RefusesAndMovesNothing)
 {
@@ -328,7 +323,7 @@ TEST_P(WriteHeaderTest, WritesCanonicalHeader)
     EXPECT_EQ(Le32At(bytes, 40), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, WriteHeaderTest, testing::ValuesIn(kWriteHeaderCases), NameOf<WriteHeaderCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, WriteHeaderTest, testing::ValuesIn(kWriteHeaderCases), CaseName());
 
 TEST(Sound, WriteMono1000Samples_CloseGivesFinalSizesAndReadsBack)
 {
@@ -401,7 +396,7 @@ TEST_P(FinishTest, DestructorWritesFinalHeader)
     EXPECT_EQ(bytes.substr(44), SampleBytes(samples));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, FinishTest, testing::ValuesIn(kFinishCases), NameOf<FinishCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, FinishTest, testing::ValuesIn(kFinishCases), CaseName());
 
 TEST(Sound, OpenReadWhileWriting_FinishesTheWrittenFileFirst)
 {

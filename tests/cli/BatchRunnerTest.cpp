@@ -18,6 +18,7 @@
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/Demo.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -286,10 +287,7 @@ TEST_P(ClipRefusalTest, Run_Clip_Refused_ExitsOneRecordingIntact)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRefusalCases),
-                         [](const testing::TestParamInfo<ClipRefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRefusalCases), CaseName());
 
 TEST(BatchRunner, LoadRecording_LargeTrace_SpilledBetweenBlocksNothingLost)
 {

@@ -1,4 +1,5 @@
 #include "cli/CliOptions.h"
+#include "tests/support/CaseName.h"
 
 #include <string>
 #include <vector>
@@ -46,8 +47,7 @@ TEST_P(UsageTest, Parse_BadCommandLine_UsageErrorWithReason)
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(CliOptions, UsageTest, testing::ValuesIn(kUsageCases),
-                         [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CliOptions, UsageTest, testing::ValuesIn(kUsageCases), CaseName());
 
 CCliOptions Parsed(const Args& args)
 {

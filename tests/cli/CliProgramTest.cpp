@@ -9,6 +9,7 @@
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/Demo.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ TEST_P(ProgramUsageTest, Program_UsageError_ExitsTwoWithOneLineHint)
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(CliProgram, ProgramUsageTest, testing::ValuesIn(kUsageCases),
-                         [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CliProgram, ProgramUsageTest, testing::ValuesIn(kUsageCases), CaseName());
 
 TEST(CliProgram, Program_Help_ExitsZeroOnStandardOutput)
 {

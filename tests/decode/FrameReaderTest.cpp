@@ -8,19 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/decode/RecordBytes.h"
+#include "tests/support/CaseName.h"
 
 namespace {
-
-// Failure messages name a case, not its bytes.
-template <typename Case>
-requires requires(const Case& c)
-{
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -76,10 +66,7 @@ TEST_P(SignatureTest, CheckSignature_Samples_FindsVorkenBeforeFirstZero)
     EXPECT_EQ(CheckSignature(samples.data(), c.count), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameReader, SignatureTest, testing::ValuesIn(kSignatureCases),
-                         [](const testing::TestParamInfo<SignatureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(FrameReader, SignatureTest, testing::ValuesIn(kSignatureCases), CaseName());
 
 TEST(FrameReader, CheckSignature_NegativeSample_GivesBits1To8)
 {
@@ -229,8 +216,7 @@ TEST_P(FrameStreamTest, GetLogFrame_ByteStream_CompletesExpectedFrames)
     EXPECT_EQ(reader.GetState(), c.finalState);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameReader, FrameStreamTest, testing::ValuesIn(kStreamCases),
-                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FrameReader, FrameStreamTest, testing::ValuesIn(kStreamCases), CaseName());
 
 TEST(FrameReader, GetLogFrame_Query_ReportsHalfFrameAndChangesNothing)
 {

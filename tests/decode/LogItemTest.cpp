@@ -1,19 +1,9 @@
 #include "decode/LogItem.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Failure messages name a case, not its bytes.
-template <typename Case>
-requires requires(const Case& c)
-{
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 struct ModeNoCase {
     const char* name;
@@ -36,8 +26,7 @@ TEST_P(GetModeNoTest, GetModeNo_Text_GivesWholeTextMatch)
     EXPECT_EQ(GetModeNo(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogItem, GetModeNoTest, testing::ValuesIn(kModeNoCases),
-                         [](const testing::TestParamInfo<ModeNoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogItem, GetModeNoTest, testing::ValuesIn(kModeNoCases), CaseName());
 
 TEST(LogItem, LogItem_EveryModeName_FindsItsOwnNumber)
 {

@@ -11,19 +11,9 @@
 
 #include "decode/FrameReader.h"
 #include "tests/decode/RecordBytes.h"
+#include "tests/support/CaseName.h"
 
 namespace {
-
-// Failure messages name a case, not its bytes.
-template <typename Case>
-requires requires(const Case& c)
-{
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -37,12 +27,6 @@ struct Traced {
     Console console{&trace};
     RecordDecoder decoder{console};
 };
-
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 // ---- Start records -----------------------------------------------------------------------------------------------
 
@@ -81,7 +65,7 @@ TEST_P(AudioStartTest, SetStartLog_Position_GivesAudioStartText)
     EXPECT_EQ(t.trace, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, AudioStartTest, testing::ValuesIn(kAudioStartCases), CaseName<AudioStartCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, AudioStartTest, testing::ValuesIn(kAudioStartCases), CaseName());
 
 struct FrequencyCase {
     const char* name;
@@ -112,7 +96,7 @@ TEST_P(FrequencyTest, SetStartLog_Frequency_FormatsOrRefuses)
     EXPECT_EQ(item[LogAudioStart], "00:00:01:00");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, FrequencyTest, testing::ValuesIn(kFrequencyCases), CaseName<FrequencyCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, FrequencyTest, testing::ValuesIn(kFrequencyCases), CaseName());
 
 TEST(RecordDecoder, SetStartLog_ModeNumber_AcceptsOneToEightSilently)
 {
@@ -159,7 +143,7 @@ TEST_P(ValTimeTest, ValTime_Values_NamesFirstRefused)
     EXPECT_EQ(t.trace, c.trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, ValTimeTest, testing::ValuesIn(kValTimeCases), CaseName<ValTimeCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, ValTimeTest, testing::ValuesIn(kValTimeCases), CaseName());
 
 struct ValTextCase {
     const char* name;
@@ -190,7 +174,7 @@ TEST_P(ValTextTest, ValText_Bytes_AcceptsOnlyCallsignCharacters)
     EXPECT_EQ(t.trace, c.trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, ValTextTest, testing::ValuesIn(kValTextCases), CaseName<ValTextCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, ValTextTest, testing::ValuesIn(kValTextCases), CaseName());
 
 // ---- Local time (these also run under time zones with daylight saving) -------------------------------------------
 
@@ -232,7 +216,7 @@ TEST_P(LocalStartTextTest, SetStartLog_Date_GivesLocalStartText)
     EXPECT_EQ(trace, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalTime, LocalStartTextTest, testing::ValuesIn(kStartTextCases), CaseName<StartTextCase>);
+INSTANTIATE_TEST_SUITE_P(LocalTime, LocalStartTextTest, testing::ValuesIn(kStartTextCases), CaseName());
 
 // End is Start plus the whole seconds of the length counted on the clock, so it follows a daylight saving change.
 struct DstEndCase {
@@ -278,7 +262,7 @@ TEST_P(LocalDstEndTest, SetTermLog_AcrossDaylightSaving_EndFollowsTheClock)
     EXPECT_EQ(item[LogEnd], expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalTime, LocalDstEndTest, testing::ValuesIn(kDstEndCases), CaseName<DstEndCase>);
+INSTANTIATE_TEST_SUITE_P(LocalTime, LocalDstEndTest, testing::ValuesIn(kDstEndCases), CaseName());
 
 // Recordings may be decoded on several threads, each with its own decoder: no shared time buffer may leak between
 // them.
@@ -358,7 +342,7 @@ TEST_P(LengthTest, SetTermLog_Positions_GiveLengthAndEnd)
     EXPECT_EQ(t.trace, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, LengthTest, testing::ValuesIn(kLengthCases), CaseName<LengthCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, LengthTest, testing::ValuesIn(kLengthCases), CaseName());
 
 TEST(RecordDecoder, SetTermLog_LevelByte_GivesNegatedFourCharacters)
 {
@@ -435,8 +419,7 @@ TEST_P(InformationTest, SetTermLog_Mode_GivesInformationText)
     EXPECT_EQ(item[LogLevel], "-056");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, InformationTest, testing::ValuesIn(kInformationCases),
-                         CaseName<InformationCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, InformationTest, testing::ValuesIn(kInformationCases), CaseName());
 
 TEST(RecordDecoder, SetTermLog_UnendedCtcss_StopsAtTheRecordsEnd)
 {
@@ -520,7 +503,7 @@ TEST_P(PairingTest, CnvLogData_Frames_PairStartWithTerm)
     EXPECT_EQ(item.size(), static_cast<size_t>(kLogFieldCount));
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDecoder, PairingTest, testing::ValuesIn(kPairingCases), CaseName<PairingCase>);
+INSTANTIATE_TEST_SUITE_P(RecordDecoder, PairingTest, testing::ValuesIn(kPairingCases), CaseName());
 
 TEST(RecordDecoder, CnvLogData_StartAndTerm_FillEveryField)
 {

@@ -1,4 +1,5 @@
 #include "decode/TextNumber.h"
+#include "tests/support/CaseName.h"
 
 #include <clocale>
 #include <cmath>
@@ -8,17 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Failure messages name a case, not its bytes.
-template <typename Case>
-requires requires(const Case& c)
-{
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 struct ReadNumberCase {
     const char* name;
@@ -71,10 +61,7 @@ TEST_P(ReadNumberTest, ReadNumber_Text_GivesLongestDecimalPrefix)
     EXPECT_EQ(ReadNumber(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextNumber, ReadNumberTest, testing::ValuesIn(kReadNumberCases),
-                         [](const testing::TestParamInfo<ReadNumberCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(TextNumber, ReadNumberTest, testing::ValuesIn(kReadNumberCases), CaseName());
 
 TEST(TextNumber, ReadNumber_TextNotEndedByZero_StopsAtTheViewsEnd)
 {

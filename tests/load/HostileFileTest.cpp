@@ -19,6 +19,7 @@
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -103,17 +104,6 @@ const HostileCase kCases[] = {
     {"Directory", [](const std::string& p) { return std::filesystem::create_directory(p); }, Outcome::CanNotOpen, 0},
     {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, Outcome::CanNotOpen, 0},
 };
-
-// Test listings name the case rather than dumping its bytes.
-void PrintTo(const HostileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::string NameOf(const testing::TestParamInfo<HostileCase>& info)
-{
-    return info.param.name;
-}
 
 struct LoadResult {
     bool loaded = false;
@@ -208,7 +198,7 @@ TEST_P(HostileFile, Cli_PrintsThePathAndItsMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileFile, testing::ValuesIn(kCases), NameOf);
+INSTANTIATE_TEST_SUITE_P(Table, HostileFile, testing::ValuesIn(kCases), CaseName());
 
 TEST(HostilePath, MissingFile_WindowProbeCreatesItButTheCliCreatesNothing)
 {

@@ -14,6 +14,7 @@
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"
 #include "tests/load/LoadFixtures.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -192,8 +193,7 @@ TEST_P(RefusedTest, LoadLogFile_RefusedEarly_MessageOnlyAndStateKept)
     EXPECT_EQ(std::filesystem::exists(path), c.existsAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogLoader, RefusedTest, testing::ValuesIn(kRefusedCases),
-                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogLoader, RefusedTest, testing::ValuesIn(kRefusedCases), CaseName());
 
 TEST(LogLoader, LoadLogFile_CreateMissing_NewFileIsEmpty)
 {
@@ -267,10 +267,7 @@ TEST_P(ShortSignatureTest, LoadLogFile_FileEndsInSignature_TextFromDeliveredSamp
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LogLoader, ShortSignatureTest, testing::ValuesIn(kShortSignatureCases),
-                         [](const testing::TestParamInfo<ShortSignatureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(LogLoader, ShortSignatureTest, testing::ValuesIn(kShortSignatureCases), CaseName());
 
 // ---- Whole loads --------------------------------------------------------------------------------------------------
 
@@ -367,8 +364,7 @@ TEST_P(SpreadTest, LoadLogFile_FrameBytesSpread_DecodedWithTheirPositions)
     EXPECT_EQ(run.all, LogList{Decoded(start, term, startPos, termPos)});
 }
 
-INSTANTIATE_TEST_SUITE_P(LogLoader, SpreadTest, testing::ValuesIn(kSpreadCases),
-                         [](const testing::TestParamInfo<SpreadCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogLoader, SpreadTest, testing::ValuesIn(kSpreadCases), CaseName());
 
 TEST(LogLoader, LoadLogFile_FrameAtFirstDataSamples_Decoded)
 {
@@ -465,8 +461,7 @@ TEST_P(ProgressTest, LoadLogFile_Progress_RisesPerBlockToShareRead)
     EXPECT_EQ(run.trace.substr(run.trace.size() - kEndLine.size()), kEndLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogLoader, ProgressTest, testing::ValuesIn(kProgressCases),
-                         [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogLoader, ProgressTest, testing::ValuesIn(kProgressCases), CaseName());
 
 struct LyingHeaderCase {
     const char* name;
@@ -505,10 +500,7 @@ TEST_P(LyingHeaderTest, LoadLogFile_HeaderCountPastFileEnd_EndsAtEmptyReadAndFin
     EXPECT_EQ(run.trace.substr(run.trace.size() - kEndLine.size()), kEndLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogLoader, LyingHeaderTest, testing::ValuesIn(kLyingHeaderCases),
-                         [](const testing::TestParamInfo<LyingHeaderCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(LogLoader, LyingHeaderTest, testing::ValuesIn(kLyingHeaderCases), CaseName());
 
 TEST(LogLoader, LoadLogFile_NoItems_DumpHasNoLinesListsEmpty)
 {
@@ -622,7 +614,6 @@ TEST_P(PathTest, DisplayTextAndCsvPath_CountBytes)
     EXPECT_EQ(CLogLoader::CsvPathFor(GetParam().path), GetParam().csv);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogLoader, PathTest, testing::ValuesIn(kPathCases),
-                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogLoader, PathTest, testing::ValuesIn(kPathCases), CaseName());
 
 } // namespace

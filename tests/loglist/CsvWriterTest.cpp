@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/loglist/LogItems.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ TEST_P(CsvTextTest, CsvText_Items_ExactBytes)
     EXPECT_EQ(CsvText(GetParam().shown), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(CsvWriter, CsvTextTest, testing::ValuesIn(kCsvCases),
-                         [](const testing::TestParamInfo<CsvCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CsvWriter, CsvTextTest, testing::ValuesIn(kCsvCases), CaseName());
 
 TEST(CsvWriter, WriteCsvFile_ReplacesFileWithCsvText)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/loglist/LogItems.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ TEST_P(KeepTest, Keep_Item_FollowsFilterState)
     EXPECT_EQ(trace, c.console);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogFilter, KeepTest, testing::ValuesIn(kKeepCases),
-                         [](const testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogFilter, KeepTest, testing::ValuesIn(kKeepCases), CaseName());
 
 TEST(LogFilter, Apply_KeepsOrderAndReportsProgress)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/loglist/LogItems.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ TEST_P(MergeTest, MergeLog_Lengths_DropsUnderOneSecondInOrder)
     EXPECT_EQ(trace, expectedTrace);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogPruner, MergeTest, testing::ValuesIn(kMergeCases),
-                         [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LogPruner, MergeTest, testing::ValuesIn(kMergeCases), CaseName());
 
 TEST(LogPruner, MergeLog_DeleteLine_ExactBytes)
 {

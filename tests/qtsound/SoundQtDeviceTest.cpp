@@ -12,6 +12,7 @@
 #include "qtsound/QtSoundBackend.h"
 #include "audio/Sound.h"
 #include "tests/audio/SoundTestAccess.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-template <class Case>
-std::string NameOf(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -55,7 +50,7 @@ TEST_P(DeviceNameTest, CutTo31BytesOnCharacterBoundary)
     EXPECT_LE(got.size(), 31u);
 }
 
-INSTANTIATE_TEST_SUITE_P(QtSound, DeviceNameTest, testing::ValuesIn(kNameCases), NameOf<NameCase>);
+INSTANTIATE_TEST_SUITE_P(QtSound, DeviceNameTest, testing::ValuesIn(kNameCases), CaseName());
 
 TEST(QtSound, ToQtFormat_TakesPcmOf8And16And32Bits)
 {

@@ -13,6 +13,7 @@
 
 #include "tests/tools/TestFiles.h"
 #include "tools/RecordingWriter.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -161,8 +162,7 @@ TEST_P(DemoRate, HeaderAndLengthFollowTheRate_ShortOnesStayUnderTheDecodersSecon
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoRate, ::testing::ValuesIn(kRateCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Demo, DemoRate, ::testing::ValuesIn(kRateCases), CaseName());
 
 struct FitCase {
     const char* name;
@@ -203,8 +203,7 @@ TEST_P(DemoFit, RefusesWhatCannotBeLaidOutAndWritesNothingThen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoFit, ::testing::ValuesIn(kFitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFit, ::testing::ValuesIn(kFitCases), CaseName());
 
 TEST(Demo, TightestLayout_StillPlacesEveryTransmissionInOrder)
 {

@@ -1,4 +1,5 @@
 #include "tools/FrameEncoder.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,7 @@ TEST_P(FrameEncoding, MatchesHandComputedBytes)
     EXPECT_EQ(c.make(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameEncoder, FrameEncoding, ::testing::ValuesIn(kFrameCases),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FrameEncoder, FrameEncoding, ::testing::ValuesIn(kFrameCases), CaseName());
 
 TEST(FrameEncoder, DStarText_PaddedWithBlanksTo37)
 {

@@ -8,6 +8,7 @@
 
 #include "tests/tools/TestFiles.h"
 #include "tools/Demo.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -109,8 +110,7 @@ TEST_P(MkDemoCommand, ExitStatusMessageAndFile)
     std::remove(out.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(MkDemo, MkDemoCommand, ::testing::ValuesIn(kCommandCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MkDemo, MkDemoCommand, ::testing::ValuesIn(kCommandCases), CaseName());
 
 TEST(MkDemo, Help_PrintsUsageAndWritesNothing)
 {

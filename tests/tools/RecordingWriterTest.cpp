@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/tools/TestFiles.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -105,8 +106,7 @@ TEST_P(DataPlacement, AudioUnderTheDataKeepsItsUpperBits)
     EXPECT_EQ(loudSomewhere, c.under.type != AudioKind::Type::Silence);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordingWriter, DataPlacement, ::testing::ValuesIn(kPlacementCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RecordingWriter, DataPlacement, ::testing::ValuesIn(kPlacementCases), CaseName());
 
 struct AudioCase {
     const char* name;
@@ -144,8 +144,7 @@ TEST_P(AudioSamples, HaveBitZeroClearedAndAreAudible)
         EXPECT_GE(peak, c.minPeak);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordingWriter, AudioSamples, ::testing::ValuesIn(kAudioCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RecordingWriter, AudioSamples, ::testing::ValuesIn(kAudioCases), CaseName());
 
 TEST(RecordingWriter, Speech_HasPausesBetweenBursts)
 {
@@ -303,8 +302,7 @@ TEST_P(HeaderOverride, WritesTheFieldsAskedForAndDerivesTheRest)
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordingWriter, HeaderOverride, ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RecordingWriter, HeaderOverride, ::testing::ValuesIn(kHeaderCases), CaseName());
 
 // Writes the same recording through w: long enough to pass the writer's block of samples several times.
 void WriteBusyRecording(CRecordingWriter& w)

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // Small file helpers for the fixture writer's tests.
 namespace fixture_test {
 
-// A path in the test's scratch folder, unique to the running test.
+// A path in the test's scratch folder, unique to the running test and process: two test runs of one machine (two
+// build folders, or a test run beside CI) must not write each other's files.
 inline std::string TempPath(const std::string& name)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string stem = std::string(info->test_suite_name()) + "_" + info->name() + "_" + name;
+    std::string stem = std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                       std::to_string(static_cast<long>(::getpid())) + "_" + name;
     for (char& c : stem)
         if (c == '/')
             c = '_';
