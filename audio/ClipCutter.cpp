@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "audio/Sound.h"
@@ -35,11 +33,11 @@ void Report(const std::function<void(const std::string&)>& showMessage, const st
 }
 
 // Writing the clip over the recording would truncate the recording before a single sample is read.
-bool IsSameFile(const std::string& a, const std::string& b)
+bool IsSameFile(IFileSystem& files, const std::string& a, const std::string& b)
 {
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(a, b, error);
-    return !error && same;
+    const PathInfo first = files.Stat(a, true);
+    const PathInfo second = files.Stat(b, true);
+    return first.kind != PathKind::None && second.kind != PathKind::None && first.id == second.id;
 }
 
 // The last two characters of text, or all of it when it is shorter.
@@ -57,10 +55,10 @@ std::string_view DropLastPart(std::string_view text)
 } // namespace
 
 bool CutWav(const std::string& source, const std::string& clip, double start, double length,
-            const std::function<void(const std::string&)>& showMessage)
+            const std::function<void(const std::string&)>& showMessage, IFileSystem& files)
 {
-    CSound iwav;
-    CSound owav;
+    CSound iwav(files);
+    CSound owav(files);
     int ch = 0;
     int bit = 0;
     int smpl = 0;
@@ -69,7 +67,7 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
         Report(showMessage, source);
         return false;
     }
-    if (IsSameFile(source, clip) || !owav.OpenWrite(clip, 1, 16, smpl)) {
+    if (IsSameFile(files, source, clip) || !owav.OpenWrite(clip, 1, 16, smpl)) {
         Report(showMessage, clip);
         iwav.Close();
         return false;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "fileio/IFileSystem.h"
+
 // Copies the span [start, start + length) seconds of the recording at source into a new 16-bit mono WAV file at
 // clip, at the recording's own rate. The samples before the span are skipped by positioning the file; the clip is
 // byte for byte the one that reading forward would give, also when the span runs past or starts past the end of the
@@ -10,7 +12,7 @@
 // when the recording cannot be opened or the clip cannot be created, after showing "%s:ファイルが開けません" through
 // showMessage (with the recording's path, or with the clip's path when the clip is what failed).
 bool CutWav(const std::string& source, const std::string& clip, double start, double length,
-            const std::function<void(const std::string&)>& showMessage);
+            const std::function<void(const std::string&)>& showMessage, IFileSystem& files = IFileSystem::Native());
 
 // The Audio Start text (hh:mm:ss:cc) of a log item in seconds, read as the list's playback reads it.
 double AudioStartSeconds(const std::string& text);

@@ -1,18 +1,13 @@
 #include "audio/Sound.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "audio/DebugTrace.h"
 #include "audio/ISoundBackend.h"
+#include "fileio/IFile.h"
 #include "decode/Console.h"
 
 namespace {
@@ -31,76 +26,6 @@ void Put16(uint8_t* p, uint16_t v)
 {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-// Opens name for this object's use alone. Only plain files are taken: a FIFO would block the caller for good and a
-// device such as /dev/zero never ends. Returns -1 when the file can't be opened or another opener holds it.
-int OpenExclusive(const std::string& name, int flags)
-{
-    if (name.find('\0') != std::string::npos)
-        return -1;
-    int fd;
-    do
-        fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    int locked = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        do
-            locked = ::flock(fd, LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-    }
-    const int fileFlags = ::fcntl(fd, F_GETFL);
-    if (locked != 0 || fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Reads until count bytes arrived, the file ended or a read failed. Returns the bytes read; failed tells a failing
-// read apart from the end of the file.
-size_t ReadFull(int fd, void* buffer, size_t count, bool& failed)
-{
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    failed = false;
-    while (done < count) {
-        const ssize_t got = ::read(fd, out + done, count - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            failed = true;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
-
-// Writes all count bytes at offset (or at the current position when offset is negative). Returns false when a
-// write fails or the file takes no more.
-bool WriteFull(int fd, const void* buffer, size_t count, off_t offset)
-{
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t put = offset < 0 ? ::write(fd, in + done, count - done)
-                                       : ::pwrite(fd, in + done, count - done, offset + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (put == 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 void FromLittleEndian(int16_t* samples, size_t count)
@@ -155,7 +80,7 @@ void StoreStereo(const uint8_t* bytes, size_t align, size_t first, size_t count,
 
 } // namespace
 
-CSound::CSound()
+CSound::CSound(IFileSystem& files) : m_files(files)
 {
     // std::mutex cannot fail to come into being, so both locks always exist.
 }
@@ -181,20 +106,20 @@ void CSound::FinishAny()
 bool CSound::OpenRead(const std::string& name, int& ch, int& bit, int& smpl, int64_t& size)
 {
     FinishAny();
-    const int fd = OpenExclusive(name, O_RDONLY);
-    if (fd < 0)
+    FileError error = FileError::None;
+    std::unique_ptr<IFile> file = m_files.OpenRead(name, FileLock::Exclusive, error);
+    if (!file)
         return false;
     uint8_t raw[kWavHeaderBytes] = {};
     bool failed = false;
-    const size_t got = ReadFull(fd, raw, sizeof raw, failed);
+    const size_t got = ReadFull(*file, raw, sizeof raw, failed);
     const WavHeader header = DecodeWavHeader(raw);
     // The sample count divides by bytes per sample and reading by the block align: a header that makes either
     // zero describes no samples this class could hand out.
     if (failed || got < kWavHeaderBytes || header.bitsPerSample < 8 || header.blockAlign == 0) {
-        ::close(fd);
         return false;
     }
-    m_hFile = fd;
+    m_file = std::move(file);
     m_wavh = header;
     m_dataStart = static_cast<int64_t>(kWavHeaderBytes);
     m_dataEnd = m_dataStart + static_cast<int64_t>(header.dataSize);
@@ -230,11 +155,11 @@ int CSound::ReadMono(int16_t* samples, int n)
     // The samples are read straight into the caller's array; a block wider than one sample (a header that says so)
     // has its other bytes read past, so the position moves by block align x n as the file format wants.
     bool failed = false;
-    uint64_t got = ReadFull(m_hFile, samples, sampleBytes, failed);
+    uint64_t got = ReadFull(*m_file, samples, sampleBytes, failed);
     if (!failed && got == sampleBytes && align > 2) {
-        const off_t before = ::lseek(m_hFile, 0, SEEK_CUR);
+        const int64_t before = m_file->Tell();
         SkipBytes((align - 2) * static_cast<uint64_t>(n));
-        const off_t after = ::lseek(m_hFile, 0, SEEK_CUR);
+        const int64_t after = m_file->Tell();
         if (before >= 0 && after > before)
             got += static_cast<uint64_t>(after - before);
     }
@@ -261,16 +186,15 @@ bool CSound::SkipMono(int64_t count)
 
 bool CSound::SkipBytes(uint64_t bytes)
 {
-    struct stat st {};
-    const off_t here = ::lseek(m_hFile, 0, SEEK_CUR);
-    if (here < 0 || ::fstat(m_hFile, &st) != 0)
+    const int64_t here = m_file->Tell();
+    const int64_t size = m_file->Size();
+    if (here < 0 || size < 0)
         return false;
     // Reading stops at the end of the file, and never moves a position that is already past it.
-    if (here >= st.st_size)
+    if (here >= size)
         return true;
-    const uint64_t left = static_cast<uint64_t>(st.st_size - here);
-    const off_t target = here + static_cast<off_t>(std::min(bytes, left));
-    return ::lseek(m_hFile, target, SEEK_SET) == target;
+    const uint64_t left = static_cast<uint64_t>(size - here);
+    return m_file->Seek(here + static_cast<int64_t>(std::min(bytes, left)));
 }
 
 bool CSound::OpenWrite(const std::string& name, int ch, int bit, int smpl)
@@ -282,16 +206,15 @@ bool CSound::OpenWrite(const std::string& name, int ch, int bit, int smpl)
             return true;
     }
     // Not truncated at open: a file that another opener holds must keep its contents.
-    const int fd = OpenExclusive(name, O_WRONLY | O_CREAT);
-    if (fd < 0)
+    FileError error = FileError::None;
+    std::unique_ptr<IFile> file = m_files.OpenWrite(name, FileLock::Exclusive, true, error);
+    if (!file)
         return false;
     uint8_t raw[kWavHeaderBytes];
     EncodeWavHeader(header, raw);
-    if (::ftruncate(fd, 0) != 0 || !WriteFull(fd, raw, sizeof raw, -1)) {
-        ::close(fd);
+    if (!file->Truncate(0) || !file->WriteAll(raw, sizeof raw))
         return false;
-    }
-    m_hFile = fd;
+    m_file = std::move(file);
     m_wavh = header;
     m_mode = ModeWriteFile;
     return true;
@@ -347,7 +270,7 @@ void CSound::WriteStereo(const int16_t* left, const int16_t* right, int n)
 bool CSound::WriteConverted(size_t frames, size_t frameBytes, void (*fill)(uint8_t*, size_t, size_t, const void*),
                             const void* source)
 {
-    const off_t start = ::lseek(m_hFile, 0, SEEK_CUR);
+    const int64_t start = m_file->Tell();
     if (start < 0)
         return false;
     uint8_t* scratch = Scratch();
@@ -356,9 +279,8 @@ bool CSound::WriteConverted(size_t frames, size_t frameBytes, void (*fill)(uint8
         const size_t chunk = std::min(frames - done, perChunk);
         std::memset(scratch, 0, chunk * frameBytes);
         fill(scratch, done, chunk, source);
-        if (!WriteFull(m_hFile, scratch, chunk * frameBytes, -1)) {
-            (void)::ftruncate(m_hFile, start);
-            (void)::lseek(m_hFile, start, SEEK_SET);
+        if (!m_file->WriteAll(scratch, chunk * frameBytes)) {
+            TakeBack(start);
             return false;
         }
         done += chunk;
@@ -368,16 +290,21 @@ bool CSound::WriteConverted(size_t frames, size_t frameBytes, void (*fill)(uint8
 
 bool CSound::WriteAtEnd(const void* bytes, size_t count)
 {
-    const off_t start = ::lseek(m_hFile, 0, SEEK_CUR);
+    const int64_t start = m_file->Tell();
     if (start < 0)
         return false;
-    if (WriteFull(m_hFile, bytes, count, -1))
+    if (m_file->WriteAll(bytes, count))
         return true;
-    // Take back what part of the write got through, so the file still ends where its header's sizes say and the
-    // next write does not leave stray bytes among the samples.
-    (void)::ftruncate(m_hFile, start);
-    (void)::lseek(m_hFile, start, SEEK_SET);
+    TakeBack(start);
     return false;
+}
+
+void CSound::TakeBack(int64_t start)
+{
+    // Take back what part of a failed write got through, so the file still ends where its header's sizes say and
+    // the next write does not leave stray bytes among the samples.
+    (void)m_file->Truncate(start);
+    (void)m_file->Seek(start);
 }
 
 void CSound::AddDataBytes(uint64_t count)
@@ -398,7 +325,8 @@ void CSound::Close()
     case ModeWriteFile: {
         uint8_t raw[kWavHeaderBytes];
         EncodeWavHeader(m_wavh, raw);
-        (void)WriteFull(m_hFile, raw, sizeof raw, 0);
+        if (m_file->Seek(0))
+            (void)m_file->WriteAll(raw, sizeof raw);
         CloseFile();
         m_mode = ModeIdle;
         break;
@@ -413,9 +341,9 @@ void CSound::Close()
 
 void CSound::CloseFile()
 {
-    if (m_hFile >= 0)
-        ::close(m_hFile);
-    m_hFile = -1;
+    if (m_file)
+        (void)m_file->Close();
+    m_file.reset();
 }
 
 std::vector<std::string> CSound::GetOutDevNames()
@@ -449,7 +377,7 @@ size_t CSound::PullBytes(uint8_t* bytes, size_t count, bool& failed)
     failed = false;
     if (m_mode == ModeCapture)
         return static_cast<size_t>(RingRead(bytes, static_cast<int>(std::min<size_t>(count, INT_MAX))));
-    return ReadFull(m_hFile, bytes, count, failed);
+    return m_file ? ReadFull(*m_file, bytes, count, failed) : 0;
 }
 
 size_t CSound::PullFrames(size_t n, StoreFrames store, void* target, bool& failed)
@@ -514,9 +442,9 @@ int64_t CSound::GetPos(bool end)
         return 0;
     int64_t position = m_dataEnd;
     if (!end) {
-        if (m_hFile < 0)
+        if (!m_file)
             return 0;
-        const off_t here = ::lseek(m_hFile, 0, SEEK_CUR);
+        const int64_t here = m_file->Tell();
         if (here < 0)
             return 0;
         position = here;
@@ -540,6 +468,6 @@ int64_t CSound::Seek(int64_t index)
     int64_t offset = 0, target = 0;
     if (!__builtin_mul_overflow(index, static_cast<int64_t>(m_wavh.blockAlign), &offset) &&
         !__builtin_add_overflow(offset, m_dataStart, &target) && target >= 0 && target <= m_dataEnd)
-        (void)::lseek(m_hFile, static_cast<off_t>(target), SEEK_SET);
+        (void)m_file->Seek(target);
     return GetPos(false);
 }

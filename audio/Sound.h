@@ -10,6 +10,7 @@
 #include "audio/ISoundDevice.h"
 #include "audio/WavHeader.h"
 #include "audio/WaveFormat.h"
+#include "fileio/IFileSystem.h"
 
 // Samples per read wherever a recording is read through in blocks: the load, the clip cutter and the player.
 inline constexpr int kBlockSamples = 0x8000;
@@ -21,7 +22,8 @@ class CSound {
 public:
     enum Mode { ModeIdle = 0, ModeReadFile = 1, ModeWriteFile = 2, ModeCapture = 3, ModePlay = 4 };
 
-    CSound();
+    // Files are opened through files, which must outlive the object.
+    explicit CSound(IFileSystem& files = IFileSystem::Native());
     ~CSound();
     CSound(const CSound&) = delete;
     CSound& operator=(const CSound&) = delete;
@@ -112,6 +114,7 @@ private:
     bool CanReadStereo(const void* left, const void* right, int n) const;
     bool SkipBytes(uint64_t bytes);
     bool WriteAtEnd(const void* bytes, size_t count);
+    void TakeBack(int64_t start);
     bool WriteConverted(size_t frames, size_t frameBytes, void (*fill)(uint8_t*, size_t, size_t, const void*),
                         const void* source);
     void AddDataBytes(uint64_t count);
@@ -136,7 +139,8 @@ private:
     std::unique_ptr<ISoundDevice> m_hWaveOut;
     std::unique_ptr<uint8_t[]> m_playBuf[2];
     WavHeader m_wavh{};
-    int m_hFile = -1;
+    IFileSystem& m_files;
+    std::unique_ptr<IFile> m_file;
     // Read by the device callbacks on their own thread, hence atomic.
     std::atomic<int> m_mode{ModeIdle};
     std::mutex m_queueLock;

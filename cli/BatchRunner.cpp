@@ -1,7 +1,5 @@
 #include "cli/BatchRunner.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +16,7 @@
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"
 #include "decode/TextNumber.h"
+#include "fileio/IFileSystem.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
@@ -55,9 +54,9 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
-        struct stat st {};
-        if (::stat(recording.c_str(), &st) == 0)
-            m_recordingIds.emplace_back(st.st_dev, st.st_ino);
+        const PathInfo info = IFileSystem::Native().Stat(recording, true);
+        if (info.kind != PathKind::None)
+            m_recordingIds.push_back(info.id);
     }
 
     std::vector<Loaded> results(count);
@@ -206,9 +205,7 @@ bool CBatchRunner::IsRecording(const std::string& path) const
         if (path == recording)
             return true;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    return std::find(m_recordingIds.begin(), m_recordingIds.end(), std::make_pair(st.st_dev, st.st_ino)) !=
-           m_recordingIds.end();
+    const PathInfo info = IFileSystem::Native().Stat(path, true);
+    return info.kind != PathKind::None &&
+           std::find(m_recordingIds.begin(), m_recordingIds.end(), info.id) != m_recordingIds.end();
 }

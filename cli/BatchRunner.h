@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include <sys/types.h>
-
 #include "cli/CliOptions.h"
 #include "decode/LogItem.h"
+#include "fileio/FileTypes.h"
 
 // Runs kolvane-cli's batch: loads every recording (several at once, each on its own frame reader, decoder and
 // trace), then reports them in input order, so the output bytes equal those of a serial run.
@@ -51,5 +50,5 @@ private:
 
     const CCliOptions& m_options;
     // Device and inode of every recording that exists, taken once per run.
-    std::vector<std::pair<dev_t, ino_t>> m_recordingIds;
+    std::vector<FileId> m_recordingIds;
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "decode/Console.h"
-#include "fuzz/FuzzFile.h"
+#include "fileio/MemoryFileSystem.h"
 #include "load/FreshLoad.h"
 #include "load/QuietLoadView.h"
 
@@ -25,15 +25,15 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CFuzzFile file(data, size);
-    if (!file.Ok())
-        return 0;
+    MemoryFileSystem files;
+    const std::string path = "input.wav";
+    files.AddFile(path, std::string(reinterpret_cast<const char*>(data), size));
     std::string trace;
     Console console(&trace);
     std::string wavPath, csvPath;
     LogList all, shown;
     CProgressCheckView view(all, shown, console);
-    LoadFresh(file.Path(), view, LoadTarget{wavPath, csvPath, all, shown}, console, CLogLoader::Probe::MustExist);
+    LoadFresh(path, view, LoadTarget{wavPath, csvPath, all, shown}, console, CLogLoader::Probe::MustExist, files);
     if (shown.size() > all.size())
         __builtin_trap();
     return 0;

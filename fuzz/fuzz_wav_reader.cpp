@@ -3,24 +3,31 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
 #include "audio/Sound.h"
-#include "fuzz/FuzzFile.h"
+#include "fileio/MemoryFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CFuzzFile file(data, size);
-    if (!file.Ok())
-        return 0;
+    // The file lies in memory; its last byte also decides how finely the reads are handed out, so short reads meet
+    // every header and block size too.
+    MemoryFileSystem files;
+    const std::string path = "input.wav";
+    files.AddFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    MemoryFileSystem::Faults faults;
+    faults.maxRead = size > 0 ? data[size - 1] % 8 : 0;
+    files.SetFaults(path, faults);
 
-    CSound sound;
+    CSound sound(files);
     int ch = 0, bit = 0, smpl = 0;
     int64_t count = 0;
-    if (!sound.OpenRead(file.Path(), ch, bit, smpl, count))
+    if (!sound.OpenRead(path, ch, bit, smpl, count))
         return 0;
 
-    std::vector<int16_t> block(0x8000);
+    std::vector<int16_t> block(kBlockSamples);
     // Block sizes come from the input's first bytes so odd sizes and the end of the file meet in many ways.
-    const int sizes[] = {64, 1, 0x8000, 3, size > 0 ? data[0] + 1 : 7, 0};
+    const int sizes[] = {64, 1, kBlockSamples, 3, size > 0 ? data[0] + 1 : 7, 0};
     int total = 0;
     for (int round = 0; round < 64; ++round) {
         const int want = sizes[round % 6];
@@ -34,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)total;
     sound.Close();
     // A second object on the same file after the first closed it.
-    CSound again;
-    if (again.OpenRead(file.Path(), ch, bit, smpl, count))
-        again.ReadMono(block.data(), 0x8000);
+    CSound again(files);
+    if (again.OpenRead(path, ch, bit, smpl, count))
+        again.ReadMono(block.data(), kBlockSamples);
     return 0;
 }

@@ -4,21 +4,22 @@
 #include "decode/RecordDecoder.h"
 #include "load/QuietLoadView.h"
 
-bool LoadFresh(const std::string& path, ILoadView& view, LoadTarget target, Console& console, CLogLoader::Probe probe)
+bool LoadFresh(const std::string& path, ILoadView& view, LoadTarget target, Console& console, CLogLoader::Probe probe,
+               IFileSystem& files)
 {
     FrameReader reader(console);
     RecordDecoder decoder(console);
-    CLogLoader loader(reader, decoder, console, probe);
+    CLogLoader loader(reader, decoder, console, probe, files);
     return loader.LoadLogFile(path, view, target);
 }
 
-LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoader::Probe probe)
+LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoader::Probe probe, IFileSystem& files)
 {
     LoadedRecording loaded;
     CQuietLoadView view(loaded.m_allLogs, loaded.m_shownLogs, console);
     loaded.m_ok =
         LoadFresh(path, view, LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs},
-                  console, probe);
+                  console, probe, files);
     loaded.m_messages = view.Messages();
     return loaded;
 }

@@ -12,7 +12,8 @@
 // recording on its worker threads: nothing of an earlier load, and nothing of another thread's, reaches this one.
 // Returns what CLogLoader::LoadLogFile returns. console receives the trace and must not be shared with a load on
 // another thread.
-bool LoadFresh(const std::string& path, ILoadView& view, LoadTarget target, Console& console, CLogLoader::Probe probe);
+bool LoadFresh(const std::string& path, ILoadView& view, LoadTarget target, Console& console, CLogLoader::Probe probe,
+               IFileSystem& files = IFileSystem::Native());
 
 // What a load without a window leaves.
 struct LoadedRecording {
@@ -25,4 +26,5 @@ struct LoadedRecording {
 };
 
 // LoadFresh through a CQuietLoadView: every item shown, the messages kept.
-LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoader::Probe probe);
+LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoader::Probe probe,
+                            IFileSystem& files = IFileSystem::Native());

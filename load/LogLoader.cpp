@@ -1,15 +1,9 @@
 #include "load/LogLoader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "audio/Sound.h"
 #include "loglist/LogPruner.h"
@@ -29,23 +23,19 @@ constexpr std::size_t kDisplayTail = 13;
 
 enum class ProbeResult { Refused, Regular, NotRegular };
 
-// Opens and closes path at once, as the window's probe always did. With O_CREAT a missing path becomes an empty
-// file; O_NONBLOCK keeps a FIFO from holding the load. Anything that is not a plain file is reported apart: reading
-// it as a recording could fail late, block or never end.
-ProbeResult ProbePath(const std::string& path, CLogLoader::Probe probe)
+// Opens and closes path at once, as the window's probe always did; for the window a missing path becomes an empty
+// file. Anything that is not a plain file is reported apart: reading it as a recording could fail late, block or
+// never end.
+ProbeResult ProbePath(IFileSystem& files, const std::string& path, CLogLoader::Probe probe)
 {
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    if (probe == CLogLoader::Probe::CreateMissing)
-        flags |= O_CREAT;
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0 && errno == EISDIR)
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return ProbeResult::Refused;
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular ? ProbeResult::Regular : ProbeResult::NotRegular;
+    FileError error = FileError::None;
+    if (files.OpenRead(path, FileLock::Unlocked, error))
+        return ProbeResult::Regular;
+    if (error == FileError::NotFound && probe == CLogLoader::Probe::CreateMissing) {
+        if (files.OpenWrite(path, FileLock::Unlocked, true, error))
+            return ProbeResult::Regular;
+    }
+    return error == FileError::NotRegular ? ProbeResult::NotRegular : ProbeResult::Refused;
 }
 
 // The index of the first sample in [from, to) whose bit 0 marks it as carrying data, or to when none does. Audio
@@ -104,8 +94,8 @@ void DumpItems(const LogList& logs, Console& console)
 
 } // namespace
 
-CLogLoader::CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe)
-    : m_reader(reader), m_decoder(decoder), m_console(console), m_probe(probe)
+CLogLoader::CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe, IFileSystem& files)
+    : m_reader(reader), m_decoder(decoder), m_console(console), m_probe(probe), m_files(files)
 {
 }
 
@@ -115,14 +105,14 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     m_reader.Reset();
     m_decoder.Reset();
 
-    const ProbeResult probed = ProbePath(path, m_probe);
+    const ProbeResult probed = ProbePath(m_files, path, m_probe);
     if (probed == ProbeResult::Refused) {
         view.ShowMessage("can not open wav file");
         return false;
     }
     target.m_wavPath = path;
 
-    CSound sound;
+    CSound sound(m_files);
     int channels = 0;
     int bits = 0;
     int rate = 0;

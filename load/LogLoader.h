@@ -7,6 +7,7 @@
 #include "decode/FrameReader.h"
 #include "decode/LogItem.h"
 #include "decode/RecordDecoder.h"
+#include "fileio/IFileSystem.h"
 
 // The state a load writes: members of the main dialog, and of a load in the command-line tool.
 struct LoadTarget {
@@ -25,8 +26,10 @@ public:
         MustExist,     // the command-line tool: a missing path is "can not open wav file", nothing is created
     };
 
-    // reader and decoder are started afresh for the load; console receives the trace.
-    CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe);
+    // reader and decoder are started afresh for the load; console receives the trace; the recording is opened
+    // through files.
+    CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe,
+               IFileSystem& files = IFileSystem::Native());
 
     // Loads path. All outcomes reach the user through view (messages) or stay in target. Returns true when the
     // load got past the signature check and ran to its END line; false after any of the four messages.
@@ -42,4 +45,5 @@ private:
     RecordDecoder& m_decoder;
     Console& m_console;
     Probe m_probe;
+    IFileSystem& m_files;
 };

@@ -1,11 +1,8 @@
 #include "loglist/CsvWriter.h"
 
-#include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,20 +16,6 @@ void AppendLine(std::string& out, std::string_view text)
         out += c;
     }
     out += "\r\n";
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -56,15 +39,15 @@ std::string CsvText(const LogList& shown)
     return out;
 }
 
-CsvResult WriteCsvFile(const std::string& path, const LogList& shown)
+CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files)
 {
     const std::string text = CsvText(shown);
-    // O_NONBLOCK keeps a FIFO without a reader from holding the program; it changes nothing for a plain file.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0)
+    FileError error = FileError::None;
+    std::unique_ptr<IFile> file = files.OpenWrite(path, FileLock::Unlocked, true, error);
+    if (!file)
         return CsvResult::CannotOpen;
-    const bool written = WriteAll(fd, text);
-    const bool closed = ::close(fd) == 0;
+    const bool written = file->Truncate(0) && file->WriteAll(text.data(), text.size());
+    const bool closed = file->Close();
     return written && closed ? CsvResult::Success : CsvResult::CannotWrite;
 }
 
@@ -81,11 +64,8 @@ std::string CsvResultMessage(CsvResult result, const std::string& path)
     return "success";
 }
 
-bool CanOpenForReading(const std::string& path)
+bool CanOpenForReading(const std::string& path, IFileSystem& files)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    FileError error = FileError::None;
+    return files.OpenRead(path, FileLock::Unlocked, error) != nullptr;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decode/LogItem.h"
+#include "fileio/IFileSystem.h"
 
 enum class CsvResult { Success, CannotOpen, CannotWrite };
 
@@ -14,11 +15,11 @@ std::string CsvText(const LogList& shown);
 // Creates or empties the file at path and writes CsvText(shown) to it. Returns CannotOpen, having written nothing,
 // when the file cannot be opened for writing; CannotWrite when a write or the close fails after it was opened (the
 // file then holds what got through); Success otherwise.
-CsvResult WriteCsvFile(const std::string& path, const LogList& shown);
+CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files = IFileSystem::Native());
 
 // The message the user sees after WriteCsvFile on path: "success", "%s:can not open" or "%s:can not write".
 std::string CsvResultMessage(CsvResult result, const std::string& path);
 
 // The existence test before the overwrite question: true when path can be opened for reading (and was closed
 // again); false when it cannot, as when it does not exist.
-bool CanOpenForReading(const std::string& path);
+bool CanOpenForReading(const std::string& path, IFileSystem& files = IFileSystem::Native());

@@ -12,7 +12,7 @@
 #include "audio/DebugTrace.h"
 #include "audio/ISoundBackend.h"
 #include "audio/Sound.h"
-#include "tests/audio/FileSizeLimit.h"
+#include "fileio/MemoryFileSystem.h"
 #include "tests/audio/SoundTestAccess.h"
 #include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
@@ -66,12 +66,11 @@ class OpenReadTest : public testing::TestWithParam<OpenReadCase> {};
 TEST_P(OpenReadTest, ReportsHeaderOrRefuses)
 {
     const OpenReadCase& c = GetParam();
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("in.wav");
-    WriteBytes(path, c.bytes);
+    MemoryFileSystem files;
+    const std::string path = "in.wav";
+    files.AddFile(path, c.bytes);
 
-    CSound sound;
+    CSound sound(files);
     int ch = -5, bit = -5, smpl = -5;
     int64_t size = -5;
     ASSERT_EQ(sound.OpenRead(path, ch, bit, smpl, size), c.opens);
@@ -88,9 +87,8 @@ TEST_P(OpenReadTest, ReportsHeaderOrRefuses)
         EXPECT_EQ(smpl, -5);
         EXPECT_EQ(size, -5);
         // Nothing stays open: another object can have the file at once.
-        CSound other;
-        std::string bytes = HeaderBytes({});
-        WriteBytes(path, bytes);
+        CSound other(files);
+        files.AddFile(path, HeaderBytes({}));
         EXPECT_TRUE(other.OpenRead(path, ch, bit, smpl, size));
     }
 }
@@ -144,28 +142,35 @@ const ReadMonoCase kReadMonoCases[] = {
 
 class ReadMonoTest : public testing::TestWithParam<ReadMonoCase> {};
 
+// Each case is read as the system hands the bytes out in one piece, and again in short pieces of 1, 3 and 7 bytes,
+// as a pipe-like or network file system may: the counts and samples must not change.
 TEST_P(ReadMonoTest, ReturnsCountsAndSamples)
 {
     const ReadMonoCase& c = GetParam();
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("in.wav");
-    WriteBytes(path, c.bytes);
+    for (const size_t piece : {size_t{0}, size_t{1}, size_t{3}, size_t{7}}) {
+        SCOPED_TRACE("read pieces of " + std::to_string(piece) + " bytes (0: whole)");
+        MemoryFileSystem files;
+        const std::string path = "in.wav";
+        files.AddFile(path, c.bytes);
+        MemoryFileSystem::Faults faults;
+        faults.maxRead = piece;
+        files.SetFaults(path, faults);
 
-    CSound sound;
-    int ch, bit, smpl;
-    int64_t size;
-    ASSERT_TRUE(sound.OpenRead(path, ch, bit, smpl, size));
-    std::vector<int16_t> seen;
-    for (size_t i = 0; i < c.requests.size(); ++i) {
-        std::vector<int16_t> buffer(static_cast<size_t>(std::max(c.requests[i], 1)), 0x5555);
-        const int got = sound.ReadMono(buffer.data(), c.requests[i]);
-        EXPECT_EQ(got, c.counts[i]) << "request " << i;
-        seen.insert(seen.end(), buffer.begin(),
-                    buffer.begin() + std::min(std::max(got, 0), std::max(c.requests[i], 0)));
-    }
-    if (!c.values.empty()) {
-        EXPECT_EQ(seen, c.values);
+        CSound sound(files);
+        int ch, bit, smpl;
+        int64_t size;
+        ASSERT_TRUE(sound.OpenRead(path, ch, bit, smpl, size));
+        std::vector<int16_t> seen;
+        for (size_t i = 0; i < c.requests.size(); ++i) {
+            std::vector<int16_t> buffer(static_cast<size_t>(std::max(c.requests[i], 1)), 0x5555);
+            const int got = sound.ReadMono(buffer.data(), c.requests[i]);
+            EXPECT_EQ(got, c.counts[i]) << "request " << i;
+            seen.insert(seen.end(), buffer.begin(),
+                        buffer.begin() + std::min(std::max(got, 0), std::max(c.requests[i], 0)));
+        }
+        if (!c.values.empty()) {
+            EXPECT_EQ(seen, c.values);
+        }
     }
 }
 
@@ -233,17 +238,16 @@ class SkipMonoTest : public testing::TestWithParam<SkipCase> {};
 TEST_P(SkipMonoTest, LandsWhereReadingWould)
 {
     const SkipCase& c = GetParam();
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("in.wav");
+    MemoryFileSystem files;
+    const std::string path = "in.wav";
     std::string payload = SampleBytes(Ramp(c.payloadBytes / 2, -300));
     if (c.payloadBytes % 2 != 0)
         payload += '\x11';
-    WriteBytes(path, HeaderBytes(With(1, c.blockAlign, 16, static_cast<uint32_t>(c.payloadBytes))) + payload);
+    files.AddFile(path, HeaderBytes(With(1, c.blockAlign, 16, static_cast<uint32_t>(c.payloadBytes))) + payload);
 
     int ch, bit, smpl;
     int64_t size;
-    CSound reader, skipper;
+    CSound reader(files), skipper(files);
     ASSERT_TRUE(reader.OpenRead(path, ch, bit, smpl, size));
     ReadAndDrop(reader, c.count);
     const std::vector<int16_t> expected = ReadRest(reader);
@@ -474,24 +478,22 @@ TEST(Sound, WriteMono_DataSizeSaturatesBelowFourGigabytes)
 
 TEST(Sound, WriteMono_RefusedByDisk_KeepsSizesAndLengthAndTraces)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("out.wav");
+    MemoryFileSystem files;
+    const std::string path = "out.wav";
     const std::vector<int16_t> first = Ramp(400), refused = Ramp(200, 1000), last = Ramp(100, 5000);
     std::string trace;
     DebugTrace::SetBuffer(&trace);
     DebugTrace::SetEnabled(true);
     {
-        FileSizeLimit limit(44 + 1000);
-        ASSERT_TRUE(limit.Ok());
-        CSound sound;
+        files.SetSpaceLeft(44 + 1000);
+        CSound sound(files);
         ASSERT_TRUE(sound.OpenWrite(path, 1, 16, 8000));
         sound.WriteMono(first.data(), 400);
         EXPECT_TRUE(trace.empty());
         // 200 of its 400 bytes would fit: the part that got through is taken back.
         sound.WriteMono(refused.data(), 200);
         EXPECT_EQ(sound.GetHeader().dataSize, 800);
-        EXPECT_EQ(ReadBytes(path).size(), 844u);
+        EXPECT_EQ(files.Contents(path).size(), 844u);
         sound.WriteMono(last.data(), 100);
         EXPECT_EQ(sound.GetHeader().dataSize, 1000);
     }
@@ -500,7 +502,7 @@ TEST(Sound, WriteMono_RefusedByDisk_KeepsSizesAndLengthAndTraces)
     EXPECT_NE(trace.find("Sound.cpp:"), std::string::npos) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
 
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = files.Contents(path);
     ASSERT_EQ(bytes.size(), 1044u);
     EXPECT_EQ(Le32At(bytes, 40), 1000u);
     EXPECT_EQ(bytes.substr(44), SampleBytes(first) + SampleBytes(last));

@@ -2,7 +2,7 @@
 
 #include "audio/Sound.h"
 #include "decode/Console.h"
-#include "tests/audio/FileSizeLimit.h"
+#include "fileio/MemoryFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/audio/WavBytes.h"
 
@@ -156,20 +156,18 @@ TEST(Sound, WriteMonoList_WritesEverySample)
 
 TEST(Sound, WriteStereo_RefusedByDisk_KeepsSizesAndLength)
 {
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("stereo.wav");
+    MemoryFileSystem files;
+    const std::string path = "stereo.wav";
     const std::vector<int16_t> left = Ramp(300), right = Ramp(300, 1000);
     {
-        FileSizeLimit limit(44 + 1000);
-        ASSERT_TRUE(limit.Ok());
-        CSound sound;
+        files.SetSpaceLeft(44 + 1000);
+        CSound sound(files);
         ASSERT_TRUE(sound.OpenWrite(path, 2, 16, 8000));
         sound.WriteStereo(left.data(), right.data(), 100);
         sound.WriteStereo(left.data() + 100, right.data() + 100, 200);
         EXPECT_EQ(sound.GetHeader().dataSize, 400);
     }
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = files.Contents(path);
     ASSERT_EQ(bytes.size(), 444u);
     EXPECT_EQ(Le32At(bytes, 40), 400u);
 }

@@ -1,0 +1,9 @@
+#include "fileio/IFileSystem.h"
+
+#include "fileio/PosixFileSystem.h"
+
+IFileSystem& IFileSystem::Native()
+{
+    static PosixFileSystem system;
+    return system;
+}

@@ -1,0 +1,255 @@
+// The contract of the file seam, held against both implementations: the system's files in a fresh folder, and the
+// files in memory that the other tests and the fuzzers stand on. A fault in either shows as a difference here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fileio/MemoryFileSystem.h"
+#include "fileio/PosixFileSystem.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// One implementation under test, with a folder to work in and a way to put a file there directly.
+class Place {
+public:
+    virtual ~Place() = default;
+    virtual IFileSystem& Files() = 0;
+    // The path of name in the test's folder.
+    virtual std::string Path(const std::string& name) = 0;
+};
+
+class PosixPlace : public Place {
+public:
+    IFileSystem& Files() override { return m_files; }
+    std::string Path(const std::string& name) override { return m_dir.File(name); }
+
+private:
+    TempDir m_dir;
+    PosixFileSystem m_files;
+};
+
+class MemoryPlace : public Place {
+public:
+    MemoryPlace() { m_files.AddDir("work"); }
+    IFileSystem& Files() override { return m_files; }
+    std::string Path(const std::string& name) override { return "work/" + name; }
+
+private:
+    MemoryFileSystem m_files;
+};
+
+struct Kind {
+    const char* name;
+    std::function<std::unique_ptr<Place>()> make;
+};
+
+const Kind kKinds[] = {
+    {"Posix", [] { return std::make_unique<PosixPlace>(); }},
+    {"Memory", [] { return std::make_unique<MemoryPlace>(); }},
+};
+
+class FileSystem : public testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override { m_place = GetParam().make(); }
+    IFileSystem& Files() { return m_place->Files(); }
+    std::string Path(const std::string& name) { return m_place->Path(name); }
+
+    // Writes bytes to a new file at name through the seam.
+    void Put(const std::string& name, const std::string& bytes)
+    {
+        FileError error = FileError::None;
+        auto file = Files().OpenWrite(Path(name), FileLock::Exclusive, true, error);
+        ASSERT_TRUE(file) << FileErrorText(error);
+        ASSERT_TRUE(file->Truncate(0));
+        ASSERT_TRUE(file->WriteAll(bytes.data(), bytes.size()));
+        ASSERT_TRUE(file->Close());
+    }
+    std::string Get(const std::string& name)
+    {
+        FileError error = FileError::None;
+        auto file = Files().OpenRead(Path(name), FileLock::Shared, error);
+        if (!file)
+            return "<" + std::string(FileErrorText(error)) + ">";
+        std::string bytes(static_cast<size_t>(std::max<int64_t>(file->Size(), 0)), '\0');
+        bool failed = false;
+        bytes.resize(ReadFull(*file, bytes.data(), bytes.size(), failed));
+        return failed ? "<read failed>" : bytes;
+    }
+
+    std::unique_ptr<Place> m_place;
+};
+
+TEST_P(FileSystem, WrittenBytes_ReadBackWithPositionsAndSize)
+{
+    Put("a.bin", "0123456789");
+    FileError error = FileError::None;
+    auto file = Files().OpenRead(Path("a.bin"), FileLock::Shared, error);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 10);
+    ASSERT_TRUE(file->Seek(7));
+    char bytes[8] = {};
+    bool failed = true;
+    EXPECT_EQ(ReadFull(*file, bytes, sizeof bytes, failed), 3u);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::string(bytes, 3), "789");
+    EXPECT_EQ(file->Tell(), 10);
+    EXPECT_EQ(file->Read(bytes, 4), 0) << "the end of the file reads as 0";
+    EXPECT_FALSE(file->Seek(-1));
+    EXPECT_EQ(file->Tell(), 10);
+}
+
+TEST_P(FileSystem, OpenWrite_KeepsContentsUntilTruncatedAndCanGrowPastTheEnd)
+{
+    Put("a.bin", "abcdef");
+    FileError error = FileError::None;
+    auto file = Files().OpenWrite(Path("a.bin"), FileLock::Exclusive, false, error);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 6);
+    ASSERT_TRUE(file->Seek(8));
+    ASSERT_TRUE(file->WriteAll("XY", 2));
+    ASSERT_TRUE(file->Flush());
+    ASSERT_TRUE(file->Close());
+    EXPECT_EQ(Get("a.bin"), std::string("abcdef\0\0XY", 10));
+    EXPECT_FALSE(file->Close()) << "a closed file stays closed";
+}
+
+TEST_P(FileSystem, Missing_ReadRefusedWriteWithoutCreateRefused)
+{
+    FileError error = FileError::None;
+    EXPECT_FALSE(Files().OpenRead(Path("none"), FileLock::Unlocked, error));
+    EXPECT_EQ(error, FileError::NotFound);
+    EXPECT_FALSE(Files().OpenWrite(Path("none"), FileLock::Unlocked, false, error));
+    EXPECT_EQ(error, FileError::NotFound);
+    EXPECT_EQ(Files().Stat(Path("none"), true).kind, PathKind::None);
+    EXPECT_FALSE(Files().OpenWrite(Path("no-folder/x"), FileLock::Unlocked, true, error));
+    EXPECT_EQ(error, FileError::NotFound);
+}
+
+struct LockCase {
+    const char* name;
+    FileLock first;
+    FileLock second;
+    bool secondOpens;
+};
+
+const LockCase kLockCases[] = {
+    {"SharedThenShared_BothOpen", FileLock::Shared, FileLock::Shared, true},
+    {"SharedThenExclusive_Refused", FileLock::Shared, FileLock::Exclusive, false},
+    {"ExclusiveThenShared_Refused", FileLock::Exclusive, FileLock::Shared, false},
+    {"ExclusiveThenExclusive_Refused", FileLock::Exclusive, FileLock::Exclusive, false},
+    {"ExclusiveThenUnlocked_Opens", FileLock::Exclusive, FileLock::Unlocked, true},
+    {"UnlockedThenExclusive_Opens", FileLock::Unlocked, FileLock::Exclusive, true},
+};
+
+TEST_P(FileSystem, Locks_AdmitWhatTheirKindAllowsAndEndWithTheFile)
+{
+    Put("a.bin", "x");
+    for (const LockCase& c : kLockCases) {
+        SCOPED_TRACE(c.name);
+        FileError error = FileError::None;
+        auto first = c.first == FileLock::Exclusive ? Files().OpenWrite(Path("a.bin"), c.first, false, error)
+                                                    : Files().OpenRead(Path("a.bin"), c.first, error);
+        ASSERT_TRUE(first);
+        auto second = c.second == FileLock::Exclusive ? Files().OpenWrite(Path("a.bin"), c.second, false, error)
+                                                      : Files().OpenRead(Path("a.bin"), c.second, error);
+        EXPECT_EQ(second != nullptr, c.secondOpens);
+        if (!c.secondOpens) {
+            EXPECT_EQ(error, FileError::Locked);
+        }
+        second.reset();
+        first.reset();
+        // Gone with the file: an exclusive opener gets it now.
+        EXPECT_TRUE(Files().OpenWrite(Path("a.bin"), FileLock::Exclusive, false, error));
+    }
+}
+
+TEST_P(FileSystem, Folder_IsNotAFileButIsListedAndChecked)
+{
+    ASSERT_TRUE(Files().MakeDir(Path("sub"), false));
+    EXPECT_TRUE(Files().MakeDir(Path("sub"), false)) << "a folder already there is success";
+    Put("sub/one", "1");
+    Put("sub/two", "22");
+    FileError error = FileError::None;
+    EXPECT_FALSE(Files().OpenRead(Path("sub"), FileLock::Unlocked, error));
+    EXPECT_EQ(error, FileError::NotRegular);
+    EXPECT_FALSE(Files().OpenWrite(Path("sub"), FileLock::Unlocked, true, error));
+    EXPECT_EQ(error, FileError::NotRegular);
+    EXPECT_EQ(Files().Stat(Path("sub"), true).kind, PathKind::Directory);
+    std::vector<std::string> names;
+    ASSERT_TRUE(Files().ListDir(Path("sub"), names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(Files().ListDir(Path("sub/one"), names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(Files().CheckDir(Path("sub")), DirAccess::Writable);
+    EXPECT_EQ(Files().CheckDir(Path("sub/one")), DirAccess::Unusable);
+    EXPECT_EQ(Files().CheckDir(Path("none")), DirAccess::Unusable);
+    EXPECT_FALSE(Files().MakeDir(Path("sub/one"), false)) << "a file is in the way";
+}
+
+TEST_P(FileSystem, CreateNew_RefusesAnythingAlreadyThere)
+{
+    Put("a.bin", "old");
+    FileError error = FileError::None;
+    EXPECT_FALSE(Files().CreateNew(Path("a.bin"), error));
+    EXPECT_EQ(error, FileError::Exists);
+    EXPECT_EQ(Get("a.bin"), "old");
+    auto made = Files().CreateNew(Path("b.bin"), error);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Size(), 0);
+}
+
+TEST_P(FileSystem, Stat_GivesSizeAndOneIdentityForOneFile)
+{
+    Put("a.bin", "12345");
+    Put("b.bin", "12345");
+    const PathInfo a = Files().Stat(Path("a.bin"), true);
+    EXPECT_EQ(a.kind, PathKind::Regular);
+    EXPECT_EQ(a.size, 5);
+    EXPECT_EQ(a.links, 1u);
+    EXPECT_EQ(Files().Stat(Path("a.bin"), false).id, a.id);
+    EXPECT_NE(Files().Stat(Path("b.bin"), true).id, a.id);
+}
+
+TEST_P(FileSystem, Replace_PutsTheNewFileInPlaceWithTheOldOnesName)
+{
+    Put("export.csv", "old");
+    Put("export.csv.new", "new");
+    FileError error = FileError::None;
+    ASSERT_TRUE(Files().Replace(Path("export.csv.new"), Path("export.csv"), error)) << FileErrorText(error);
+    EXPECT_EQ(Get("export.csv"), "new");
+    EXPECT_EQ(Files().Stat(Path("export.csv.new"), false).kind, PathKind::None);
+    EXPECT_FALSE(Files().Replace(Path("missing"), Path("export.csv"), error));
+    EXPECT_EQ(error, FileError::NotFound);
+    EXPECT_EQ(Get("export.csv"), "new");
+}
+
+TEST_P(FileSystem, Remove_TakesFilesNotFolders)
+{
+    Put("a.bin", "x");
+    ASSERT_TRUE(Files().MakeDir(Path("sub"), false));
+    EXPECT_TRUE(Files().Remove(Path("a.bin")));
+    EXPECT_EQ(Files().Stat(Path("a.bin"), true).kind, PathKind::None);
+    EXPECT_FALSE(Files().Remove(Path("a.bin")));
+    EXPECT_FALSE(Files().Remove(Path("sub")));
+}
+
+TEST_P(FileSystem, NameWithNul_IsRefusedEverywhere)
+{
+    const std::string bad = Path("a") + std::string(1, '\0') + "b";
+    FileError error = FileError::None;
+    EXPECT_FALSE(Files().OpenRead(bad, FileLock::Unlocked, error));
+    EXPECT_EQ(error, FileError::Invalid);
+    EXPECT_FALSE(Files().OpenWrite(bad, FileLock::Unlocked, true, error));
+    EXPECT_EQ(Files().Stat(bad, true).kind, PathKind::None);
+    EXPECT_EQ(Files().Stat(Path("a"), true).kind, PathKind::None) << "nothing made under the cut name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seam, FileSystem, testing::ValuesIn(kKinds), CaseName());
+
+} // namespace
