@@ -323,7 +323,7 @@ void CKolvaneDlg::LoadLogFile(std::string path)
     m_loading = true;
     CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(),
                       CLogLoader::Probe::CreateMissing);
-    loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs});
+    loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete});
     m_loading = false;
     if (m_closePending) {
         m_closePending = false;
@@ -521,7 +521,12 @@ void CKolvaneDlg::WriteCsv()
         ShowMessage("no data");
         return;
     }
-    if (CanOpenForReading(m_csvPath)) {
+    // A list cut short by a read error is not the recording's whole log: the user decides whether it is still worth
+    // an export.
+    if (m_listIncomplete &&
+        !m_messageBox->AskYesNo(m_wavPath + ": the list is incomplete (read error). Write it anyway?"))
+        return;
+    if (ExportExists(m_csvPath)) {
         if (!m_messageBox->AskYesNo(m_csvPath + ":Do you want to overwrite the file?"))
             return;
     }

@@ -104,6 +104,8 @@ public:
     LogList m_shownLogs;
     std::string m_wavPath;
     std::string m_csvPath;
+    // The load's reading failed before the end: the lists hold only what came before.
+    bool m_listIncomplete = false;
     std::string m_exeDir;
     bool m_playing = false;
     int m_progressMax = 0;

@@ -26,10 +26,16 @@ uint32_t SampleCount(int rate, double seconds)
     return static_cast<uint32_t>(samples);
 }
 
-void Report(const std::function<void(const std::string&)>& showMessage, const std::string& path)
+void Report(const std::function<void(const std::string&)>& showMessage, const std::string& text)
 {
     if (showMessage)
-        showMessage(path + ":ファイルが開けません");
+        showMessage(text);
+}
+
+// Why a file could not be opened: a lock held by another program is named as such.
+std::string OpenFailure(const std::string& path, FileError error)
+{
+    return error == FileError::Locked ? path + ": in use by another program" : path + ":ファイルが開けません";
 }
 
 // Writing the clip over the recording would truncate the recording before a single sample is read.
@@ -64,11 +70,11 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
     int smpl = 0;
     int64_t size = 0;
     if (!iwav.OpenRead(source, ch, bit, smpl, size)) {
-        Report(showMessage, source);
+        Report(showMessage, OpenFailure(source, iwav.GetFileError()));
         return false;
     }
     if (IsSameFile(files, source, clip) || !owav.OpenWrite(clip, 1, 16, smpl)) {
-        Report(showMessage, clip);
+        Report(showMessage, OpenFailure(clip, owav.GetFileError()));
         iwav.Close();
         return false;
     }
@@ -90,8 +96,16 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
         n -= static_cast<uint32_t>(k);
     }
 
+    // A clip cut short by a read error or a full disk must not be played or kept as if it were whole.
+    const bool readFailed = iwav.GetFileError() != FileError::None;
     owav.Close();
+    const bool writeFailed = owav.GetFileError() != FileError::None;
     iwav.Close();
+    if (readFailed || writeFailed) {
+        files.Remove(clip);
+        Report(showMessage, readFailed ? source + ": read error" : clip + ":can not write");
+        return false;
+    }
     return true;
 }
 

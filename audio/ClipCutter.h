@@ -8,9 +8,12 @@
 // Copies the span [start, start + length) seconds of the recording at source into a new 16-bit mono WAV file at
 // clip, at the recording's own rate. The samples before the span are skipped by positioning the file; the clip is
 // byte for byte the one that reading forward would give, also when the span runs past or starts past the end of the
-// recording (the clip then holds what exists, possibly nothing). Returns true when the clip file was written; false
-// when the recording cannot be opened or the clip cannot be created, after showing "%s:ファイルが開けません" through
-// showMessage (with the recording's path, or with the clip's path when the clip is what failed).
+// recording (the clip then holds what exists, possibly nothing). Returns true when the whole clip file was written.
+// Returns false after one message through showMessage: "%s:ファイルが開けません" when the recording cannot be opened
+// or the clip cannot be created (with that file's path), "%s: in use by another program" when another program's
+// lock is what refused it, "%s: read error" (the recording's path) when reading the recording failed, and
+// "%s:can not write" (the clip's path) when the clip could not be written whole; after the last two the clip file is
+// removed, so no cut clip is left that looks whole.
 bool CutWav(const std::string& source, const std::string& clip, double start, double length,
             const std::function<void(const std::string&)>& showMessage, IFileSystem& files = IFileSystem::Native());
 

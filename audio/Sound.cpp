@@ -106,8 +106,8 @@ void CSound::FinishAny()
 bool CSound::OpenRead(const std::string& name, int& ch, int& bit, int& smpl, int64_t& size)
 {
     FinishAny();
-    FileError error = FileError::None;
-    std::unique_ptr<IFile> file = m_files.OpenRead(name, FileLock::Exclusive, error);
+    // Readers share a file; a writer excludes them all, so no file is read while it is written.
+    std::unique_ptr<IFile> file = m_files.OpenRead(name, FileLock::Shared, m_fileError);
     if (!file)
         return false;
     uint8_t raw[kWavHeaderBytes] = {};
@@ -117,6 +117,7 @@ bool CSound::OpenRead(const std::string& name, int& ch, int& bit, int& smpl, int
     // The sample count divides by bytes per sample and reading by the block align: a header that makes either
     // zero describes no samples this class could hand out.
     if (failed || got < kWavHeaderBytes || header.bitsPerSample < 8 || header.blockAlign == 0) {
+        m_fileError = failed ? file->Error() : FileError::None;
         return false;
     }
     m_file = std::move(file);
@@ -163,6 +164,8 @@ int CSound::ReadMono(int16_t* samples, int n)
         if (before >= 0 && after > before)
             got += static_cast<uint64_t>(after - before);
     }
+    if (failed)
+        m_fileError = m_file->Error();
     if (failed && got == 0) {
         KOLVANE_DEBUG_TRACE("");
         return 0;
@@ -206,14 +209,15 @@ bool CSound::OpenWrite(const std::string& name, int ch, int bit, int smpl)
             return true;
     }
     // Not truncated at open: a file that another opener holds must keep its contents.
-    FileError error = FileError::None;
-    std::unique_ptr<IFile> file = m_files.OpenWrite(name, FileLock::Exclusive, true, error);
+    std::unique_ptr<IFile> file = m_files.OpenWrite(name, FileLock::Exclusive, true, m_fileError);
     if (!file)
         return false;
     uint8_t raw[kWavHeaderBytes];
     EncodeWavHeader(header, raw);
-    if (!file->Truncate(0) || !file->WriteAll(raw, sizeof raw))
+    if (!file->Truncate(0) || !file->WriteAll(raw, sizeof raw)) {
+        m_fileError = file->Error();
         return false;
+    }
     m_file = std::move(file);
     m_wavh = header;
     m_mode = ModeWriteFile;
@@ -301,6 +305,7 @@ bool CSound::WriteAtEnd(const void* bytes, size_t count)
 
 void CSound::TakeBack(int64_t start)
 {
+    m_fileError = m_file->Error();
     // Take back what part of a failed write got through, so the file still ends where its header's sizes say and
     // the next write does not leave stray bytes among the samples.
     (void)m_file->Truncate(start);
@@ -325,8 +330,9 @@ void CSound::Close()
     case ModeWriteFile: {
         uint8_t raw[kWavHeaderBytes];
         EncodeWavHeader(m_wavh, raw);
-        if (m_file->Seek(0))
-            (void)m_file->WriteAll(raw, sizeof raw);
+        // A header that cannot be written, or a close that reports a lost write, leaves a file that is not whole.
+        if (!m_file->Seek(0) || !m_file->WriteAll(raw, sizeof raw) || !m_file->Close())
+            m_fileError = m_file->Error();
         CloseFile();
         m_mode = ModeIdle;
         break;
@@ -341,8 +347,6 @@ void CSound::Close()
 
 void CSound::CloseFile()
 {
-    if (m_file)
-        (void)m_file->Close();
     m_file.reset();
 }
 

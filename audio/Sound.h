@@ -28,9 +28,10 @@ public:
     CSound(const CSound&) = delete;
     CSound& operator=(const CSound&) = delete;
 
-    // Opens an existing file for reading and reads its 44-byte header. Returns false, leaving the object idle and
-    // the outputs untouched, when the file cannot be opened exclusively (missing, locked by another opener, not a
-    // plain file), is shorter than 44 bytes, or its header has bits per sample under 8 or block align 0. Otherwise
+    // Opens an existing file for reading and reads its 44-byte header. Other readers may hold the file at the same
+    // time; a writer may not. Returns false, leaving the object idle and the outputs untouched, when the file cannot
+    // be opened (missing, being written by another opener, not a plain file), is shorter than 44 bytes, or its
+    // header has bits per sample under 8 or block align 0. Otherwise
     // fills ch, bit, smpl and size (the data size divided by bytes per sample, negative for a data size with its top
     // bit set) and returns true.
     bool OpenRead(const std::string& name, int& ch, int& bit, int& smpl, int64_t& size);
@@ -103,6 +104,12 @@ public:
     static void WaveInProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t param2);
     static void WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t param2);
 
+    // Why the last file call of this object failed: None after a successful open and for as long as every read,
+    // write and the final Close succeeded. A failed read or write sets it until the next open, so a caller can tell
+    // a read error from the end of the data (ReadMono gives 0 for both) and a clip that was cut short from a whole
+    // one. Locked after an open refused because another opener holds the file.
+    FileError GetFileError() const { return m_fileError; }
+
     int GetMode() const { return m_mode; }
     const WavHeader& GetHeader() const { return m_wavh; }
 
@@ -141,6 +148,7 @@ private:
     WavHeader m_wavh{};
     IFileSystem& m_files;
     std::unique_ptr<IFile> m_file;
+    FileError m_fileError = FileError::None;
     // Read by the device callbacks on their own thread, hence atomic.
     std::atomic<int> m_mode{ModeIdle};
     std::mutex m_queueLock;

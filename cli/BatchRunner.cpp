@@ -41,9 +41,10 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
     if (options.m_trace)
         console.SetBuffer(&loaded.m_report);
     CCliLoadView view(path, loaded.m_report, options.m_filter, loaded.m_allLogs, loaded.m_shownLogs, console, spill);
-    loaded.m_ok =
-        LoadFresh(path, view, LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs},
-                  console, CLogLoader::Probe::MustExist);
+    loaded.m_ok = LoadFresh(
+        path, view,
+        LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs, &loaded.m_incomplete},
+        console, CLogLoader::Probe::MustExist);
     if (loaded.m_wavPath.empty())
         loaded.m_wavPath = path;
     return loaded;
@@ -143,8 +144,10 @@ bool CBatchRunner::Report(const Loaded& loaded, std::FILE* out, std::string& mes
         WriteText(out, loaded.m_wavPath + "\n");
         WriteText(out, FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
     }
-    bool ok = true;
-    if (m_options.m_writeCsv && !WriteCsv(loaded, messages))
+    // A list cut short by a read error is printed, but it is not the recording's log: no export is made from it
+    // (it could replace a whole one) and the run fails.
+    bool ok = !loaded.m_incomplete;
+    if (m_options.m_writeCsv && !loaded.m_incomplete && !WriteCsv(loaded, messages))
         ok = false;
     if (m_options.m_clipRow != 0 && !CutClip(loaded, messages))
         ok = false;
@@ -163,7 +166,7 @@ bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
         messages += csv + ": is a recording; not overwritten\n";
         return false;
     }
-    if (!m_options.m_force && CanOpenForReading(csv)) {
+    if (!m_options.m_force && ExportExists(csv)) {
         messages += csv + ": exists; left alone (--force replaces it)\n";
         return true;
     }

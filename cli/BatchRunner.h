@@ -23,6 +23,7 @@ public:
         std::string m_csvPath;
         LogList m_allLogs;
         LogList m_shownLogs;
+        bool m_incomplete = false; // reading failed before the end of the recording
     };
 
     // options must outlive the runner.

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string wavPath, csvPath;
     LogList all, shown;
     CProgressCheckView view(all, shown, console);
-    LoadFresh(path, view, LoadTarget{wavPath, csvPath, all, shown}, console, CLogLoader::Probe::MustExist, files);
+    LoadFresh(path, view, LoadTarget{wavPath, csvPath, all, shown, nullptr}, console, CLogLoader::Probe::MustExist,
+              files);
     if (shown.size() > all.size())
         __builtin_trap();
     return 0;

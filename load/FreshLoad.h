@@ -22,6 +22,7 @@ struct LoadedRecording {
     std::string m_csvPath;
     LogList m_allLogs;
     LogList m_shownLogs;
+    bool m_incomplete = false; // reading failed before the end: the lists hold what came before
     std::vector<std::string> m_messages;
 };
 

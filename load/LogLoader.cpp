@@ -118,7 +118,10 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     int rate = 0;
     int64_t size = 0;
     if (probed != ProbeResult::Regular || !sound.OpenRead(path, channels, bits, rate, size)) {
-        view.ShowMessage(path + ": can not open");
+        // Another program writing the recording holds it; saying so tells the user to wait rather than look for a
+        // damaged file.
+        view.ShowMessage(
+            path + (sound.GetFileError() == FileError::Locked ? ": in use by another program" : ": can not open"));
         return false;
     }
     // A data size with its top bit set gives a negative count, which as an unsigned count is huge: the block loop
@@ -194,13 +197,20 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         lastPump = std::chrono::steady_clock::now();
     }
 
+    // A read that failed looks like the end of the file to the block loop; the items before it are kept and shown,
+    // but the list is marked incomplete so that nobody takes it for the whole recording.
+    const bool readError = sound.GetFileError() != FileError::None;
+    if (target.m_incomplete != nullptr)
+        *target.m_incomplete = readError;
     DumpItems(target.m_allLogs, m_console);
     MergeLog(target.m_allLogs, m_console);
     view.SetFilterDefault();
     view.EnableCtrls(true);
-    view.SetFileText(display);
+    view.SetFileText(readError ? display + " (read error)" : display);
     view.ShowWait(false);
     m_console.Write("------------------------------ END --------------------------------------------\n");
+    if (readError)
+        view.ShowMessage(path + ": read error");
     return true;
 }
 

@@ -15,6 +15,9 @@ struct LoadTarget {
     std::string& m_csvPath;
     LogList& m_allLogs;
     LogList& m_shownLogs;
+    // Set when given: true after a load whose reading failed before the end of the file (the lists then hold the
+    // items read before the error), false after any other load that got past the signature.
+    bool* m_incomplete = nullptr;
 };
 
 // Reads a recording end to end: probe, signature, block loop through the frame reader and the decoder, console dump,
@@ -32,7 +35,9 @@ public:
                IFileSystem& files = IFileSystem::Native());
 
     // Loads path. All outcomes reach the user through view (messages) or stay in target. Returns true when the
-    // load got past the signature check and ran to its END line; false after any of the four messages.
+    // load got past the signature check and ran to its END line, also after a read error, which it reports as
+    // "%s: read error" once the list is shown (and in target.m_incomplete); false after any of the messages
+    // "can not open wav file", "%s: can not open", "%s: in use by another program", "No data" and "Not VORKEN file".
     bool LoadLogFile(const std::string& path, ILoadView& view, LoadTarget target);
 
     // The text shown for path above the list: longer than 80 bytes becomes the first 45, "..." and the last 13.

@@ -39,9 +39,12 @@ std::string CsvText(const LogList& shown)
     return out;
 }
 
-CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files)
+namespace {
+
+// Writes text over the file at path itself: what the export always did, and what is left where a new file cannot
+// be put in its place.
+CsvResult WriteInPlace(const std::string& path, const std::string& text, IFileSystem& files)
 {
-    const std::string text = CsvText(shown);
     FileError error = FileError::None;
     std::unique_ptr<IFile> file = files.OpenWrite(path, FileLock::Unlocked, true, error);
     if (!file)
@@ -49,6 +52,61 @@ CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSyste
     const bool written = file->Truncate(0) && file->WriteAll(text.data(), text.size());
     const bool closed = file->Close();
     return written && closed ? CsvResult::Success : CsvResult::CannotWrite;
+}
+
+enum class NewFile { Written, Failed, CannotMake };
+
+// Writes text to a new file beside path, puts it on the disk and moves it over path in one step, so the old export
+// stays whole until the new one is. On any failure the new file is removed and the old one kept.
+NewFile WriteAndReplace(const std::string& path, const std::string& text, IFileSystem& files)
+{
+    constexpr int kTries = 100;
+    for (int n = 0; n < kTries; ++n) {
+        const std::string temp = path + ".kolvane-" + std::to_string(n) + ".tmp";
+        FileError error = FileError::None;
+        std::unique_ptr<IFile> file = files.CreateNew(temp, error);
+        if (!file) {
+            // Left by another run, or being written by one: take the next name.
+            if (error == FileError::Exists)
+                continue;
+            return NewFile::CannotMake;
+        }
+        const bool written = file->WriteAll(text.data(), text.size()) && file->Flush();
+        const bool closed = file->Close();
+        if (!written || !closed || !files.Replace(temp, path, error)) {
+            files.Remove(temp);
+            return NewFile::Failed;
+        }
+        return NewFile::Written;
+    }
+    return NewFile::CannotMake;
+}
+
+} // namespace
+
+CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files)
+{
+    const std::string text = CsvText(shown);
+    const PathInfo here = files.Stat(path, false);
+    // A device or a FIFO is written as it is; a file with other names too is written in place, so that every name
+    // keeps showing the same export.
+    if (here.kind == PathKind::Other || (here.kind == PathKind::Regular && here.links > 1))
+        return WriteInPlace(path, text, files);
+    if (here.kind == PathKind::Directory)
+        return CsvResult::CannotOpen;
+    switch (WriteAndReplace(path, text, files)) {
+    case NewFile::Written:
+        return CsvResult::Success;
+    case NewFile::Failed:
+        return CsvResult::CannotWrite;
+    case NewFile::CannotMake:
+        break;
+    }
+    // No new file can be made beside it (a folder this user may not write to, holding a file this user may). A
+    // symbolic link is then left alone: writing through it would change a file somewhere else.
+    if (here.kind == PathKind::Link)
+        return CsvResult::CannotOpen;
+    return WriteInPlace(path, text, files);
 }
 
 std::string CsvResultMessage(CsvResult result, const std::string& path)
@@ -64,8 +122,7 @@ std::string CsvResultMessage(CsvResult result, const std::string& path)
     return "success";
 }
 
-bool CanOpenForReading(const std::string& path, IFileSystem& files)
+bool ExportExists(const std::string& path, IFileSystem& files)
 {
-    FileError error = FileError::None;
-    return files.OpenRead(path, FileLock::Unlocked, error) != nullptr;
+    return files.Stat(path, false).kind != PathKind::None;
 }

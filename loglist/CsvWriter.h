@@ -12,14 +12,18 @@ enum class CsvResult { Success, CannotOpen, CannotWrite };
 // as CR LF too, as the text-mode file the export has always been would have it.
 std::string CsvText(const LogList& shown);
 
-// Creates or empties the file at path and writes CsvText(shown) to it. Returns CannotOpen, having written nothing,
-// when the file cannot be opened for writing; CannotWrite when a write or the close fails after it was opened (the
-// file then holds what got through); Success otherwise.
+// Writes CsvText(shown) as the file at path. The text goes to a new file beside it, which is put on the disk and
+// then takes the old file's place (and permission bits) in one step: a failure, a full disk or a kill at any moment
+// leaves the old export whole. A symbolic link at path is replaced itself, never written through. Where no new file
+// can be made beside it (a folder this user may not write to), or the file has other hard links, or it is a device
+// or FIFO, the file is written in place. Returns CannotOpen, having written nothing, when the file cannot be opened
+// for writing (a folder, a link that cannot be replaced); CannotWrite when writing failed (the old file is then
+// kept, except in place, where it holds what got through); Success otherwise.
 CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files = IFileSystem::Native());
 
 // The message the user sees after WriteCsvFile on path: "success", "%s:can not open" or "%s:can not write".
 std::string CsvResultMessage(CsvResult result, const std::string& path);
 
-// The existence test before the overwrite question: true when path can be opened for reading (and was closed
-// again); false when it cannot, as when it does not exist.
-bool CanOpenForReading(const std::string& path, IFileSystem& files = IFileSystem::Native());
+// The existence test before the overwrite question: true when anything at all is at path (a file that may not be
+// read, a folder, a symbolic link whose target is missing), looked at without opening it.
+bool ExportExists(const std::string& path, IFileSystem& files = IFileSystem::Native());

@@ -558,7 +558,9 @@ TEST(Sound, DefaultBackend_ListsNoOutputs)
     ISoundBackend::Install(previous);
 }
 
-TEST(Sound, OpenFile_HeldByAnotherObject_FailsAndLeavesItAlone)
+// Readers share a recording (two loads of one file, the list and a clip cut), a writer excludes everyone: no file
+// is read while it is written or written while it is read, and the refusal says it was the lock.
+TEST(Sound, OpenFile_ReadersShareAWriterExcludesEveryone)
 {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
@@ -568,18 +570,26 @@ TEST(Sound, OpenFile_HeldByAnotherObject_FailsAndLeavesItAlone)
     int ch, bit, smpl;
     int64_t size;
 
-    CSound holder, other;
+    CSound holder, other, writer;
     ASSERT_TRUE(holder.OpenRead(path, ch, bit, smpl, size));
-    EXPECT_FALSE(other.OpenRead(path, ch, bit, smpl, size));
-    EXPECT_FALSE(other.OpenWrite(path, 1, 16, 8000));
-    EXPECT_EQ(other.GetMode(), CSound::ModeIdle);
+    EXPECT_TRUE(other.OpenRead(path, ch, bit, smpl, size));
+    int16_t samples[4] = {};
+    EXPECT_EQ(holder.ReadMono(samples, 4), 4);
+    EXPECT_EQ(other.ReadMono(samples, 4), 4);
+    EXPECT_FALSE(writer.OpenWrite(path, 1, 16, 8000));
+    EXPECT_EQ(writer.GetFileError(), FileError::Locked);
+    EXPECT_EQ(writer.GetMode(), CSound::ModeIdle);
     EXPECT_EQ(ReadBytes(path), bytes);
 
     holder.Close();
-    ASSERT_TRUE(holder.OpenWrite(path, 1, 16, 8000));
+    other.Close();
+    ASSERT_TRUE(writer.OpenWrite(path, 1, 16, 8000));
     EXPECT_FALSE(other.OpenRead(path, ch, bit, smpl, size));
-    holder.Close();
+    EXPECT_EQ(other.GetFileError(), FileError::Locked);
+    EXPECT_FALSE(holder.OpenWrite(path, 1, 16, 8000));
+    writer.Close();
     EXPECT_TRUE(other.OpenRead(path, ch, bit, smpl, size));
+    EXPECT_EQ(other.GetFileError(), FileError::None);
 }
 
 TEST(Sound, OpenRead_UnusableNames_FailPromptly)

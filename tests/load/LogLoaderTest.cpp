@@ -31,7 +31,7 @@ struct LoadRun {
     }
     bool Load(const std::string& path)
     {
-        return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown});
+        return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown, &incomplete});
     }
 
     std::string trace;
@@ -42,6 +42,7 @@ struct LoadRun {
     std::string csvPath = "old.csv";
     LogList all = {LogItem()};
     LogList shown = {LogItem()};
+    bool incomplete = true;
     CRecordingView view;
     CLogLoader loader;
 };

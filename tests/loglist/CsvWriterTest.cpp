@@ -72,21 +72,21 @@ TEST(CsvWriter, WriteCsvFile_MissingFolder_CannotOpenCreatesNothing)
 
 TEST(CsvWriter, WriteCsvFile_DeviceFull_ReportsCannotWrite)
 {
-    if (!CanOpenForReading("/dev/full"))
+    if (!ExportExists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
     EXPECT_EQ(WriteCsvFile("/dev/full", {MakeItem("DMR")}), CsvResult::CannotWrite);
     EXPECT_EQ(CsvResultMessage(CsvResult::CannotWrite, "/dev/full"), "/dev/full:can not write");
     EXPECT_EQ(CsvResultMessage(CsvResult::Success, "/dev/full"), "success");
 }
 
-TEST(CsvWriter, CanOpenForReading_OnlyWhatExists)
+TEST(CsvWriter, ExportExists_OnlyWhatExists)
 {
     TempDir folder;
     const std::string path = folder.File("x.csv");
-    EXPECT_FALSE(CanOpenForReading(path));
+    EXPECT_FALSE(ExportExists(path));
     EXPECT_FALSE(std::filesystem::exists(path)) << "the test must not create the file";
     std::ofstream(path) << "a";
-    EXPECT_TRUE(CanOpenForReading(path));
+    EXPECT_TRUE(ExportExists(path));
 }
 
 } // namespace
