@@ -143,7 +143,7 @@ bool CBatchRunner::Report(const Loaded& loaded, std::FILE* out, std::string& mes
     if (m_options.m_format == CCliOptions::Format::Csv) {
         WriteText(out, CsvText(loaded.m_shownLogs));
     } else {
-        WriteText(out, loaded.m_wavPath + "\n");
+        WriteText(out, PrintableText(loaded.m_wavPath) + "\n");
         WriteText(out, FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
     }
     bool ok = true;

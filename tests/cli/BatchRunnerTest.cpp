@@ -291,6 +291,58 @@ INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRe
                              return std::string(info.param.name);
                          });
 
+// One analog transmission whose tone text would clear the screen and ring the bell.
+std::string ControlBytes(const TempDir& dir)
+{
+    const std::string path = dir.File("esc.wav");
+    EXPECT_TRUE(WriteRecording(path, [](CRecordingWriter& writer) {
+        writer.Audio(100);
+        writer.Transmission(Start(kModeAnalog), Term(56, AnalogInfo(1, "\x1b[2J\a")), 2 * 19200);
+        writer.Audio(100);
+    }));
+    return path;
+}
+
+struct ControlBytesCase {
+    const char* name;
+    Args args;
+    bool onErr; // where the text goes: standard error (the trace) or standard output
+    const char* text;
+    bool outHoldsControls;
+};
+
+const ControlBytesCase kControlBytesCases[] = {
+    {"Table_Escaped", {}, false, "NFM CTCSS:\\x1B[2J\\x07\n", false},
+    {"Csv_ByteExact", {"--format", "csv"}, false, ",NFM CTCSS:\x1b[2J\a\r\n", true},
+    {"Trace_ByteExact", {"--trace", "--format", "csv"}, true, "NFM CTCSS:\x1b[2J\a, ", true},
+};
+
+void PrintTo(const ControlBytesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ControlBytesTest : public testing::TestWithParam<ControlBytesCase> {};
+
+TEST_P(ControlBytesTest, Run_ControlBytesInInformation_EscapedInTheTableOnly)
+{
+    const ControlBytesCase& c = GetParam();
+    TempDir dir;
+    Args args = c.args;
+    args.push_back(ControlBytes(dir));
+    const ProgramRun run = RunCli(args);
+    EXPECT_EQ(run.code, 0);
+    const std::string& stream = c.onErr ? run.err : run.out;
+    EXPECT_NE(stream.find(c.text), std::string::npos) << stream;
+    EXPECT_EQ(run.out.find('\x1b') != std::string::npos, c.outHoldsControls);
+    EXPECT_EQ(run.out.find('\a') != std::string::npos, c.outHoldsControls);
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunner, ControlBytesTest, testing::ValuesIn(kControlBytesCases),
+                         [](const testing::TestParamInfo<ControlBytesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(BatchRunner, LoadRecording_LargeTrace_SpilledBetweenBlocksNothingLost)
 {
     TempDir dir;
