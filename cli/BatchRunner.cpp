@@ -54,6 +54,12 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
 
 int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 {
+    CCheckedOutput checked(out, err);
+    return Run(checked, err);
+}
+
+int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
+{
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
@@ -124,27 +130,28 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
         std::string messages = std::move(loaded.m_report);
         if (loaded.m_ok && m_options.m_format == CCliOptions::Format::Table) {
             if (tablePrinted)
-                std::fputc('\n', out);
+                out.Write("\n");
             tablePrinted = true;
         }
         if (!loaded.m_ok || !Report(loaded, out, messages))
             ok = false;
-        std::fflush(out);
+        // Output that cannot be written fails the run; the files asked for are still written.
+        out.Flush();
         WriteText(err, messages);
         std::fflush(err);
     }
     for (std::thread& worker : workers)
         worker.join();
-    return ok ? 0 : 1;
+    return ok && !out.Failed() ? 0 : 1;
 }
 
-bool CBatchRunner::Report(const Loaded& loaded, std::FILE* out, std::string& messages) const
+bool CBatchRunner::Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const
 {
     if (m_options.m_format == CCliOptions::Format::Csv) {
-        WriteText(out, CsvText(loaded.m_shownLogs));
+        out.Write(CsvText(loaded.m_shownLogs));
     } else {
-        WriteText(out, PrintableText(loaded.m_wavPath) + "\n");
-        WriteText(out, FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
+        out.Write(PrintableText(loaded.m_wavPath) + "\n");
+        out.Write(FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
     }
     bool ok = true;
     if (m_options.m_writeCsv && !WriteCsv(loaded, messages))

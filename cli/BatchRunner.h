@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/LogItem.h"
 
@@ -30,7 +31,10 @@ public:
     explicit CBatchRunner(const CCliOptions& options);
 
     // Loads and reports every recording: tables or CSV text to out, trace and messages to err. Returns the exit
-    // status: 1 when a recording could not be loaded or a file asked for could not be written or cut, else 0.
+    // status: 1 when a recording could not be loaded, a file asked for could not be written or cut, or out could
+    // not be written (told on err), else 0. out is flushed after every recording and left open.
+    int Run(CCheckedOutput& out, std::FILE* err);
+    // Run with out checked, as above.
     int Run(std::FILE* out, std::FILE* err);
 
     // Loads path with a fresh reader, decoder and console and the filter of options; safe to call from several
@@ -43,7 +47,7 @@ public:
 private:
     // The part of a recording's work that must follow input order: its output, its CSV file and its clip. Returns
     // false when something failed.
-    bool Report(const Loaded& loaded, std::FILE* out, std::string& messages) const;
+    bool Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const;
     bool WriteCsv(const Loaded& loaded, std::string& messages) const;
     bool CutClip(const Loaded& loaded, std::string& messages) const;
     // Whether path names one of the recordings of this run.

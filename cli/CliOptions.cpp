@@ -256,7 +256,7 @@ cannot be loaded ("can not open wav file", "PATH: can not open", "No data", "Not
 reported and the others are still read. The tool never creates a file named as a recording.
 
 Exit status: 0 when every recording was loaded and every file asked for was written (or left alone as
-described above), 1 when a recording could not be loaded or a file could not be written or cut,
-2 for a usage error.
+described above), 1 when a recording could not be loaded, a file could not be written or cut, or
+standard output could not be written ("standard output: can not write: REASON"), 2 for a usage error.
 )HELP";
 }
