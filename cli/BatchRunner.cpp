@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -30,7 +29,8 @@ void WriteText(std::FILE* file, const std::string& text)
 
 } // namespace
 
-CBatchRunner::CBatchRunner(const CCliOptions& options) : m_options(options)
+CBatchRunner::CBatchRunner(const CCliOptions& options, std::size_t workers, IWatcher* watcher)
+    : m_options(options), m_workers(workers), m_watcher(watcher)
 {
 }
 
@@ -68,8 +68,17 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
             m_recordingIds.emplace_back(st.st_dev, st.st_ino);
     }
 
-    std::vector<Loaded> results(count);
-    std::vector<bool> done(count, false);
+    // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
+    // each recording is loaded and reported in turn.
+    const std::size_t wanted = m_workers != 0 ? m_workers : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(count, wanted);
+    // Finished loads wait for their turn in a window of fixed size, so the memory of a run does not grow with the
+    // number of recordings: recording i is loaded only once every recording up to i - window is reported, and so
+    // takes the slot i % window that the earlier one has left.
+    const std::size_t window = std::max<std::size_t>(1, kWindowPerWorker * threads);
+    std::vector<Loaded> results(window);
+    std::vector<bool> done(window, false);
+    std::size_t held = 0; // finished loads waiting in the window
     std::size_t head = 0; // the recording being reported; everything before it is written out
     std::mutex lock;
     std::condition_variable changed;
@@ -88,20 +97,35 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
         };
         return LoadRecording(m_options.m_recordings[i], m_options, spill);
     };
-    std::atomic<std::size_t> next{0};
+    std::size_t next = 0;
     const auto work = [&]() {
-        for (std::size_t i = next++; i < count; i = next++) {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (next >= count)
+                    return;
+                i = next++;
+                // The recording being reported is always inside the window, so this never waits for itself.
+                if (i >= head + window) {
+                    if (m_watcher != nullptr)
+                        m_watcher->Waiting(i);
+                    changed.wait(guard, [&]() { return i < head + window; });
+                }
+            }
+            if (m_watcher != nullptr)
+                m_watcher->Loading(i);
             Loaded loaded = load(i);
             const std::lock_guard<std::mutex> guard(lock);
-            results[i] = std::move(loaded);
-            done[i] = true;
+            results[i % window] = std::move(loaded);
+            done[i % window] = true;
+            ++held;
+            if (m_watcher != nullptr)
+                m_watcher->Finished(i, held);
             changed.notify_all();
         }
     };
 
-    // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
-    // each recording is loaded and reported in turn.
-    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> workers;
     for (std::size_t t = 0; threads > 1 && t < threads; ++t) {
         try {
@@ -124,8 +148,11 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
             loaded = load(i);
         } else {
             std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [&]() { return done[i]; });
-            loaded = std::move(results[i]);
+            changed.wait(guard, [&]() { return done[i % window]; });
+            loaded = std::move(results[i % window]);
+            results[i % window] = Loaded();
+            done[i % window] = false;
+            --held;
         }
         std::string messages = std::move(loaded.m_report);
         if (loaded.m_ok && m_options.m_format == CCliOptions::Format::Table) {
