@@ -175,4 +175,46 @@ TEST(CliProgram, Program_ClosedOutputWithWriteCsv_ExportHoldsOnlyTheExport)
     EXPECT_EQ(ReadWholeFile(dir.File("x.csv")), csv.out);
 }
 
+struct SameRecordingCase {
+    const char* name;
+    const char* second; // how the second argument reaches the recording "rec.wav"
+};
+
+const SameRecordingCase kSameRecordingCases[] = {
+    {"SamePath", "rec.wav"},
+    {"HardLink", "hard.wav"},
+    {"SymbolicLink", "soft.wav"},
+};
+
+void PrintTo(const SameRecordingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SameRecordingTest : public testing::TestWithParam<SameRecordingCase> {};
+
+// Readers of one recording exclude each other today, so the later copy fails with "can not open"; the mend that
+// lets readers share a file enables this test.
+TEST_P(SameRecordingTest, DISABLED_Program_SameRecordingTwice_BothLoad)
+{
+    TempDir dir;
+    const std::string path = Demo(dir, "rec.wav");
+    ASSERT_EQ(::link(path.c_str(), dir.File("hard.wav").c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), dir.File("soft.wav").c_str()), 0);
+    const std::string second = dir.File(GetParam().second);
+    const ProgramRun one = RunCli(dir, {path});
+    ASSERT_EQ(one.code, 0);
+    const std::string table = one.out.substr(path.size());
+
+    const ProgramRun run = RunCli(dir, {path, second});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, path + table + "\n" + second + table);
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, SameRecordingTest, testing::ValuesIn(kSameRecordingCases),
+                         [](const testing::TestParamInfo<SameRecordingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
