@@ -129,7 +129,6 @@ private:
     DeviceBuffer m_hdr[2]{};
     DeviceBuffer* m_curHdr = nullptr;
     std::unique_ptr<ISoundDevice> m_hWaveIn;
-    int m_nextBuf = 0;
     std::unique_ptr<ISoundDevice> m_hWaveOut;
     std::unique_ptr<uint8_t[]> m_playBuf[2];
     WavHeader m_wavh{};

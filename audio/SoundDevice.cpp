@@ -231,7 +231,6 @@ bool CSound::OpenPlay(int dev, int ch, int bit, int smpl)
     m_wavh = header;
     m_hWaveOut = std::move(device);
     // Ready before the first buffer goes: one played back before the mode was set would never be refilled.
-    m_nextBuf = 0;
     m_mode = ModePlay;
     if (!m_hWaveOut->AddBuffer(&m_hdr[0]) || !m_hWaveOut->AddBuffer(&m_hdr[1])) {
         StopPlay();
@@ -255,14 +254,18 @@ void CSound::StopPlay()
         m_mode = ModeIdle;
 }
 
-void CSound::WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t, uintptr_t)
+void CSound::WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t)
 {
     auto* sound = static_cast<CSound*>(instance);
     if (sound == nullptr || sound->m_mode != ModePlay || message != kWomDone)
         return;
-    // The buffers come back in the order they went, so they are refilled strictly in turn.
-    DeviceBuffer& buffer = sound->m_hdr[sound->m_nextBuf];
-    sound->m_nextBuf ^= 1;
+    // The buffer refilled is the one the device gave back, never the next in turn: the device starts with the
+    // first buffer and may give it back before OpenPlay has handed it the second, and refilling by turn would
+    // then write into the second while the device still holds it and hand it over twice.
+    auto* const returned = reinterpret_cast<DeviceBuffer*>(param1);
+    if (returned != &sound->m_hdr[0] && returned != &sound->m_hdr[1])
+        return;
+    DeviceBuffer& buffer = *returned;
     const auto length = static_cast<size_t>(buffer.length);
     {
         std::lock_guard<std::mutex> hold(sound->m_queueLock);

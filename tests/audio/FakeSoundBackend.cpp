@@ -5,9 +5,9 @@
 #include <cstring>
 
 FakeSoundDevice::FakeSoundDevice(bool input, const WaveFormat& format, DeviceProc proc, void* instance,
-                                 bool freeRunning, std::shared_ptr<std::atomic<int>> live)
+                                 bool freeRunning, bool earlyFirst, std::shared_ptr<std::atomic<int>> live)
     : m_input(input), m_format(format), m_proc(proc), m_instance(instance), m_freeRunning(freeRunning),
-      m_live(std::move(live))
+      m_live(std::move(live)), m_earlyFirst(earlyFirst && !input)
 {
     ++*m_live;
     m_thread = std::thread([this] { Run(); });
@@ -21,15 +21,23 @@ FakeSoundDevice::~FakeSoundDevice()
 
 bool FakeSoundDevice::AddBuffer(DeviceBuffer* buffer)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
     if (m_closing || buffer == nullptr || buffer->length <= 0)
         return false;
+    if (std::find(m_held.begin(), m_held.end(), buffer) != m_held.end())
+        ++m_doubleHandOvers;
     buffer->recorded = 0;
     buffer->flags = kBufferQueued;
     m_held.push_back(buffer);
     if (!m_input && !m_freeRunning)
         m_handed.emplace_back(buffer->data, buffer->data + buffer->length);
     m_changed.notify_all();
+    if (m_earlyFirst) {
+        // The first buffer comes back, and its callback runs, before this call returns.
+        m_earlyFirst = false;
+        m_earlyPending = true;
+        m_changed.wait(hold, [this] { return !m_earlyPending || m_closing; });
+    }
     return true;
 }
 
@@ -99,6 +107,25 @@ std::vector<std::vector<uint8_t>> FakeSoundDevice::HandedOver()
     return m_handed;
 }
 
+std::vector<std::vector<uint8_t>> FakeSoundDevice::PlayLog()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_playLog;
+}
+
+int FakeSoundDevice::DoubleHandOvers()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_doubleHandOvers;
+}
+
+bool FakeSoundDevice::WaitForPlayed(size_t sounding, int silent)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    const auto played = [&] { return m_played.size() >= sounding && m_silent >= silent; };
+    return m_changed.wait_for(hold, std::chrono::seconds(10), [&] { return played() || m_closing; }) && played();
+}
+
 void FakeSoundDevice::Fill(DeviceBuffer* buffer)
 {
     const int align = std::max<int>(m_format.blockAlign, 1);
@@ -129,7 +156,7 @@ void FakeSoundDevice::Run()
         m_changed.wait(hold, [this] {
             const bool running = !m_stopped && (!m_input || m_started);
             return m_closing || m_resetWanted || m_endWanted ||
-                   (running && !m_held.empty() && (m_freeRunning || m_turnsWanted > 0));
+                   (running && !m_held.empty() && (m_freeRunning || m_turnsWanted > 0 || m_earlyPending));
         });
         if (m_closing)
             return;
@@ -158,14 +185,19 @@ void FakeSoundDevice::Run()
                 ++m_silent;
             else
                 m_played.emplace_back(buffer->data, buffer->data + buffer->length);
+            if (!m_freeRunning)
+                m_playLog.emplace_back(buffer->data, buffer->data + buffer->length);
         }
+        const bool early = m_earlyPending;
         hold.unlock();
         GiveBack(buffer, m_input ? buffer->length : 0);
         // A free-running output device would spin on silence; let the writer in.
         if (m_freeRunning && !m_input)
             std::this_thread::yield();
         hold.lock();
-        if (m_turnsWanted > 0)
+        if (early)
+            m_earlyPending = false;
+        else if (m_turnsWanted > 0)
             --m_turnsWanted;
         m_changed.notify_all();
     }
@@ -202,7 +234,7 @@ std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, int device, con
         return nullptr;
     m_lastNumber = device;
     m_lastFormat = format;
-    auto opened = std::make_unique<FakeSoundDevice>(input, format, proc, instance, m_freeRunning, m_live);
+    auto opened = std::make_unique<FakeSoundDevice>(input, format, proc, instance, m_freeRunning, m_earlyFirst, m_live);
     m_opened.push_back(opened.get());
     return opened;
 }

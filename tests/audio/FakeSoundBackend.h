@@ -18,8 +18,10 @@
 // 32-bit number, cut to the block align); an output device logs what each buffer held when it was played.
 class FakeSoundDevice final : public ISoundDevice {
 public:
+    // earlyFirst: an output device plays the first buffer it is given and hands it back at once, before the call
+    // that gave it returns (the callback may run that early on a real device).
     FakeSoundDevice(bool input, const WaveFormat& format, DeviceProc proc, void* instance, bool freeRunning,
-                    std::shared_ptr<std::atomic<int>> live);
+                    bool earlyFirst, std::shared_ptr<std::atomic<int>> live);
     ~FakeSoundDevice() override;
 
     bool AddBuffer(DeviceBuffer* buffer) override;
@@ -38,6 +40,13 @@ public:
     int SilentTurns();
     // Output: what each AddBuffer was handed, in order (only while logging hand-overs, which free running skips).
     std::vector<std::vector<uint8_t>> HandedOver();
+    // Output: every buffer played, silent ones too, in playing order (not kept while free running).
+    std::vector<std::vector<uint8_t>> PlayLog();
+    // How often a buffer was handed over while the device still held it.
+    int DoubleHandOvers();
+    // Output: waits until the device has played at least sounding buffers with sound and silent ones without.
+    // Returns false when that did not happen within a few seconds (or the device closed first).
+    bool WaitForPlayed(size_t sounding, int silent);
 
 private:
     void Run();
@@ -50,6 +59,8 @@ private:
     void* const m_instance;
     const bool m_freeRunning;
     const std::shared_ptr<std::atomic<int>> m_live;
+    bool m_earlyFirst;
+    bool m_earlyPending = false;
 
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -63,7 +74,9 @@ private:
     uint64_t m_nextFrame = 0;
     std::vector<std::vector<uint8_t>> m_played;
     std::vector<std::vector<uint8_t>> m_handed;
+    std::vector<std::vector<uint8_t>> m_playLog;
     int m_silent = 0;
+    int m_doubleHandOvers = 0;
     std::thread m_thread;
 };
 
@@ -81,6 +94,8 @@ public:
 
     // Devices opened from now on run free instead of waiting for Turn.
     void SetFreeRunning(bool on) { m_freeRunning = on; }
+    // Output devices opened from now on play their first buffer at once (see FakeSoundDevice).
+    void SetEarlyFirst(bool on) { m_earlyFirst = on; }
     // Devices refuse to open from now on.
     void SetRefusing(bool on) { m_refusing = on; }
     // The devices opened so far, in order (owned by their CSound; valid only while it keeps them open).
@@ -98,6 +113,7 @@ private:
     std::vector<std::string> m_inputs;
     std::vector<std::string> m_outputs;
     bool m_freeRunning = false;
+    bool m_earlyFirst = false;
     bool m_refusing = false;
     std::vector<FakeSoundDevice*> m_opened;
     int m_lastNumber = -1;
