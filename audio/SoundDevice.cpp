@@ -72,6 +72,9 @@ bool CSound::OpenCapture(const std::string& name, int ch, int bit, int smpl)
     // The mode is set before the device starts: a buffer that came back before it would be taken for the end.
     m_mode = ModeCapture;
     if (!m_hWaveIn->AddBuffer(m_curHdr) || !m_hWaveIn->Start()) {
+        // Out of the mode first: the buffer the device gives back as it stops ends a capture that never ran, so
+        // the callback must neither store it nor trace its end.
+        m_mode = ModeIdle;
         CloseCapture();
         return false;
     }

@@ -44,6 +44,8 @@ bool FakeSoundDevice::AddBuffer(DeviceBuffer* buffer)
 bool FakeSoundDevice::Start()
 {
     std::lock_guard<std::mutex> hold(m_lock);
+    if (m_startFailing)
+        return false;
     m_started = true;
     m_changed.notify_all();
     return !m_closing;
@@ -79,6 +81,12 @@ bool FakeSoundDevice::Turn(int count)
     m_changed.notify_all();
     return m_changed.wait_for(hold, std::chrono::seconds(5), [this] { return m_turnsWanted == 0 || m_closing; }) &&
            m_turnsWanted == 0;
+}
+
+void FakeSoundDevice::SetStartFailing(bool on)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_startFailing = on;
 }
 
 void FakeSoundDevice::EndCapture()
@@ -235,6 +243,7 @@ std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, int device, con
     m_lastNumber = device;
     m_lastFormat = format;
     auto opened = std::make_unique<FakeSoundDevice>(input, format, proc, instance, m_freeRunning, m_earlyFirst, m_live);
+    opened->SetStartFailing(m_startFailing);
     m_opened.push_back(opened.get());
     return opened;
 }

@@ -34,6 +34,8 @@ public:
     bool Turn(int count);
     // Stops capturing on the device's side, as a lost device does: the held buffer comes back cut short.
     void EndCapture();
+    // From now on Start fails, as for a device that is busy or went away.
+    void SetStartFailing(bool on);
 
     // Output: the buffers played that held any sound, in playing order, and the count of silent ones.
     std::vector<std::vector<uint8_t>> Played();
@@ -67,6 +69,7 @@ private:
     std::deque<DeviceBuffer*> m_held;
     int m_turnsWanted = 0;
     bool m_started = false;
+    bool m_startFailing = false;
     bool m_stopped = false;
     bool m_resetWanted = false;
     bool m_endWanted = false;
@@ -98,6 +101,8 @@ public:
     void SetEarlyFirst(bool on) { m_earlyFirst = on; }
     // Devices refuse to open from now on.
     void SetRefusing(bool on) { m_refusing = on; }
+    // Input devices opened from now on cannot start capturing.
+    void SetStartFailing(bool on) { m_startFailing = on; }
     // The devices opened so far, in order (owned by their CSound; valid only while it keeps them open).
     FakeSoundDevice* Device(size_t i) { return i < m_opened.size() ? m_opened[i] : nullptr; }
     size_t OpenedCount() const { return m_opened.size(); }
@@ -115,6 +120,7 @@ private:
     bool m_freeRunning = false;
     bool m_earlyFirst = false;
     bool m_refusing = false;
+    bool m_startFailing = false;
     std::vector<FakeSoundDevice*> m_opened;
     int m_lastNumber = -1;
     WaveFormat m_lastFormat{};

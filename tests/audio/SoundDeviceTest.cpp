@@ -421,6 +421,22 @@ TEST(Sound, OpenDevice_UnknownNameOrNumberOrRefusal_LeavesIdle)
     EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
 }
 
+TEST(Sound, OpenCapture_DeviceCannotStart_FailsWithoutEndTrace)
+{
+    // The buffer the device gives back as it is closed belongs to an open that never ran: it ends no capture.
+    TraceCollector trace;
+    FakeSoundBackend backend({"Mic"}, {});
+    backend.SetStartFailing(true);
+    {
+        CSound sound;
+        EXPECT_FALSE(sound.OpenCapture("Mic", 1, 16, 8000));
+        EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
+        EXPECT_EQ(backend.LiveDevices(), 0);
+        EXPECT_EQ(sound.RingCount(), 0);
+    }
+    EXPECT_EQ(trace.Count("wave end\n"), 0) << trace.Text();
+}
+
 TEST(Sound, OpenWhilePlaying_StopsThePlayerFirst)
 {
     TempDir dir;
