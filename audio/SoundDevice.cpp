@@ -49,20 +49,22 @@ bool CSound::OpenCapture(const std::string& name, int ch, int bit, int smpl)
 {
     FinishAny();
     const WavHeader header = BuildWavHeader(ch, bit, smpl);
-    const std::vector<std::string> names = GetInDevNames();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end())
+    // The device is opened as this one listing found it: a device plugged in or out before the open moves the
+    // others in the list, and a number alone would then name another one.
+    const std::vector<SoundDeviceEntry> devices = ISoundBackend::Current().InDevices();
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [&name](const SoundDeviceEntry& device) { return device.name == name; });
+    if (found == devices.end())
         return false;
     m_hWaveIn.reset();
-    m_devIndex = static_cast<int>(found - names.begin());
+    m_devIndex = static_cast<int>(found - devices.begin());
     if (!SetDeviceFormat(ch, bit, smpl))
         return false;
     const int64_t length = WholeBlocks(kCaptureSeconds, m_wfx.avgBytesPerSec, m_wfx.blockAlign);
     if (length < m_wfx.blockAlign || length * kRingBuffers > INT_MAX)
         return false;
 
-    std::unique_ptr<ISoundDevice> device =
-        ISoundBackend::Current().OpenIn(m_devIndex, m_wfx, &CSound::WaveInProc, this);
+    std::unique_ptr<ISoundDevice> device = ISoundBackend::Current().OpenIn(*found, m_wfx, &CSound::WaveInProc, this);
     if (!device)
         return false;
     SetUpBuffers(m_capBuf, static_cast<int>(length));
@@ -215,8 +217,9 @@ bool CSound::OpenPlay(int dev, int ch, int bit, int smpl)
 {
     FinishAny();
     const WavHeader header = BuildWavHeader(ch, bit, smpl);
-    const size_t count = GetOutDevNames().size();
-    if (dev < 0 || static_cast<size_t>(dev) >= count)
+    // As for capture, the device opened is the one this listing shows at that number.
+    const std::vector<SoundDeviceEntry> devices = ISoundBackend::Current().OutDevices();
+    if (dev < 0 || static_cast<size_t>(dev) >= devices.size())
         return false;
     m_hWaveOut.reset();
     m_devIndex = dev;
@@ -227,7 +230,7 @@ bool CSound::OpenPlay(int dev, int ch, int bit, int smpl)
         return false;
 
     std::unique_ptr<ISoundDevice> device =
-        ISoundBackend::Current().OpenOut(m_devIndex, m_wfx, &CSound::WaveOutProc, this);
+        ISoundBackend::Current().OpenOut(devices[static_cast<size_t>(dev)], m_wfx, &CSound::WaveOutProc, this);
     if (!device)
         return false;
     SetUpBuffers(m_playBuf, static_cast<int>(length));

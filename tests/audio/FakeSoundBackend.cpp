@@ -212,7 +212,7 @@ void FakeSoundDevice::Run()
 }
 
 FakeSoundBackend::FakeSoundBackend(std::vector<std::string> inputs, std::vector<std::string> outputs)
-    : m_inputs(std::move(inputs)), m_outputs(std::move(outputs))
+    : m_inputs(Entries(inputs, {})), m_outputs(Entries(outputs, {}))
 {
     m_previous = ISoundBackend::Install(this);
 }
@@ -222,28 +222,61 @@ FakeSoundBackend::~FakeSoundBackend()
     ISoundBackend::Install(m_previous);
 }
 
-std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenIn(int device, const WaveFormat& format, DeviceProc proc,
-                                                       void* instance)
+std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenIn(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                       DeviceProc proc, void* instance)
 {
     return Open(true, device, format, proc, instance);
 }
 
-std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenOut(int device, const WaveFormat& format, DeviceProc proc,
-                                                        void* instance)
+std::unique_ptr<ISoundDevice> FakeSoundBackend::OpenOut(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                        DeviceProc proc, void* instance)
 {
     return Open(false, device, format, proc, instance);
 }
 
-std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, int device, const WaveFormat& format, DeviceProc proc,
-                                                     void* instance)
+std::unique_ptr<ISoundDevice> FakeSoundBackend::Open(bool input, const SoundDeviceEntry& device,
+                                                     const WaveFormat& format, DeviceProc proc, void* instance)
 {
-    const size_t count = input ? m_inputs.size() : m_outputs.size();
-    if (m_refusing || device < 0 || static_cast<size_t>(device) >= count)
+    const std::vector<SoundDeviceEntry>& list = input ? m_inputs : m_outputs;
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&device](const SoundDeviceEntry& entry) { return entry.id == device.id; });
+    if (m_refusing || found == list.end())
         return nullptr;
-    m_lastNumber = device;
+    m_lastNumber = static_cast<int>(found - list.begin());
+    m_lastName = found->name;
     m_lastFormat = format;
     auto opened = std::make_unique<FakeSoundDevice>(input, format, proc, instance, m_freeRunning, m_earlyFirst, m_live);
     opened->SetStartFailing(m_startFailing);
     m_opened.push_back(opened.get());
     return opened;
+}
+
+void FakeSoundBackend::ChangeListsAfterNextListing(std::vector<std::string> inputs, std::vector<std::string> outputs)
+{
+    m_changeAfterListing = true;
+    m_nextInputs = std::move(inputs);
+    m_nextOutputs = std::move(outputs);
+}
+
+std::vector<SoundDeviceEntry> FakeSoundBackend::Listed(const std::vector<SoundDeviceEntry>& list)
+{
+    std::vector<SoundDeviceEntry> listed = list;
+    if (m_changeAfterListing) {
+        m_changeAfterListing = false;
+        m_inputs = Entries(m_nextInputs, m_inputs);
+        m_outputs = Entries(m_nextOutputs, m_outputs);
+    }
+    return listed;
+}
+
+std::vector<SoundDeviceEntry> FakeSoundBackend::Entries(const std::vector<std::string>& names,
+                                                        const std::vector<SoundDeviceEntry>& before)
+{
+    std::vector<SoundDeviceEntry> entries;
+    for (const std::string& name : names) {
+        const auto kept = std::find_if(before.begin(), before.end(),
+                                       [&name](const SoundDeviceEntry& entry) { return entry.name == name; });
+        entries.push_back({name, kept != before.end() ? kept->id : "fake-device-" + std::to_string(m_nextId++)});
+    }
+    return entries;
 }

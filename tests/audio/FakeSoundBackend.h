@@ -88,11 +88,11 @@ public:
     FakeSoundBackend(std::vector<std::string> inputs, std::vector<std::string> outputs);
     ~FakeSoundBackend() override;
 
-    std::vector<std::string> GetInDevNames() override { return m_inputs; }
-    std::vector<std::string> GetOutDevNames() override { return m_outputs; }
-    std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc,
+    std::vector<SoundDeviceEntry> InDevices() override { return Listed(m_inputs); }
+    std::vector<SoundDeviceEntry> OutDevices() override { return Listed(m_outputs); }
+    std::unique_ptr<ISoundDevice> OpenIn(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
                                          void* instance) override;
-    std::unique_ptr<ISoundDevice> OpenOut(int device, const WaveFormat& format, DeviceProc proc,
+    std::unique_ptr<ISoundDevice> OpenOut(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
                                           void* instance) override;
 
     // Devices opened from now on run free instead of waiting for Turn.
@@ -103,26 +103,40 @@ public:
     void SetRefusing(bool on) { m_refusing = on; }
     // Input devices opened from now on cannot start capturing.
     void SetStartFailing(bool on) { m_startFailing = on; }
+    // Right after the next listing of either kind the lists become these, as when devices are plugged in or out
+    // between a listing and an open. A name that was listed before stays the same device (keeps its id).
+    void ChangeListsAfterNextListing(std::vector<std::string> inputs, std::vector<std::string> outputs);
     // The devices opened so far, in order (owned by their CSound; valid only while it keeps them open).
     FakeSoundDevice* Device(size_t i) { return i < m_opened.size() ? m_opened[i] : nullptr; }
     size_t OpenedCount() const { return m_opened.size(); }
     // Devices opened and not yet destroyed.
     int LiveDevices() const { return m_live->load(); }
+    // The place in its list, at the time it opened, of the device opened last.
     int LastDeviceNumber() const { return m_lastNumber; }
+    // The name of the device opened last, as the list had it when it opened.
+    const std::string& LastDeviceName() const { return m_lastName; }
     const WaveFormat& LastFormat() const { return m_lastFormat; }
 
 private:
-    std::unique_ptr<ISoundDevice> Open(bool input, int device, const WaveFormat& format, DeviceProc proc,
-                                       void* instance);
+    std::unique_ptr<ISoundDevice> Open(bool input, const SoundDeviceEntry& device, const WaveFormat& format,
+                                       DeviceProc proc, void* instance);
+    std::vector<SoundDeviceEntry> Listed(const std::vector<SoundDeviceEntry>& list);
+    std::vector<SoundDeviceEntry> Entries(const std::vector<std::string>& names,
+                                          const std::vector<SoundDeviceEntry>& before);
 
-    std::vector<std::string> m_inputs;
-    std::vector<std::string> m_outputs;
+    int m_nextId = 0;
+    std::vector<SoundDeviceEntry> m_inputs;
+    std::vector<SoundDeviceEntry> m_outputs;
     bool m_freeRunning = false;
     bool m_earlyFirst = false;
     bool m_refusing = false;
     bool m_startFailing = false;
+    bool m_changeAfterListing = false;
+    std::vector<std::string> m_nextInputs;
+    std::vector<std::string> m_nextOutputs;
     std::vector<FakeSoundDevice*> m_opened;
     int m_lastNumber = -1;
+    std::string m_lastName;
     WaveFormat m_lastFormat{};
     std::shared_ptr<std::atomic<int>> m_live = std::make_shared<std::atomic<int>>(0);
     ISoundBackend* m_previous = nullptr;

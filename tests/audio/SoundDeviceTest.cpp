@@ -421,6 +421,65 @@ TEST(Sound, OpenDevice_UnknownNameOrNumberOrRefusal_LeavesIdle)
     EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
 }
 
+struct DeviceChoiceCase {
+    const char* name;
+    bool capture;                    // OpenCapture by name, else OpenPlay by number
+    std::vector<std::string> before; // the list the open reads
+    std::vector<std::string> after;  // the list from just after that reading on
+    const char* wanted;              // capture: the name asked for
+    int number;                      // play: the number asked for
+    const char* opened;              // the device that must open; null when the open must fail
+};
+
+const DeviceChoiceCase kDeviceChoiceCases[] = {
+    {"Capture_ListUnchanged", true, {"Line", "Mic"}, {"Line", "Mic"}, "Mic", 0, "Mic"},
+    {"Capture_DevicePluggedInFront_OpensTheNamedOne",
+     true,
+     {"Line", "Mic"},
+     {"USB Headset", "Line", "Mic"},
+     "Mic",
+     0,
+     "Mic"},
+    {"Capture_DeviceUnplugged_Fails", true, {"Line", "Mic"}, {"Line"}, "Mic", 0, nullptr},
+    {"Play_ListUnchanged", false, {"Speakers", "Headphones"}, {"Speakers", "Headphones"}, "", 1, "Headphones"},
+    {"Play_DevicePluggedInFront_OpensTheListedOne",
+     false,
+     {"Speakers", "Headphones"},
+     {"HDMI", "Speakers", "Headphones"},
+     "",
+     1,
+     "Headphones"},
+    {"Play_DeviceBeforeItUnplugged_OpensTheListedOne", false, {"HDMI", "Speakers"}, {"Speakers"}, "", 1, "Speakers"},
+    {"Play_DeviceUnplugged_Fails", false, {"Speakers", "Headphones"}, {"Speakers"}, "", 1, nullptr},
+};
+
+void PrintTo(const DeviceChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DeviceChoiceTest : public testing::TestWithParam<DeviceChoiceCase> {};
+
+TEST_P(DeviceChoiceTest, OpenDevice_ListChangesBeforeTheOpen_OpensTheDeviceFoundOrNone)
+{
+    const DeviceChoiceCase& c = GetParam();
+    FakeSoundBackend backend(c.capture ? c.before : std::vector<std::string>{},
+                             c.capture ? std::vector<std::string>{} : c.before);
+    backend.ChangeListsAfterNextListing(c.capture ? c.after : std::vector<std::string>{},
+                                        c.capture ? std::vector<std::string>{} : c.after);
+    CSound sound;
+    const bool opened = c.capture ? sound.OpenCapture(c.wanted, 1, 16, 8000) : sound.OpenPlay(c.number, 1, 16, 8000);
+    ASSERT_EQ(opened, c.opened != nullptr);
+    if (opened) {
+        EXPECT_EQ(backend.LastDeviceName(), c.opened);
+    } else {
+        EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
+        EXPECT_EQ(backend.LiveDevices(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, DeviceChoiceTest, testing::ValuesIn(kDeviceChoiceCases), NameOf<DeviceChoiceCase>);
+
 TEST(Sound, OpenCapture_DeviceCannotStart_FailsWithoutEndTrace)
 {
     // The buffer the device gives back as it is closed belongs to an open that never ran: it ends no capture.
