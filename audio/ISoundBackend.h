@@ -7,23 +7,35 @@
 #include "audio/ISoundDevice.h"
 #include "audio/WaveFormat.h"
 
-// The sound system as CSound sees it: lists of input and output device names and the opening of a device by its
-// place in that list. The process has one current backend; until a program installs one (the window program
-// installs the Qt Multimedia backend at start) it is a backend that lists no devices and opens none.
+// A sound device as the system listed it: the name shown for it, and the system's own key for that one device,
+// which stays with it while other devices are plugged in or out (its place in the list does not).
+struct SoundDeviceEntry {
+    std::string name;
+    std::string id;
+};
+
+// The sound system as CSound sees it: lists of input and output devices and the opening of a device listed there.
+// The process has one current backend; until a program installs one (the window program installs the Qt
+// Multimedia backend at start) it is a backend that lists no devices and opens none.
 class ISoundBackend {
 public:
     virtual ~ISoundBackend() = default;
-    // The names of the input devices, in device-number order; empty when there are none or the system can't say.
-    virtual std::vector<std::string> GetInDevNames() = 0;
-    // The names of the output devices, in device-number order; empty when there are none or the system can't say.
-    virtual std::vector<std::string> GetOutDevNames() = 0;
-    // Opens input device number device for format; its buffers come back through proc with instance. Returns null
-    // when there is no such device or it refuses the format.
-    virtual std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc,
-                                                 void* instance) = 0;
-    // Opens output device number device for format, as OpenIn does. Returns null on the same failures.
-    virtual std::unique_ptr<ISoundDevice> OpenOut(int device, const WaveFormat& format, DeviceProc proc,
-                                                  void* instance) = 0;
+    // The input devices, in device-number order; empty when there are none or the system can't say.
+    virtual std::vector<SoundDeviceEntry> InDevices() = 0;
+    // The output devices, in device-number order; empty when there are none or the system can't say.
+    virtual std::vector<SoundDeviceEntry> OutDevices() = 0;
+    // Opens the input device listed as device (found by its id, wherever the list holds it now) for format; its
+    // buffers come back through proc with instance. Returns null when no input device has that id any more or the
+    // device refuses the format.
+    virtual std::unique_ptr<ISoundDevice> OpenIn(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                 DeviceProc proc, void* instance) = 0;
+    // Opens the output device listed as device, as OpenIn does. Returns null on the same failures.
+    virtual std::unique_ptr<ISoundDevice> OpenOut(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                  DeviceProc proc, void* instance) = 0;
+
+    // The names of InDevices and OutDevices, in the same order.
+    std::vector<std::string> GetInDevNames();
+    std::vector<std::string> GetOutDevNames();
 
     // The current backend.
     static ISoundBackend& Current();

@@ -60,12 +60,13 @@ public:
 
     // Starts capturing from the input device called name (exactly) into a ring of one and a half seconds, read
     // back with ReadMono or ReadStereo. Returns false, leaving the object idle, when no input device has that name,
-    // the format is unusable (under 1 channel, under 8 bits, under 1 Hz, or too big for the ring) or the device
-    // refuses it.
+    // the format is unusable (under 1 channel, under 8 bits, under 1 Hz, or too big for the ring), the device found
+    // is gone by the time it is opened, refuses the format or cannot start.
     bool OpenCapture(const std::string& name, int ch, int bit, int smpl);
     // Starts playing to output device number dev (its place in GetOutDevNames), fed through WriteMono; silence is
     // played while nothing waits. Returns false, leaving the object idle, when dev is not a listed device, the
-    // format is unusable or the device refuses it. Playback runs until the object goes or opens something else.
+    // format is unusable, or the device listed there is gone by the time it is opened or refuses the format.
+    // Playback runs until the object goes or opens something else.
     bool OpenPlay(int dev, int ch, int bit, int smpl);
 
     // Reads n frames of a 2-channel 16-bit file or capture, splitting left and right. From a file: returns n, or 0
@@ -142,7 +143,6 @@ private:
     DeviceBuffer m_hdr[2]{};
     DeviceBuffer* m_curHdr = nullptr;
     std::unique_ptr<ISoundDevice> m_hWaveIn;
-    int m_nextBuf = 0;
     std::unique_ptr<ISoundDevice> m_hWaveOut;
     std::unique_ptr<uint8_t[]> m_playBuf[2];
     WavHeader m_wavh{};

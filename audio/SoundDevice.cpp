@@ -49,20 +49,22 @@ bool CSound::OpenCapture(const std::string& name, int ch, int bit, int smpl)
 {
     FinishAny();
     const WavHeader header = BuildWavHeader(ch, bit, smpl);
-    const std::vector<std::string> names = GetInDevNames();
-    const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end())
+    // The device is opened as this one listing found it: a device plugged in or out before the open moves the
+    // others in the list, and a number alone would then name another one.
+    const std::vector<SoundDeviceEntry> devices = ISoundBackend::Current().InDevices();
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [&name](const SoundDeviceEntry& device) { return device.name == name; });
+    if (found == devices.end())
         return false;
     m_hWaveIn.reset();
-    m_devIndex = static_cast<int>(found - names.begin());
+    m_devIndex = static_cast<int>(found - devices.begin());
     if (!SetDeviceFormat(ch, bit, smpl))
         return false;
     const int64_t length = WholeBlocks(kCaptureSeconds, m_wfx.avgBytesPerSec, m_wfx.blockAlign);
     if (length < m_wfx.blockAlign || length * kRingBuffers > INT_MAX)
         return false;
 
-    std::unique_ptr<ISoundDevice> device =
-        ISoundBackend::Current().OpenIn(m_devIndex, m_wfx, &CSound::WaveInProc, this);
+    std::unique_ptr<ISoundDevice> device = ISoundBackend::Current().OpenIn(*found, m_wfx, &CSound::WaveInProc, this);
     if (!device)
         return false;
     SetUpBuffers(m_capBuf, static_cast<int>(length));
@@ -72,6 +74,9 @@ bool CSound::OpenCapture(const std::string& name, int ch, int bit, int smpl)
     // The mode is set before the device starts: a buffer that came back before it would be taken for the end.
     m_mode = ModeCapture;
     if (!m_hWaveIn->AddBuffer(m_curHdr) || !m_hWaveIn->Start()) {
+        // Out of the mode first: the buffer the device gives back as it stops ends a capture that never ran, so
+        // the callback must neither store it nor trace its end.
+        m_mode = ModeIdle;
         CloseCapture();
         return false;
     }
@@ -212,8 +217,9 @@ bool CSound::OpenPlay(int dev, int ch, int bit, int smpl)
 {
     FinishAny();
     const WavHeader header = BuildWavHeader(ch, bit, smpl);
-    const size_t count = GetOutDevNames().size();
-    if (dev < 0 || static_cast<size_t>(dev) >= count)
+    // As for capture, the device opened is the one this listing shows at that number.
+    const std::vector<SoundDeviceEntry> devices = ISoundBackend::Current().OutDevices();
+    if (dev < 0 || static_cast<size_t>(dev) >= devices.size())
         return false;
     m_hWaveOut.reset();
     m_devIndex = dev;
@@ -224,14 +230,13 @@ bool CSound::OpenPlay(int dev, int ch, int bit, int smpl)
         return false;
 
     std::unique_ptr<ISoundDevice> device =
-        ISoundBackend::Current().OpenOut(m_devIndex, m_wfx, &CSound::WaveOutProc, this);
+        ISoundBackend::Current().OpenOut(devices[static_cast<size_t>(dev)], m_wfx, &CSound::WaveOutProc, this);
     if (!device)
         return false;
     SetUpBuffers(m_playBuf, static_cast<int>(length));
     m_wavh = header;
     m_hWaveOut = std::move(device);
     // Ready before the first buffer goes: one played back before the mode was set would never be refilled.
-    m_nextBuf = 0;
     m_mode = ModePlay;
     if (!m_hWaveOut->AddBuffer(&m_hdr[0]) || !m_hWaveOut->AddBuffer(&m_hdr[1])) {
         StopPlay();
@@ -255,14 +260,18 @@ void CSound::StopPlay()
         m_mode = ModeIdle;
 }
 
-void CSound::WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t, uintptr_t)
+void CSound::WaveOutProc(ISoundDevice* device, unsigned message, void* instance, uintptr_t param1, uintptr_t)
 {
     auto* sound = static_cast<CSound*>(instance);
     if (sound == nullptr || sound->m_mode != ModePlay || message != kWomDone)
         return;
-    // The buffers come back in the order they went, so they are refilled strictly in turn.
-    DeviceBuffer& buffer = sound->m_hdr[sound->m_nextBuf];
-    sound->m_nextBuf ^= 1;
+    // The buffer refilled is the one the device gave back, never the next in turn: the device starts with the
+    // first buffer and may give it back before OpenPlay has handed it the second, and refilling by turn would
+    // then write into the second while the device still holds it and hand it over twice.
+    auto* const returned = reinterpret_cast<DeviceBuffer*>(param1);
+    if (returned != &sound->m_hdr[0] && returned != &sound->m_hdr[1])
+        return;
+    DeviceBuffer& buffer = *returned;
     const auto length = static_cast<size_t>(buffer.length);
     {
         std::lock_guard<std::mutex> hold(sound->m_queueLock);

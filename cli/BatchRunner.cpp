@@ -1,7 +1,6 @@
 #include "cli/BatchRunner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -29,7 +28,8 @@ void WriteText(std::FILE* file, const std::string& text)
 
 } // namespace
 
-CBatchRunner::CBatchRunner(const CCliOptions& options) : m_options(options)
+CBatchRunner::CBatchRunner(const CCliOptions& options, std::size_t workers, IWatcher* watcher)
+    : m_options(options), m_workers(workers), m_watcher(watcher)
 {
 }
 
@@ -52,6 +52,12 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
 
 int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 {
+    CCheckedOutput checked(out, err);
+    return Run(checked, err);
+}
+
+int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
+{
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
@@ -60,8 +66,17 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
             m_recordingIds.push_back(info.id);
     }
 
-    std::vector<Loaded> results(count);
-    std::vector<bool> done(count, false);
+    // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
+    // each recording is loaded and reported in turn.
+    const std::size_t wanted = m_workers != 0 ? m_workers : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>(count, wanted);
+    // Finished loads wait for their turn in a window of fixed size, so the memory of a run does not grow with the
+    // number of recordings: recording i is loaded only once every recording up to i - window is reported, and so
+    // takes the slot i % window that the earlier one has left.
+    const std::size_t window = std::max<std::size_t>(1, kWindowPerWorker * threads);
+    std::vector<Loaded> results(window);
+    std::vector<bool> done(window, false);
+    std::size_t held = 0; // finished loads waiting in the window
     std::size_t head = 0; // the recording being reported; everything before it is written out
     std::mutex lock;
     std::condition_variable changed;
@@ -80,20 +95,35 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
         };
         return LoadRecording(m_options.m_recordings[i], m_options, spill);
     };
-    std::atomic<std::size_t> next{0};
+    std::size_t next = 0;
     const auto work = [&]() {
-        for (std::size_t i = next++; i < count; i = next++) {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (next >= count)
+                    return;
+                i = next++;
+                // The recording being reported is always inside the window, so this never waits for itself.
+                if (i >= head + window) {
+                    if (m_watcher != nullptr)
+                        m_watcher->Waiting(i);
+                    changed.wait(guard, [&]() { return i < head + window; });
+                }
+            }
+            if (m_watcher != nullptr)
+                m_watcher->Loading(i);
             Loaded loaded = load(i);
             const std::lock_guard<std::mutex> guard(lock);
-            results[i] = std::move(loaded);
-            done[i] = true;
+            results[i % window] = std::move(loaded);
+            done[i % window] = true;
+            ++held;
+            if (m_watcher != nullptr)
+                m_watcher->Finished(i, held);
             changed.notify_all();
         }
     };
 
-    // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
-    // each recording is loaded and reported in turn.
-    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> workers;
     for (std::size_t t = 0; threads > 1 && t < threads; ++t) {
         try {
@@ -116,33 +146,37 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
             loaded = load(i);
         } else {
             std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [&]() { return done[i]; });
-            loaded = std::move(results[i]);
+            changed.wait(guard, [&]() { return done[i % window]; });
+            loaded = std::move(results[i % window]);
+            results[i % window] = Loaded();
+            done[i % window] = false;
+            --held;
         }
         std::string messages = std::move(loaded.m_report);
         if (loaded.m_ok && m_options.m_format == CCliOptions::Format::Table) {
             if (tablePrinted)
-                std::fputc('\n', out);
+                out.Write("\n");
             tablePrinted = true;
         }
         if (!loaded.m_ok || !Report(loaded, out, messages))
             ok = false;
-        std::fflush(out);
+        // Output that cannot be written fails the run; the files asked for are still written.
+        out.Flush();
         WriteText(err, messages);
         std::fflush(err);
     }
     for (std::thread& worker : workers)
         worker.join();
-    return ok ? 0 : 1;
+    return ok && !out.Failed() ? 0 : 1;
 }
 
-bool CBatchRunner::Report(const Loaded& loaded, std::FILE* out, std::string& messages) const
+bool CBatchRunner::Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const
 {
     if (m_options.m_format == CCliOptions::Format::Csv) {
-        WriteText(out, CsvText(loaded.m_shownLogs));
+        out.Write(CsvText(loaded.m_shownLogs));
     } else {
-        WriteText(out, loaded.m_wavPath + "\n");
-        WriteText(out, FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
+        out.Write(PrintableText(loaded.m_wavPath) + "\n");
+        out.Write(FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
     }
     // A list cut short by a read error is printed, but it is not the recording's log: no export is made from it
     // (it could replace a whole one) and the run fails.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/LogItem.h"
 #include "fileio/FileTypes.h"
@@ -26,11 +27,34 @@ public:
         bool m_incomplete = false; // reading failed before the end of the recording
     };
 
-    // options must outlive the runner.
-    explicit CBatchRunner(const CCliOptions& options);
+    // What a test may learn of a run as it goes, and where it may hold a load back. Loading is called on a loading
+    // thread before it loads and may block; Finished and Waiting are called with the runner's lock held and must
+    // return at once without calling the runner. None is called when the recordings are loaded in turn.
+    class IWatcher {
+    public:
+        virtual ~IWatcher() = default;
+        // A loading thread is about to load recording index.
+        virtual void Loading(std::size_t index) = 0;
+        // Recording index is loaded; held is the number of finished loads not yet reported, this one included.
+        virtual void Finished(std::size_t index, std::size_t held) = 0;
+        // A loading thread waits before it loads recording index, because the window of loads ahead of the
+        // report is full.
+        virtual void Waiting(std::size_t index) = 0;
+    };
+
+    // Loads not yet reported, per loading thread: a loading thread waits before it starts one beyond that window.
+    static constexpr std::size_t kWindowPerWorker = 2;
+
+    // options, and watcher when given, must outlive the runner. workers is the number of loading threads, 0 for
+    // one per hardware thread; with one (or one recording) every recording is loaded and reported in turn on the
+    // thread that runs the batch.
+    explicit CBatchRunner(const CCliOptions& options, std::size_t workers = 0, IWatcher* watcher = nullptr);
 
     // Loads and reports every recording: tables or CSV text to out, trace and messages to err. Returns the exit
-    // status: 1 when a recording could not be loaded or a file asked for could not be written or cut, else 0.
+    // status: 1 when a recording could not be loaded, a file asked for could not be written or cut, or out could
+    // not be written (told on err), else 0. out is flushed after every recording and left open.
+    int Run(CCheckedOutput& out, std::FILE* err);
+    // Run with out checked, as above.
     int Run(std::FILE* out, std::FILE* err);
 
     // Loads path with a fresh reader, decoder and console and the filter of options; safe to call from several
@@ -43,13 +67,15 @@ public:
 private:
     // The part of a recording's work that must follow input order: its output, its CSV file and its clip. Returns
     // false when something failed.
-    bool Report(const Loaded& loaded, std::FILE* out, std::string& messages) const;
+    bool Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const;
     bool WriteCsv(const Loaded& loaded, std::string& messages) const;
     bool CutClip(const Loaded& loaded, std::string& messages) const;
     // Whether path names one of the recordings of this run.
     bool IsRecording(const std::string& path) const;
 
     const CCliOptions& m_options;
+    std::size_t m_workers;
+    IWatcher* m_watcher;
     // Device and inode of every recording that exists, taken once per run.
     std::vector<FileId> m_recordingIds;
 };

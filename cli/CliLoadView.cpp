@@ -11,8 +11,13 @@ CCliLoadView::CCliLoadView(const std::string& path, std::string& report, const C
 
 void CCliLoadView::ShowMessage(const std::string& text)
 {
-    m_report += m_path;
-    m_report += ": ";
+    // Some of the load's messages name the path already ("%s: can not open"); one path per line is enough.
+    const bool namesPath =
+        text.size() > m_path.size() && text.compare(0, m_path.size(), m_path) == 0 && text[m_path.size()] == ':';
+    if (!namesPath) {
+        m_report += m_path;
+        m_report += ": ";
+    }
     m_report += text;
     m_report += '\n';
 }

@@ -10,8 +10,9 @@
 #include "loglist/LogFilter.h"
 
 // The load's window for kolvane-cli: messages become "PATH: message" lines in the recording's report (the same
-// text the trace goes to, so they keep their place in it), the filter pass applies the filter of the command line,
-// and the progress window, the controls and the message pump have nothing to do.
+// text the trace goes to, so they keep their place in it), except that a message which starts with "PATH:" already
+// stands as it is; the filter pass applies the filter of the command line, and the progress window, the controls
+// and the message pump have nothing to do.
 class CCliLoadView : public ILoadView {
 public:
     // Above this size the report is handed to spill between blocks, so a trace full of frame errors cannot take

@@ -218,9 +218,12 @@ Output (standard output):
   --format table   the default: for each recording a line with its path, then a table of the shown
                    entries (No. is the row number from 1; columns Start, End, Frequency(MHz), Level,
                    Mode, Audio Start, Audio Length, Infomation), then a line "SHOWN/ALL log(s)".
-                   Recordings are separated by an empty line.
+                   Recordings are separated by an empty line. Control characters (bytes below
+                   0x20, and 0x7F) in a path or a text are shown as \xNN, so a recording cannot
+                   clear the screen or ring the bell.
   --format csv     for each recording exactly the bytes of its CSV export file: the header line, one
                    line per shown entry, CR LF line ends (the header alone when nothing is shown).
+                   Texts are written byte for byte, as they are in the file.
 
 Filters (none given shows everything, as after loading a recording in the window):
   --modes LIST     show only these modes, a comma-separated list of ANALOG, P25, D-STAR, EJ-47,
@@ -253,7 +256,7 @@ cannot be loaded ("can not open wav file", "PATH: can not open", "No data", "Not
 reported and the others are still read. The tool never creates a file named as a recording.
 
 Exit status: 0 when every recording was loaded and every file asked for was written (or left alone as
-described above), 1 when a recording could not be loaded or a file could not be written or cut,
-2 for a usage error.
+described above), 1 when a recording could not be loaded, a file could not be written or cut, or
+standard output could not be written ("standard output: can not write: REASON"), 2 for a usage error.
 )HELP";
 }

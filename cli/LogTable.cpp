@@ -1,6 +1,8 @@
 #include "cli/LogTable.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <string_view>
 
 #include "loglist/LogFilter.h"
@@ -10,10 +12,10 @@ namespace {
 constexpr std::string_view kRowTitle = "No.";
 constexpr std::string_view kGap = "  ";
 
-std::string_view Field(const LogItem& item, int column)
+std::string Field(const LogItem& item, int column)
 {
     const auto field = static_cast<std::size_t>(kColumnOrder[column]);
-    return field < item.size() ? std::string_view(item[field]) : std::string_view();
+    return field < item.size() ? PrintableText(item[field]) : std::string();
 }
 
 void AppendPadded(std::string& out, std::string_view text, std::size_t width, bool right)
@@ -42,14 +44,38 @@ void AppendRow(std::string& out, std::string_view number, const std::string_view
 
 } // namespace
 
+std::string PrintableText(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string FormatLogTable(const LogList& shown, std::size_t all)
 {
+    // The texts as printed, once: the widths are those of the escaped texts.
+    std::vector<std::array<std::string, kLogFieldCount>> rows(shown.size());
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        for (int c = 0; c < kLogFieldCount; ++c)
+            rows[r][static_cast<std::size_t>(c)] = Field(shown[r], c);
+    }
     const std::string lastRow = std::to_string(shown.size());
     std::size_t widths[kLogFieldCount + 1] = {std::max(kRowTitle.size(), lastRow.size())};
     for (int c = 0; c < kLogFieldCount; ++c) {
         widths[c + 1] = std::string_view(kColumnTitles[c]).size();
-        for (const LogItem& item : shown)
-            widths[c + 1] = std::max(widths[c + 1], Field(item, c).size());
+        for (const auto& row : rows)
+            widths[c + 1] = std::max(widths[c + 1], row[static_cast<std::size_t>(c)].size());
     }
 
     std::string out;
@@ -57,9 +83,9 @@ std::string FormatLogTable(const LogList& shown, std::size_t all)
     for (int c = 0; c < kLogFieldCount; ++c)
         cells[c] = kColumnTitles[c];
     AppendRow(out, kRowTitle, cells, widths);
-    for (std::size_t r = 0; r < shown.size(); ++r) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < kLogFieldCount; ++c)
-            cells[c] = Field(shown[r], c);
+            cells[c] = rows[r][static_cast<std::size_t>(c)];
         AppendRow(out, std::to_string(r + 1), cells, widths);
     }
     out += CLogFilter::CountText(shown.size(), all);

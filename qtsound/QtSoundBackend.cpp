@@ -57,52 +57,61 @@ bool QtSoundBackend::ToQtFormat(const WaveFormat& wave, QAudioFormat& format)
     return true;
 }
 
-std::vector<std::string> QtSoundBackend::Names(bool input)
+std::vector<SoundDeviceEntry> QtSoundBackend::Devices(bool input)
 {
-    std::vector<std::string> names;
-    m_thread.Run([&names, input] {
+    std::vector<SoundDeviceEntry> entries;
+    m_thread.Run([&entries, input] {
         const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
-        for (const QAudioDevice& device : devices)
-            names.push_back(DeviceName(device.description()));
+        for (const QAudioDevice& device : devices) {
+            const QByteArray id = device.id();
+            entries.push_back({DeviceName(device.description()), std::string(id.constData(), id.size())});
+        }
     });
-    return names;
+    return entries;
 }
 
-std::vector<std::string> QtSoundBackend::GetInDevNames()
+std::vector<SoundDeviceEntry> QtSoundBackend::InDevices()
 {
-    return Names(true);
+    return Devices(true);
 }
 
-std::vector<std::string> QtSoundBackend::GetOutDevNames()
+std::vector<SoundDeviceEntry> QtSoundBackend::OutDevices()
 {
-    return Names(false);
+    return Devices(false);
 }
 
-std::unique_ptr<ISoundDevice> QtSoundBackend::OpenIn(int device, const WaveFormat& format, DeviceProc proc,
-                                                     void* instance)
+std::unique_ptr<ISoundDevice> QtSoundBackend::OpenIn(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                     DeviceProc proc, void* instance)
 {
     return Open<QtInputDevice>(device, format, proc, instance);
 }
 
-std::unique_ptr<ISoundDevice> QtSoundBackend::OpenOut(int device, const WaveFormat& format, DeviceProc proc,
-                                                      void* instance)
+std::unique_ptr<ISoundDevice> QtSoundBackend::OpenOut(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                      DeviceProc proc, void* instance)
 {
     return Open<QtOutputDevice>(device, format, proc, instance);
 }
 
 template <class Device>
-std::unique_ptr<ISoundDevice> QtSoundBackend::Open(int device, const WaveFormat& format, DeviceProc proc,
-                                                   void* instance)
+std::unique_ptr<ISoundDevice> QtSoundBackend::Open(const SoundDeviceEntry& device, const WaveFormat& format,
+                                                   DeviceProc proc, void* instance)
 {
     constexpr bool input = std::is_same_v<Device, QtInputDevice>;
     QAudioFormat qtFormat;
-    if (proc == nullptr || device < 0 || !ToQtFormat(format, qtFormat))
+    if (proc == nullptr || !ToQtFormat(format, qtFormat))
         return nullptr;
     auto opened = std::make_unique<Device>(m_thread, proc, instance);
     bool ok = false;
     m_thread.Run([&] {
+        // By id, not by place: devices plugged in or out since the listing move the others in the list.
+        const QByteArray id(device.id.data(), static_cast<qsizetype>(device.id.size()));
         const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
-        ok = device < devices.size() && opened->Open(devices[device], qtFormat);
+        for (const QAudioDevice& candidate : devices) {
+            if (candidate.id() == id) {
+                ok = opened->Open(candidate, qtFormat);
+                break;
+            }
+        }
     });
     if (!ok)
         return nullptr;

@@ -7,19 +7,19 @@
 #include "audio/ISoundBackend.h"
 #include "qtsound/QtSoundThread.h"
 
-// The sound system on Qt Multimedia: QMediaDevices for the device names (their descriptions, cut to 31 bytes),
-// QAudioSource and QAudioSink for the streams, all on a sound thread of their own. Works once a QCoreApplication
+// The sound system on Qt Multimedia: QMediaDevices for the devices (named by their descriptions, cut to 31 bytes,
+// and known by their ids), QAudioSource and QAudioSink for the streams, all on a sound thread of their own. Works once a QCoreApplication
 // (or QApplication) exists; before that it lists no devices and opens none.
 class QtSoundBackend final : public ISoundBackend {
 public:
     // The process's one Qt sound backend.
     static QtSoundBackend& Instance();
 
-    std::vector<std::string> GetInDevNames() override;
-    std::vector<std::string> GetOutDevNames() override;
-    std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc,
+    std::vector<SoundDeviceEntry> InDevices() override;
+    std::vector<SoundDeviceEntry> OutDevices() override;
+    std::unique_ptr<ISoundDevice> OpenIn(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
                                          void* instance) override;
-    std::unique_ptr<ISoundDevice> OpenOut(int device, const WaveFormat& format, DeviceProc proc,
+    std::unique_ptr<ISoundDevice> OpenOut(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
                                           void* instance) override;
 
     // The Qt format for a wave format: 8-bit unsigned, 16-bit or 32-bit signed PCM. Returns false for any other.
@@ -29,9 +29,10 @@ public:
 
 private:
     QtSoundBackend() = default;
-    std::vector<std::string> Names(bool input);
+    std::vector<SoundDeviceEntry> Devices(bool input);
     template <class Device>
-    std::unique_ptr<ISoundDevice> Open(int device, const WaveFormat& format, DeviceProc proc, void* instance);
+    std::unique_ptr<ISoundDevice> Open(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
+                                       void* instance);
 
     QtSoundThread m_thread;
 };

@@ -221,20 +221,42 @@ std::vector<uint8_t> Bytes(size_t count, int first)
 
 struct QueueCase {
     const char* name;
-    size_t queued; // bytes put in the queue before the first turn
+    size_t queued;   // bytes put in the queue before the first turn
+    bool earlyFirst; // the device plays the first buffer and hands it back before the second is given
     int turns;
     size_t left;             // bytes still queued after the turns
-    std::vector<int> played; // per played buffer after the two silent ones: index of its block in the queue, -1 silent
+    std::vector<int> played; // every buffer the device played, in order: index of its block in the queue, -1 silent
 };
 
 constexpr size_t kP = 7680; // 0.2 s of 16-bit mono at 19200 Hz
 
 const QueueCase kQueueCases[] = {
-    {"ExactlyP_PlaysSilenceAndKeepsBytes", kP, 4, kP, {-1, -1}},
-    {"PPlusOne_FillsBufferAndKeepsOne", kP + 1, 4, 1, {0, -1}},
-    {"ThreeBlocksAndTwo_PlayedInOrder", 3 * kP + 2, 5, 2, {0, 1, 2}},
-    {"Empty_PlaysSilence", 0, 3, 0, {-1}},
+    // Both buffers go to the device silent at open; then each turn hands one back refilled.
+    {"ExactlyP_PlaysSilenceAndKeepsBytes", kP, false, 4, kP, {-1, -1, -1, -1}},
+    {"PPlusOne_FillsBufferAndKeepsOne", kP + 1, false, 4, 1, {-1, -1, 0, -1}},
+    {"ThreeBlocksAndTwo_PlayedInOrder", 3 * kP + 2, false, 5, 2, {-1, -1, 0, 1, 2}},
+    {"Empty_PlaysSilence", 0, false, 3, 0, {-1, -1, -1}},
+    // The first buffer is refilled before the second reaches the device: the second still plays its silence
+    // next, and no block is played twice.
+    {"FirstBackBeforeSecondGiven_EveryBlockOnceInOrder", 3 * kP + 2, true, 5, 2, {-1, 0, -1, 1, 2, -1}},
 };
+
+// Which block of P bytes of queued a played buffer holds: -1 for silence, -2 for anything else.
+int BlockOf(const std::vector<uint8_t>& buffer, const std::vector<uint8_t>& queued)
+{
+    if (std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }))
+        return -1;
+    for (size_t k = 0; buffer.size() == kP && (k + 1) * kP <= queued.size(); ++k) {
+        if (std::equal(buffer.begin(), buffer.end(), queued.begin() + static_cast<std::ptrdiff_t>(k * kP)))
+            return static_cast<int>(k);
+    }
+    return -2;
+}
+
+void PrintTo(const QueueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QueueTest : public testing::TestWithParam<QueueCase> {};
 
@@ -242,32 +264,24 @@ TEST_P(QueueTest, RefillsFromQueueOrSilence)
 {
     const QueueCase& c = GetParam();
     FakeSoundBackend backend({}, {"Speakers"});
+    backend.SetEarlyFirst(c.earlyFirst);
     CSound sound;
+    const std::vector<uint8_t> queued = Bytes(c.queued, 0);
+    // Queued before the open, so the early refill already finds the bytes; the open leaves the queue alone.
+    SoundTestAccess::AppendToQueue(sound, queued);
     ASSERT_TRUE(sound.OpenPlay(0, 1, 16, 19200));
     ASSERT_EQ(static_cast<size_t>(SoundTestAccess::BufferLength(sound, 0)), kP);
-    const std::vector<uint8_t> queued = Bytes(c.queued, 0);
-    SoundTestAccess::AppendToQueue(sound, queued);
 
     FakeSoundDevice* device = backend.Device(0);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Turn(c.turns));
     EXPECT_EQ(SoundTestAccess::QueueBytes(sound), c.left);
+    EXPECT_EQ(device->DoubleHandOvers(), 0);
 
-    // Both buffers go to the device silent at open; then each turn hands one back refilled.
-    const std::vector<std::vector<uint8_t>> handed = device->HandedOver();
-    ASSERT_EQ(handed.size(), 2 + static_cast<size_t>(c.turns));
-    const std::vector<uint8_t> silence(kP, 0);
-    EXPECT_EQ(handed[0], silence);
-    EXPECT_EQ(handed[1], silence);
-    for (size_t i = 0; i < c.played.size(); ++i) {
-        if (c.played[i] < 0) {
-            EXPECT_EQ(handed[2 + i], silence) << "hand-over " << i;
-        } else {
-            const auto from = queued.begin() + static_cast<std::ptrdiff_t>(kP * static_cast<size_t>(c.played[i]));
-            EXPECT_EQ(handed[2 + i], std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(kP)))
-                << "hand-over " << i;
-        }
-    }
+    std::vector<int> played;
+    for (const std::vector<uint8_t>& buffer : device->PlayLog())
+        played.push_back(BlockOf(buffer, queued));
+    EXPECT_EQ(played, c.played);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, QueueTest, testing::ValuesIn(kQueueCases), CaseName());
@@ -402,6 +416,81 @@ TEST(Sound, OpenDevice_UnknownNameOrNumberOrRefusal_LeavesIdle)
     EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
 }
 
+struct DeviceChoiceCase {
+    const char* name;
+    bool capture;                    // OpenCapture by name, else OpenPlay by number
+    std::vector<std::string> before; // the list the open reads
+    std::vector<std::string> after;  // the list from just after that reading on
+    const char* wanted;              // capture: the name asked for
+    int number;                      // play: the number asked for
+    const char* opened;              // the device that must open; null when the open must fail
+};
+
+const DeviceChoiceCase kDeviceChoiceCases[] = {
+    {"Capture_ListUnchanged", true, {"Line", "Mic"}, {"Line", "Mic"}, "Mic", 0, "Mic"},
+    {"Capture_DevicePluggedInFront_OpensTheNamedOne",
+     true,
+     {"Line", "Mic"},
+     {"USB Headset", "Line", "Mic"},
+     "Mic",
+     0,
+     "Mic"},
+    {"Capture_DeviceUnplugged_Fails", true, {"Line", "Mic"}, {"Line"}, "Mic", 0, nullptr},
+    {"Play_ListUnchanged", false, {"Speakers", "Headphones"}, {"Speakers", "Headphones"}, "", 1, "Headphones"},
+    {"Play_DevicePluggedInFront_OpensTheListedOne",
+     false,
+     {"Speakers", "Headphones"},
+     {"HDMI", "Speakers", "Headphones"},
+     "",
+     1,
+     "Headphones"},
+    {"Play_DeviceBeforeItUnplugged_OpensTheListedOne", false, {"HDMI", "Speakers"}, {"Speakers"}, "", 1, "Speakers"},
+    {"Play_DeviceUnplugged_Fails", false, {"Speakers", "Headphones"}, {"Speakers"}, "", 1, nullptr},
+};
+
+void PrintTo(const DeviceChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DeviceChoiceTest : public testing::TestWithParam<DeviceChoiceCase> {};
+
+TEST_P(DeviceChoiceTest, OpenDevice_ListChangesBeforeTheOpen_OpensTheDeviceFoundOrNone)
+{
+    const DeviceChoiceCase& c = GetParam();
+    FakeSoundBackend backend(c.capture ? c.before : std::vector<std::string>{},
+                             c.capture ? std::vector<std::string>{} : c.before);
+    backend.ChangeListsAfterNextListing(c.capture ? c.after : std::vector<std::string>{},
+                                        c.capture ? std::vector<std::string>{} : c.after);
+    CSound sound;
+    const bool opened = c.capture ? sound.OpenCapture(c.wanted, 1, 16, 8000) : sound.OpenPlay(c.number, 1, 16, 8000);
+    ASSERT_EQ(opened, c.opened != nullptr);
+    if (opened) {
+        EXPECT_EQ(backend.LastDeviceName(), c.opened);
+    } else {
+        EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
+        EXPECT_EQ(backend.LiveDevices(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, DeviceChoiceTest, testing::ValuesIn(kDeviceChoiceCases), NameOf<DeviceChoiceCase>);
+
+TEST(Sound, OpenCapture_DeviceCannotStart_FailsWithoutEndTrace)
+{
+    // The buffer the device gives back as it is closed belongs to an open that never ran: it ends no capture.
+    TraceCollector trace;
+    FakeSoundBackend backend({"Mic"}, {});
+    backend.SetStartFailing(true);
+    {
+        CSound sound;
+        EXPECT_FALSE(sound.OpenCapture("Mic", 1, 16, 8000));
+        EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
+        EXPECT_EQ(backend.LiveDevices(), 0);
+        EXPECT_EQ(sound.RingCount(), 0);
+    }
+    EXPECT_EQ(trace.Count("wave end\n"), 0) << trace.Text();
+}
+
 TEST(Sound, OpenWhilePlaying_StopsThePlayerFirst)
 {
     TempDir dir;
@@ -482,20 +571,18 @@ TEST(Sound, FreeRunningPlayback_PlaysWhatWasWrittenInOrder)
         }
         sound.WriteMono(chunk.data(), static_cast<int>(chunk.size()));
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (SoundTestAccess::QueueBytes(sound) > 800 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const size_t left = SoundTestAccess::QueueBytes(sound);
-    ASSERT_LE(left, 800u);
-    const int silentBefore = device->SilentTurns();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // An empty queue does not stall the device: it goes on with silence.
-    EXPECT_GT(device->SilentTurns(), silentBefore);
+    // Refills take 800 bytes while the queue holds more, so the device plays exactly this many blocks with sound
+    // and the rest, 1 to 800 bytes, stays queued. The test waits for those blocks to be played, not for a time.
+    const size_t blocks = (written.size() - 1) / 800;
+    ASSERT_TRUE(device->WaitForPlayed(blocks, 0));
+    EXPECT_EQ(SoundTestAccess::QueueBytes(sound), written.size() - 800 * blocks);
+    // A queue too short for a buffer does not stall the device: it goes on with silence.
+    ASSERT_TRUE(device->WaitForPlayed(blocks, device->SilentTurns() + 1));
 
     std::vector<uint8_t> played;
     for (const std::vector<uint8_t>& buffer : device->Played())
         played.insert(played.end(), buffer.begin(), buffer.end());
-    ASSERT_EQ(played.size(), written.size() - left);
+    ASSERT_EQ(played.size(), 800 * blocks);
     EXPECT_TRUE(std::equal(played.begin(), played.end(), written.begin()));
 }
 

@@ -513,14 +513,24 @@ TEST(Sound, WriteMono_RefusedByDisk_KeepsSizesAndLengthAndTraces)
 
 class NamedOutputs : public ISoundBackend {
 public:
-    explicit NamedOutputs(std::vector<std::string> names) : m_names(std::move(names)) {}
-    std::vector<std::string> GetInDevNames() override { return {}; }
-    std::vector<std::string> GetOutDevNames() override { return m_names; }
-    std::unique_ptr<ISoundDevice> OpenIn(int, const WaveFormat&, DeviceProc, void*) override { return nullptr; }
-    std::unique_ptr<ISoundDevice> OpenOut(int, const WaveFormat&, DeviceProc, void*) override { return nullptr; }
+    explicit NamedOutputs(std::vector<std::string> names)
+    {
+        for (std::string& name : names)
+            m_devices.push_back({std::move(name), ""});
+    }
+    std::vector<SoundDeviceEntry> InDevices() override { return {}; }
+    std::vector<SoundDeviceEntry> OutDevices() override { return m_devices; }
+    std::unique_ptr<ISoundDevice> OpenIn(const SoundDeviceEntry&, const WaveFormat&, DeviceProc, void*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<ISoundDevice> OpenOut(const SoundDeviceEntry&, const WaveFormat&, DeviceProc, void*) override
+    {
+        return nullptr;
+    }
 
 private:
-    std::vector<std::string> m_names;
+    std::vector<SoundDeviceEntry> m_devices;
 };
 
 TEST(Sound, OpenWrite_OutputDeviceName_CreatesNothing)

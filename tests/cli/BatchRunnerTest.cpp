@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,10 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Runs the batch as kolvane-cli would with args, collecting both streams.
-ProgramRun RunCli(const Args& args)
+// Runs the batch as kolvane-cli would with args, collecting both streams; workers loading threads (0: one per
+// hardware thread), watched by watcher when given.
+ProgramRun RunWith(const Args& args, std::size_t workers, CBatchRunner::IWatcher* watcher)
 {
-    ProgramRun run;
     CCliOptions options;
     std::string error;
     EXPECT_EQ(options.Parse(args, error), CCliOptions::ParseResult::Run) << error;
@@ -37,7 +40,8 @@ ProgramRun RunCli(const Args& args)
     std::size_t errSize = 0;
     std::FILE* out = ::open_memstream(&outText, &outSize);
     std::FILE* err = ::open_memstream(&errText, &errSize);
-    CBatchRunner runner(options);
+    CBatchRunner runner(options, workers, watcher);
+    ProgramRun run;
     run.code = runner.Run(out, err);
     std::fclose(out);
     std::fclose(err);
@@ -46,6 +50,11 @@ ProgramRun RunCli(const Args& args)
     std::free(outText);
     std::free(errText);
     return run;
+}
+
+ProgramRun RunCli(const Args& args)
+{
+    return RunWith(args, 0, nullptr);
 }
 
 std::string Demo(const TempDir& dir, const std::string& name, uint64_t seed, int transmissions = 8)
@@ -139,8 +148,8 @@ TEST(BatchRunner, Run_FailedRecordings_PathPrefixedMessagesOthersGoOn)
     }
     const ProgramRun run = RunCli({missing, good, dir.Path(), other, empty});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, missing + ": can not open wav file\n" + dir.Path() + ": " + dir.Path() + ": can not open\n" +
-                           other + ": Not VORKEN file\n" + empty + ": No data\n");
+    EXPECT_EQ(run.err, missing + ": can not open wav file\n" + dir.Path() + ": can not open\n" + other +
+                           ": Not VORKEN file\n" + empty + ": No data\n");
     EXPECT_EQ(run.out.substr(0, good.size() + 1), good + "\n");
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a recording's path must never be created";
 }
@@ -288,6 +297,142 @@ TEST_P(ClipRefusalTest, Run_Clip_Refused_ExitsOneRecordingIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRefusalCases), CaseName());
+
+// One analog transmission whose tone text would clear the screen and ring the bell.
+std::string ControlBytes(const TempDir& dir)
+{
+    const std::string path = dir.File("esc.wav");
+    EXPECT_TRUE(WriteRecording(path, [](CRecordingWriter& writer) {
+        writer.Audio(100);
+        writer.Transmission(Start(kModeAnalog), Term(56, AnalogInfo(1, "\x1b[2J\a")), 2 * 19200);
+        writer.Audio(100);
+    }));
+    return path;
+}
+
+struct ControlBytesCase {
+    const char* name;
+    Args args;
+    bool onErr; // where the text goes: standard error (the trace) or standard output
+    const char* text;
+    bool outHoldsControls;
+};
+
+const ControlBytesCase kControlBytesCases[] = {
+    {"Table_Escaped", {}, false, "NFM CTCSS:\\x1B[2J\\x07\n", false},
+    {"Csv_ByteExact", {"--format", "csv"}, false, ",NFM CTCSS:\x1b[2J\a\r\n", true},
+    {"Trace_ByteExact", {"--trace", "--format", "csv"}, true, "NFM CTCSS:\x1b[2J\a, ", true},
+};
+
+void PrintTo(const ControlBytesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ControlBytesTest : public testing::TestWithParam<ControlBytesCase> {};
+
+TEST_P(ControlBytesTest, Run_ControlBytesInInformation_EscapedInTheTableOnly)
+{
+    const ControlBytesCase& c = GetParam();
+    TempDir dir;
+    Args args = c.args;
+    args.push_back(ControlBytes(dir));
+    const ProgramRun run = RunCli(args);
+    EXPECT_EQ(run.code, 0);
+    const std::string& stream = c.onErr ? run.err : run.out;
+    EXPECT_NE(stream.find(c.text), std::string::npos) << stream;
+    EXPECT_EQ(run.out.find('\x1b') != std::string::npos, c.outHoldsControls);
+    EXPECT_EQ(run.out.find('\a') != std::string::npos, c.outHoldsControls);
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunner, ControlBytesTest, testing::ValuesIn(kControlBytesCases),
+                         [](const testing::TestParamInfo<ControlBytesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Holds the load of recording 0 until the runner can go no further without it, and keeps the most finished loads
+// that ever waited to be reported.
+class HoldFirstWatcher : public CBatchRunner::IWatcher {
+public:
+    explicit HoldFirstWatcher(std::size_t recordings) : m_recordings(recordings) {}
+
+    void Loading(std::size_t index) override
+    {
+        if (index != 0)
+            return;
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait(guard, [this]() { return m_released; });
+    }
+    void Finished(std::size_t, std::size_t held) override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_mostHeld = std::max(m_mostHeld, held);
+        // Every other recording loaded: nothing held them back, so recording 0 may go.
+        if (++m_finished == m_recordings - 1)
+            Release();
+    }
+    void Waiting(std::size_t) override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_waited = true;
+        Release();
+    }
+
+    std::size_t MostHeld()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_mostHeld;
+    }
+    bool Waited()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_waited;
+    }
+
+private:
+    void Release()
+    {
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+    const std::size_t m_recordings;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    bool m_waited = false;
+    std::size_t m_finished = 0;
+    std::size_t m_mostHeld = 0;
+};
+
+TEST(BatchRunner, Run_FirstRecordingSlow_FinishedLoadsHeldWithinTheWindow)
+{
+    // The first recording is held back while the others are loaded: the loads finished behind it must wait in a
+    // window of twice the loading threads, not pile up one per recording.
+    TempDir dir;
+    Args args = {"--trace"};
+    for (int i = 0; i < 24; ++i) {
+        const std::string path = dir.File("junk" + std::to_string(i) + ".wav");
+        EXPECT_TRUE(WriteRecording(path, [](CRecordingWriter& writer) {
+            for (int f = 0; f < 20; ++f)
+                writer.Frame(CorruptChecksum(EncodeFrame('-', {1})));
+        }));
+        args.push_back(path);
+    }
+    constexpr std::size_t kWorkers = 3;
+    HoldFirstWatcher watcher(args.size() - 1);
+    const ProgramRun held = RunWith(args, kWorkers, &watcher);
+    EXPECT_TRUE(watcher.Waited());
+    EXPECT_LE(watcher.MostHeld(), CBatchRunner::kWindowPerWorker * kWorkers);
+    EXPECT_GE(watcher.MostHeld(), 1u);
+
+    // Nothing lost or reordered on the way.
+    const ProgramRun serial = RunWith(args, 1, nullptr);
+    EXPECT_EQ(held.code, serial.code);
+    EXPECT_EQ(held.out, serial.out);
+    EXPECT_EQ(held.err, serial.err);
+    EXPECT_EQ(CountLines(serial.err, "------------------------------ END"), 24);
+}
 
 TEST(BatchRunner, LoadRecording_LargeTrace_SpilledBetweenBlocksNothingLost)
 {

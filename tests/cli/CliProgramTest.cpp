@@ -13,16 +13,16 @@
 
 namespace {
 
-ProgramRun RunCli(const TempDir& dir, const std::vector<std::string>& args)
+ProgramRun RunCli(const TempDir& dir, const std::vector<std::string>& args, const std::string& stdoutRedirect = "")
 {
-    return RunProgram(KOLVANE_CLI_PROGRAM, args, dir.Path());
+    return RunProgram(KOLVANE_CLI_PROGRAM, args, dir.Path(), stdoutRedirect);
 }
 
-std::string Demo(const TempDir& dir, const std::string& name)
+std::string Demo(const TempDir& dir, const std::string& name, int transmissions = 6)
 {
     DemoOptions options;
-    options.minutes = 0.4;
-    options.transmissions = 6;
+    options.minutes = 0.4 * transmissions / 6;
+    options.transmissions = transmissions;
     EXPECT_TRUE(MakeDemo(dir.File(name), options));
     return dir.File(name);
 }
@@ -112,5 +112,109 @@ TEST(CliProgram, Program_WriteCsvToFullDevice_ExitsOne)
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, csv + ":can not write\n");
 }
+
+struct OutputFailureCase {
+    const char* name;
+    std::vector<std::string> args; // "REC" stands for a recording with a few rows, "LONG" for one whose table
+                                   // outgrows the output's buffer, so a write fails before the flush
+    const char* redirect;
+    const char* reason;
+};
+
+const OutputFailureCase kOutputFailureCases[] = {
+    {"TableToFullDevice", {"REC"}, ">/dev/full", "No space left on device"},
+    {"LongTableToFullDevice", {"LONG"}, ">/dev/full", "No space left on device"},
+    {"CsvToFullDevice", {"--format", "csv", "REC"}, ">/dev/full", "No space left on device"},
+    {"ThreeRecordingsToFullDevice_ToldOnce", {"REC", "REC", "LONG"}, ">/dev/full", "No space left on device"},
+    {"HelpToFullDevice", {"--help"}, ">/dev/full", "No space left on device"},
+    {"TableToClosedOutput", {"REC"}, ">&-", "Bad file descriptor"},
+    {"CsvToClosedOutput", {"--format", "csv", "REC"}, ">&-", "Bad file descriptor"},
+    {"HelpToClosedOutput", {"--help"}, ">&-", "Bad file descriptor"},
+};
+
+void PrintTo(const OutputFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
+
+TEST_P(OutputFailureTest, Program_OutputCannotBeWritten_ExitsOneWithTheReasonOnce)
+{
+    const OutputFailureCase& c = GetParam();
+    if (std::string(c.redirect) == ">/dev/full" && ::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+        if (arg == "REC" || arg == "LONG")
+            args.push_back(Demo(dir, "r" + std::to_string(args.size()) + ".wav", arg == "REC" ? 6 : 120));
+        else
+            args.push_back(arg);
+    }
+    const ProgramRun run = RunCli(dir, args, c.redirect);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, std::string("standard output: can not write: ") + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, OutputFailureTest, testing::ValuesIn(kOutputFailureCases),
+                         [](const testing::TestParamInfo<OutputFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CliProgram, Program_ClosedOutputWithWriteCsv_ExportHoldsOnlyTheExport)
+{
+    // With standard output closed, the next file opened would take its place: the table must not land in it.
+    TempDir dir;
+    const std::string path = Demo(dir, "x.wav");
+    const ProgramRun csv = RunCli(dir, {"--format", "csv", path});
+    ASSERT_EQ(csv.code, 0);
+    const ProgramRun run = RunCli(dir, {"--write-csv", path}, ">&-");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "standard output: can not write: Bad file descriptor\n");
+    EXPECT_EQ(ReadWholeFile(dir.File("x.csv")), csv.out);
+}
+
+struct SameRecordingCase {
+    const char* name;
+    const char* second; // how the second argument reaches the recording "rec.wav"
+};
+
+const SameRecordingCase kSameRecordingCases[] = {
+    {"SamePath", "rec.wav"},
+    {"HardLink", "hard.wav"},
+    {"SymbolicLink", "soft.wav"},
+};
+
+void PrintTo(const SameRecordingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SameRecordingTest : public testing::TestWithParam<SameRecordingCase> {};
+
+// Readers of one recording exclude each other today, so the later copy fails with "can not open"; the mend that
+// lets readers share a file enables this test.
+TEST_P(SameRecordingTest, DISABLED_Program_SameRecordingTwice_BothLoad)
+{
+    TempDir dir;
+    const std::string path = Demo(dir, "rec.wav");
+    ASSERT_EQ(::link(path.c_str(), dir.File("hard.wav").c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), dir.File("soft.wav").c_str()), 0);
+    const std::string second = dir.File(GetParam().second);
+    const ProgramRun one = RunCli(dir, {path});
+    ASSERT_EQ(one.code, 0);
+    const std::string table = one.out.substr(path.size());
+
+    const ProgramRun run = RunCli(dir, {path, second});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, path + table + "\n" + second + table);
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, SameRecordingTest, testing::ValuesIn(kSameRecordingCases),
+                         [](const testing::TestParamInfo<SameRecordingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

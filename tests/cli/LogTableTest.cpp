@@ -39,4 +39,53 @@ TEST(LogTable, FormatLogTable_ManyRows_NumberColumnWidens)
     EXPECT_NE(table.find("\n1000  2024"), std::string::npos);
 }
 
+struct PrintableCase {
+    const char* name;
+    std::string text;
+    std::string printed;
+};
+
+const PrintableCase kPrintableCases[] = {
+    {"Plain_Unchanged", "NFM CTCSS:88.5", "NFM CTCSS:88.5"},
+    {"ClearScreen", "\x1b[2J\x1b[H", "\\x1B[2J\\x1B[H"},
+    {"Bell", "CTCSS:\a", "CTCSS:\\x07"},
+    {"LineBreaksAndTab", "a\r\nb\tc", "a\\x0D\\x0Ab\\x09c"},
+    {"ZeroByte", std::string("a\0b", 3), "a\\x00b"},
+    {"LastControlBelowBlank", "\x1f ", "\\x1F "},
+    {"Delete", "x\x7f", "x\\x7F"},
+    {"HighBytes_Unchanged", "\xe3\x81\x82\x80\xff~", "\xe3\x81\x82\x80\xff~"},
+    {"Backslash_Unchanged", "\\x41", "\\x41"},
+    {"Empty", "", ""},
+};
+
+void PrintTo(const PrintableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrintableTest : public testing::TestWithParam<PrintableCase> {};
+
+TEST_P(PrintableTest, PrintableText_ControlBytesAsHexEscapes)
+{
+    EXPECT_EQ(PrintableText(GetParam().text), GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogTable, PrintableTest, testing::ValuesIn(kPrintableCases),
+                         [](const testing::TestParamInfo<PrintableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LogTable, FormatLogTable_ControlBytes_EscapedAndColumnsSizedToTheEscapes)
+{
+    const LogList shown = {MakeItem("\x1b[2J", "-056", " 145.000000", "NFM CTCSS:\a"), MakeItem("DMR")};
+    const std::string table = FormatLogTable(shown, 2);
+    for (const char c : table) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F)) << static_cast<int>(byte);
+    }
+    EXPECT_NE(table.find("  -056   \\x1B[2J  00:00:04:87  "), std::string::npos) << table;
+    EXPECT_NE(table.find("  -056   DMR      00:00:04:87  "), std::string::npos) << table;
+    EXPECT_NE(table.find("  NFM CTCSS:\\x07\n"), std::string::npos) << table;
+}
+
 } // namespace

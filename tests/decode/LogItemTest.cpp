@@ -28,22 +28,40 @@ TEST_P(GetModeNoTest, GetModeNo_Text_GivesWholeTextMatch)
 
 INSTANTIATE_TEST_SUITE_P(LogItem, GetModeNoTest, testing::ValuesIn(kModeNoCases), CaseName());
 
-TEST(LogItem, LogItem_EveryModeName_FindsItsOwnNumber)
+struct ModeNameCase {
+    const char* name;
+    int number;
+    std::string_view text;
+};
+
+// Every name written out, so a changed table entry shows here rather than passing against itself.
+const ModeNameCase kModeNameCases[] = {
+    {"Zero", 0, "      "}, {"Analog", 1, "ANALOG"}, {"P25", 2, "P25"},   {"DStar", 3, "D-STAR"},
+    {"Ej47", 4, "EJ-47"},  {"Nxdn", 5, "T98/NXDN"}, {"Dpmr", 6, "dPMR"}, {"Yaesu", 7, "YAESU"},
+    {"Dmr", 8, "DMR"},     {"Tetra", 9, "TETRA"},
+};
+
+class ModeNameTest : public testing::TestWithParam<ModeNameCase> {};
+
+TEST_P(ModeNameTest, ModeTable_Number_HoldsItsNameAndGetModeNoFindsIt)
 {
-    for (int i = 1; i < 10; ++i)
-        EXPECT_EQ(GetModeNo(ModeTable[i]), i) << ModeTable[i];
+    const ModeNameCase& c = GetParam();
+    EXPECT_EQ(std::string_view(ModeTable[c.number]), c.text);
+    EXPECT_EQ(GetModeNo(c.text), c.number);
 }
 
-TEST(LogItem, LogItem_ColumnOrder_IsAPermutationWithInformationLast)
+INSTANTIATE_TEST_SUITE_P(LogItem, ModeNameTest, testing::ValuesIn(kModeNameCases),
+                         [](const testing::TestParamInfo<ModeNameCase>& info) { return std::string(info.param.name); });
+
+TEST(LogItem, LogItem_ColumnOrder_FieldsAndTitlesAsTheListShowsThem)
 {
-    bool seen[kLogFieldCount] = {};
-    for (int field : kColumnOrder) {
-        ASSERT_TRUE(field >= 0 && field < kLogFieldCount);
-        EXPECT_FALSE(seen[field]) << field;
-        seen[field] = true;
+    const int order[kLogFieldCount] = {0, 1, 2, 3, 4, 6, 7, 5};
+    const std::string_view titles[kLogFieldCount] = {"Start", "End",         "Frequency(MHz)", "Level",
+                                                     "Mode",  "Audio Start", "Audio Length",   "Infomation"};
+    for (int c = 0; c < kLogFieldCount; ++c) {
+        EXPECT_EQ(kColumnOrder[c], order[c]) << "column " << c;
+        EXPECT_EQ(std::string_view(kColumnTitles[c]), titles[c]) << "column " << c;
     }
-    EXPECT_EQ(kColumnOrder[kLogFieldCount - 1], LogInformation);
-    EXPECT_STREQ(kColumnTitles[kLogFieldCount - 1], "Infomation");
 }
 
 } // namespace

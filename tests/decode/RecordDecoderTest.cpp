@@ -371,7 +371,10 @@ const char kDStarText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ/- 01234567"; // 37 charact
 const InformationCase kInformationCases[] = {
     {"AnalogCtcssAndDcs", 1, AnalogInfo(1, "88.5", 19), true, "NFM CTCSS:88.5 DCS:023", ""},
     {"AnalogPlain", 1, AnalogInfo(0), true, "WFM", ""},
+    {"AnalogSubMode7", 1, AnalogInfo(7), true, "NFM", ""},
     {"AnalogLastSubMode", 1, AnalogInfo(8), true, "NFM", ""},
+    {"AnalogLsb", 1, AnalogInfo(4), true, "LSB", ""},
+    {"AnalogUsb", 1, AnalogInfo(5), true, "USB", ""},
     {"AnalogCw", 1, AnalogInfo(6), true, "CW", ""},
     {"AnalogFlagsOtherThanOneIgnored", 1, TermInfo().Set(4, {2}).Set(5, {2}).Text(6, "88.5").Set(12, {3}).bytes, true,
      "AM", ""},

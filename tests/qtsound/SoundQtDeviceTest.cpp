@@ -148,14 +148,15 @@ public:
     SpyBackend() : m_previous(ISoundBackend::Install(this)) {}
     ~SpyBackend() override { ISoundBackend::Install(m_previous); }
 
-    std::vector<std::string> GetInDevNames() override { return Qt().GetInDevNames(); }
-    std::vector<std::string> GetOutDevNames() override { return Qt().GetOutDevNames(); }
-    std::unique_ptr<ISoundDevice> OpenIn(int device, const WaveFormat& format, DeviceProc proc, void* instance) override
+    std::vector<SoundDeviceEntry> InDevices() override { return Qt().InDevices(); }
+    std::vector<SoundDeviceEntry> OutDevices() override { return Qt().OutDevices(); }
+    std::unique_ptr<ISoundDevice> OpenIn(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
+                                         void* instance) override
     {
         return Wrap(proc, instance,
                     [&](DeviceProc spyProc, void* spy) { return Qt().OpenIn(device, format, spyProc, spy); });
     }
-    std::unique_ptr<ISoundDevice> OpenOut(int device, const WaveFormat& format, DeviceProc proc,
+    std::unique_ptr<ISoundDevice> OpenOut(const SoundDeviceEntry& device, const WaveFormat& format, DeviceProc proc,
                                           void* instance) override
     {
         return Wrap(proc, instance,

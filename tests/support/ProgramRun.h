@@ -30,16 +30,18 @@ inline std::string ShellQuoted(const std::string& text)
     return quoted + "'";
 }
 
-// Runs program with args, standard input empty; the outputs pass through files in scratchDir.
+// Runs program with args, standard input empty; the outputs pass through files in scratchDir. stdoutRedirect, when
+// given, is the shell's redirection of standard output instead (">/dev/full", ">&-" to close it); out stays empty.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& scratchDir)
+                             const std::string& scratchDir, const std::string& stdoutRedirect = "")
 {
     std::string command = ShellQuoted(program);
     for (const std::string& arg : args)
         command += " " + ShellQuoted(arg);
     const std::string outPath = scratchDir + "/stdout";
     const std::string errPath = scratchDir + "/stderr";
-    command += " >" + ShellQuoted(outPath) + " 2>" + ShellQuoted(errPath) + " </dev/null";
+    command += " " + (stdoutRedirect.empty() ? ">" + ShellQuoted(outPath) : stdoutRedirect) + " 2>" +
+               ShellQuoted(errPath) + " </dev/null";
     ProgramRun run;
     const int status = std::system(command.c_str());
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
