@@ -28,13 +28,13 @@ void WriteText(std::FILE* file, const std::string& text)
 
 } // namespace
 
-CBatchRunner::CBatchRunner(const CCliOptions& options, std::size_t workers, IWatcher* watcher)
-    : m_options(options), m_workers(workers), m_watcher(watcher)
+CBatchRunner::CBatchRunner(const CCliOptions& options, std::size_t workers, IWatcher* watcher, IFileSystem& files)
+    : m_options(options), m_workers(workers), m_watcher(watcher), m_files(files)
 {
 }
 
 CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const CCliOptions& options,
-                                                 const std::function<void(std::string&)>& spill)
+                                                 const std::function<void(std::string&)>& spill, IFileSystem& files)
 {
     Loaded loaded;
     Console console;
@@ -44,7 +44,7 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
     loaded.m_ok = LoadFresh(
         path, view,
         LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs, &loaded.m_incomplete},
-        console, CLogLoader::Probe::MustExist);
+        console, CLogLoader::Probe::MustExist, files);
     if (loaded.m_wavPath.empty())
         loaded.m_wavPath = path;
     return loaded;
@@ -61,7 +61,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
-        const PathInfo info = IFileSystem::Native().Stat(recording, true);
+        const PathInfo info = m_files.Stat(recording, true);
         if (info.kind != PathKind::None)
             m_recordingIds.push_back(info.id);
     }
@@ -93,7 +93,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
             std::fflush(err);
             report.clear();
         };
-        return LoadRecording(m_options.m_recordings[i], m_options, spill);
+        return LoadRecording(m_options.m_recordings[i], m_options, spill, m_files);
     };
     std::size_t next = 0;
     const auto work = [&]() {
@@ -200,11 +200,11 @@ bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
         messages += csv + ": is a recording; not overwritten\n";
         return false;
     }
-    if (!m_options.m_force && ExportExists(csv)) {
+    if (!m_options.m_force && ExportExists(csv, m_files)) {
         messages += csv + ": exists; left alone (--force replaces it)\n";
         return true;
     }
-    const CsvResult result = WriteCsvFile(csv, loaded.m_shownLogs);
+    const CsvResult result = WriteCsvFile(csv, loaded.m_shownLogs, m_files);
     if (result == CsvResult::Success)
         return true;
     messages += CsvResultMessage(result, csv) + "\n";
@@ -227,10 +227,13 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
     const double start = AudioStartSeconds(item[LogAudioStart]);
     const double length = ReadNumber(item[LogAudioLength]);
     bool told = false;
-    const bool cut = CutWav(loaded.m_wavPath, m_options.m_clipPath, start, length, [&](const std::string& text) {
-        messages += text + "\n";
-        told = true;
-    });
+    const bool cut = CutWav(
+        loaded.m_wavPath, m_options.m_clipPath, start, length,
+        [&](const std::string& text) {
+            messages += text + "\n";
+            told = true;
+        },
+        m_files);
     if (!cut && !told)
         messages += m_options.m_clipPath + ": can not cut the clip\n";
     return cut;
@@ -242,7 +245,7 @@ bool CBatchRunner::IsRecording(const std::string& path) const
         if (path == recording)
             return true;
     }
-    const PathInfo info = IFileSystem::Native().Stat(path, true);
+    const PathInfo info = m_files.Stat(path, true);
     return info.kind != PathKind::None &&
            std::find(m_recordingIds.begin(), m_recordingIds.end(), info.id) != m_recordingIds.end();
 }

@@ -10,7 +10,7 @@
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/LogItem.h"
-#include "fileio/FileTypes.h"
+#include "fileio/IFileSystem.h"
 
 // Runs kolvane-cli's batch: loads every recording (several at once, each on its own frame reader, decoder and
 // trace), then reports them in input order, so the output bytes equal those of a serial run.
@@ -45,10 +45,11 @@ public:
     // Loads not yet reported, per loading thread: a loading thread waits before it starts one beyond that window.
     static constexpr std::size_t kWindowPerWorker = 2;
 
-    // options, and watcher when given, must outlive the runner. workers is the number of loading threads, 0 for
-    // one per hardware thread; with one (or one recording) every recording is loaded and reported in turn on the
-    // thread that runs the batch.
-    explicit CBatchRunner(const CCliOptions& options, std::size_t workers = 0, IWatcher* watcher = nullptr);
+    // options, watcher when given, and files must outlive the runner. workers is the number of loading threads, 0
+    // for one per hardware thread; with one (or one recording) every recording is loaded and reported in turn on the
+    // thread that runs the batch. Recordings are read and exports and clips written through files.
+    explicit CBatchRunner(const CCliOptions& options, std::size_t workers = 0, IWatcher* watcher = nullptr,
+                          IFileSystem& files = IFileSystem::Native());
 
     // Loads and reports every recording: tables or CSV text to out, trace and messages to err. Returns the exit
     // status: 1 when a recording could not be loaded, a file asked for could not be written or cut, or out could
@@ -62,7 +63,8 @@ public:
     // report that grows large is handed to it between blocks, to be written out and emptied; m_report then holds
     // only what came after.
     static Loaded LoadRecording(const std::string& path, const CCliOptions& options,
-                                const std::function<void(std::string&)>& spill = {});
+                                const std::function<void(std::string&)>& spill = {},
+                                IFileSystem& files = IFileSystem::Native());
 
 private:
     // The part of a recording's work that must follow input order: its output, its CSV file and its clip. Returns
@@ -76,6 +78,7 @@ private:
     const CCliOptions& m_options;
     std::size_t m_workers;
     IWatcher* m_watcher;
+    IFileSystem& m_files;
     // Device and inode of every recording that exists, taken once per run.
     std::vector<FileId> m_recordingIds;
 };

@@ -312,7 +312,7 @@ DirAccess PosixFileSystem::CheckDir(const std::string& path)
     if (HasNul(path))
         return DirAccess::Unusable;
     const char* dir = path.empty() ? "." : path.c_str();
-    struct stat st{};
+    struct stat st {};
     if (::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
         return DirAccess::Unusable;
     if (::access(dir, W_OK | X_OK) == 0)

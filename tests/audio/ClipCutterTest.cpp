@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "audio/Sound.h"
+#include "fileio/MemoryFileSystem.h"
 #include "decode/TextNumber.h"
 #include "tests/support/CaseName.h"
 
@@ -329,6 +331,58 @@ TEST_P(CutWavFailureTest, ReportsOnceAndReturnsFalse)
 }
 
 INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFailureTest, ::testing::ValuesIn(kFailures), CaseName());
+
+// A cut that cannot be finished is a failure with one message, and no clip is left that looks whole. Runs on files in
+// memory: the recording 20000 samples at 8000 Hz, the cut 0.5 s to 1.5 s (bytes 8044 to 24044).
+struct CutFailureCase {
+    const char* name;
+    std::function<void(MemoryFileSystem&, CSound& holder)> setup;
+    std::string message;
+    bool clipRemains;
+};
+
+const CutFailureCase kCutFailures[] = {
+    {"ReadErrorInTheSpan_NoClipLeft",
+     [](MemoryFileSystem& f, CSound&) {
+         MemoryFileSystem::Faults faults;
+         faults.readErrorAt = 16000;
+         f.SetFaults("rec.wav", faults);
+     },
+     "rec.wav: read error", false},
+    {"DiskFullMidClip_NoClipLeft", [](MemoryFileSystem& f, CSound&) { f.SetSpaceLeft(5000); }, "out.wav:can not write",
+     false},
+    {"ClipReadByAnotherOpener_InUse",
+     [](MemoryFileSystem& f, CSound& holder) {
+         const std::vector<uint8_t> empty = RecordingBytes(Shape(0));
+         f.AddFile("out.wav", std::string(empty.begin(), empty.end()));
+         int ch, bit, smpl;
+         int64_t size;
+         ASSERT_TRUE(holder.OpenRead("out.wav", ch, bit, smpl, size));
+     },
+     "out.wav: in use by another program", true},
+    {"RecordingBeingWritten_InUse",
+     [](MemoryFileSystem&, CSound& holder) { ASSERT_TRUE(holder.OpenWrite("rec.wav", 1, 16, 8000)); },
+     "rec.wav: in use by another program", false},
+};
+
+class CutWavFileFailureTest : public ::testing::TestWithParam<CutFailureCase> {};
+
+TEST_P(CutWavFileFailureTest, ReportsOnceAndLeavesNoCutClip)
+{
+    const CutFailureCase& c = GetParam();
+    MemoryFileSystem files;
+    const std::vector<uint8_t> recording = RecordingBytes(Shape(20000));
+    files.AddFile("rec.wav", std::string(recording.begin(), recording.end()));
+    CSound holder(files);
+    c.setup(files, holder);
+    std::vector<std::string> messages;
+    EXPECT_FALSE(CutWav(
+        "rec.wav", "out.wav", 0.5, 1.0, [&](const std::string& text) { messages.push_back(text); }, files));
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(files.Exists("out.wav"), c.clipRemains);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFileFailureTest, ::testing::ValuesIn(kCutFailures), CaseName());
 
 struct StartCase {
     const char* name;

@@ -253,11 +253,6 @@ int BlockOf(const std::vector<uint8_t>& buffer, const std::vector<uint8_t>& queu
     return -2;
 }
 
-void PrintTo(const QueueCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class QueueTest : public testing::TestWithParam<QueueCase> {};
 
 TEST_P(QueueTest, RefillsFromQueueOrSilence)
@@ -448,11 +443,6 @@ const DeviceChoiceCase kDeviceChoiceCases[] = {
     {"Play_DeviceUnplugged_Fails", false, {"Speakers", "Headphones"}, {"Speakers"}, "", 1, nullptr},
 };
 
-void PrintTo(const DeviceChoiceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class DeviceChoiceTest : public testing::TestWithParam<DeviceChoiceCase> {};
 
 TEST_P(DeviceChoiceTest, OpenDevice_ListChangesBeforeTheOpen_OpensTheDeviceFoundOrNone)
@@ -473,7 +463,7 @@ TEST_P(DeviceChoiceTest, OpenDevice_ListChangesBeforeTheOpen_OpensTheDeviceFound
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, DeviceChoiceTest, testing::ValuesIn(kDeviceChoiceCases), NameOf<DeviceChoiceCase>);
+INSTANTIATE_TEST_SUITE_P(Sound, DeviceChoiceTest, testing::ValuesIn(kDeviceChoiceCases), CaseName());
 
 TEST(Sound, OpenCapture_DeviceCannotStart_FailsWithoutEndTrace)
 {

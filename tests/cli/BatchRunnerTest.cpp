@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CliLoadView.h"
+#include "fileio/MemoryFileSystem.h"
 #include "loglist/CsvWriter.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/ProgramRun.h"
@@ -29,7 +31,8 @@ using Args = std::vector<std::string>;
 
 // Runs the batch as kolvane-cli would with args, collecting both streams; workers loading threads (0: one per
 // hardware thread), watched by watcher when given.
-ProgramRun RunWith(const Args& args, std::size_t workers, CBatchRunner::IWatcher* watcher)
+ProgramRun RunWith(const Args& args, std::size_t workers, CBatchRunner::IWatcher* watcher,
+                   IFileSystem& files = IFileSystem::Native())
 {
     CCliOptions options;
     std::string error;
@@ -40,7 +43,7 @@ ProgramRun RunWith(const Args& args, std::size_t workers, CBatchRunner::IWatcher
     std::size_t errSize = 0;
     std::FILE* out = ::open_memstream(&outText, &outSize);
     std::FILE* err = ::open_memstream(&errText, &errSize);
-    CBatchRunner runner(options, workers, watcher);
+    CBatchRunner runner(options, workers, watcher, files);
     ProgramRun run;
     run.code = runner.Run(out, err);
     std::fclose(out);
@@ -324,11 +327,6 @@ const ControlBytesCase kControlBytesCases[] = {
     {"Trace_ByteExact", {"--trace", "--format", "csv"}, true, "NFM CTCSS:\x1b[2J\a, ", true},
 };
 
-void PrintTo(const ControlBytesCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ControlBytesTest : public testing::TestWithParam<ControlBytesCase> {};
 
 TEST_P(ControlBytesTest, Run_ControlBytesInInformation_EscapedInTheTableOnly)
@@ -345,10 +343,7 @@ TEST_P(ControlBytesTest, Run_ControlBytesInInformation_EscapedInTheTableOnly)
     EXPECT_EQ(run.out.find('\a') != std::string::npos, c.outHoldsControls);
 }
 
-INSTANTIATE_TEST_SUITE_P(BatchRunner, ControlBytesTest, testing::ValuesIn(kControlBytesCases),
-                         [](const testing::TestParamInfo<ControlBytesCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(BatchRunner, ControlBytesTest, testing::ValuesIn(kControlBytesCases), CaseName());
 
 // Holds the load of recording 0 until the runner can go no further without it, and keeps the most finished loads
 // that ever waited to be reported.
@@ -472,5 +467,132 @@ TEST(BatchRunner, LoadRecording_Trace_ExactlyTheLoadTrace)
     EXPECT_EQ(CountLines(loaded.m_report, "delete:") + static_cast<int>(loaded.m_allLogs.size()),
               CountLines(loaded.m_report, "20"));
 }
+
+// ---- Nothing lost: exports, clips and read errors, on files in memory that fail where a case says -----------------
+
+// A demo recording's bytes, made on disk by our recording maker and read back.
+std::string DemoBytes(uint64_t seed)
+{
+    TempDir dir;
+    std::ifstream in(Demo(dir, "rec.wav", seed), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t TableRows(const std::string& out)
+{
+    return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+}
+
+TEST(BatchRunnerFiles, ReadError_PrintsWhatWasReadWritesNoExportAndFails)
+{
+    const std::string bytes = DemoBytes(5);
+    MemoryFileSystem whole;
+    whole.AddFile("rec.wav", bytes);
+    const ProgramRun full = RunWith({"rec.wav"}, 1, nullptr, whole);
+    ASSERT_EQ(full.code, 0) << full.err;
+
+    MemoryFileSystem files;
+    files.AddFile("rec.wav", bytes);
+    files.AddFile("rec.csv", "GOOD");
+    MemoryFileSystem::Faults faults;
+    faults.readErrorAt = static_cast<int64_t>(bytes.size() * 3 / 4);
+    files.SetFaults("rec.wav", faults);
+    const ProgramRun run = RunWith({"--write-csv", "--force", "rec.wav"}, 1, nullptr, files);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("rec.wav: read error\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind("rec.wav\n", 0), 0u) << "what was read is still printed";
+    EXPECT_LT(TableRows(run.out), TableRows(full.out));
+    EXPECT_GT(TableRows(run.out), 2u);
+    EXPECT_EQ(files.Contents("rec.csv"), "GOOD") << "a short list must not replace an export";
+}
+
+struct KeepCase {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> setup;
+    Args args;
+    int code;
+    std::string err;
+    std::function<void(MemoryFileSystem&)> check;
+};
+
+const KeepCase kKeepCases[] = {
+    {"ExportOnFullDisk_OldOneKeptNothingLeft",
+     [](MemoryFileSystem& f) {
+         f.AddFile("rec.csv", "GOOD");
+         f.SetSpaceLeft(10);
+     },
+     {"--write-csv", "--force", "rec.wav"},
+     1,
+     "rec.csv:can not write\n",
+     [](MemoryFileSystem& f) {
+         EXPECT_EQ(f.Contents("rec.csv"), "GOOD");
+         EXPECT_EQ(f.Paths(), (std::vector<std::string>{"rec.csv", "rec.wav"}));
+     }},
+    {"ExportReplaced_KeepsItsPermissionBits",
+     [](MemoryFileSystem& f) {
+         f.AddFile("rec.csv", "OLD");
+         f.SetMode("rec.csv", 0640);
+     },
+     {"--write-csv", "--force", "rec.wav"},
+     0,
+     "",
+     [](MemoryFileSystem& f) {
+         EXPECT_EQ(f.Contents("rec.csv").rfind("Start,End,", 0), 0u);
+         EXPECT_EQ(f.Mode("rec.csv"), 0640u);
+         EXPECT_EQ(f.Paths(), (std::vector<std::string>{"rec.csv", "rec.wav"}));
+     }},
+    {"UnreadableExport_CountsAsExisting",
+     [](MemoryFileSystem& f) {
+         f.AddFile("rec.csv", "SECRET");
+         f.SetMode("rec.csv", 0200);
+     },
+     {"--write-csv", "rec.wav"},
+     0,
+     "rec.csv: exists; left alone (--force replaces it)\n",
+     [](MemoryFileSystem& f) {
+         f.SetMode("rec.csv", 0600);
+         EXPECT_EQ(f.Contents("rec.csv"), "SECRET");
+     }},
+    {"DanglingLink_CountsAsExistingAndCreatesNothing",
+     [](MemoryFileSystem& f) { f.AddLink("rec.csv", "gone.csv"); },
+     {"--write-csv", "rec.wav"},
+     0,
+     "rec.csv: exists; left alone (--force replaces it)\n",
+     [](MemoryFileSystem& f) { EXPECT_FALSE(f.Exists("gone.csv")); }},
+    {"LinkReplacedItself_TargetUntouched",
+     [](MemoryFileSystem& f) {
+         f.AddFile("elsewhere.csv", "THEIRS");
+         f.AddLink("rec.csv", "elsewhere.csv");
+     },
+     {"--write-csv", "--force", "rec.wav"},
+     0,
+     "",
+     [](MemoryFileSystem& f) {
+         EXPECT_EQ(f.Contents("elsewhere.csv"), "THEIRS");
+         EXPECT_EQ(f.Stat("rec.csv", false).kind, PathKind::Regular);
+     }},
+    {"ClipOnFullDisk_FailsAndLeavesNoClip",
+     [](MemoryFileSystem& f) { f.SetSpaceLeft(100); },
+     {"--format", "csv", "--clip", "1", "clip.wav", "rec.wav"},
+     1,
+     "clip.wav:can not write\n",
+     [](MemoryFileSystem& f) { EXPECT_FALSE(f.Exists("clip.wav")); }},
+};
+
+class KeepTest : public testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeepTest, Run_FailureOrRefusal_LosesNothingAndSaysSo)
+{
+    const KeepCase& c = GetParam();
+    MemoryFileSystem files;
+    files.AddFile("rec.wav", DemoBytes(9));
+    c.setup(files);
+    const ProgramRun run = RunWith(c.args, 1, nullptr, files);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.err, c.err);
+    c.check(files);
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunnerFiles, KeepTest, testing::ValuesIn(kKeepCases), CaseName());
 
 } // namespace

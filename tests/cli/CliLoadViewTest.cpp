@@ -1,4 +1,5 @@
 #include "cli/CliLoadView.h"
+#include "tests/support/CaseName.h"
 
 #include <string>
 
@@ -21,11 +22,6 @@ const MessageCase kMessageCases[] = {
     {"ThePathWithoutColon_GetsThePath", "rec.wav is odd", "rec.wav: rec.wav is odd\n"},
 };
 
-void PrintTo(const MessageCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CliMessageTest : public testing::TestWithParam<MessageCase> {};
 
 TEST_P(CliMessageTest, ShowMessage_PathPrintedOnce)
@@ -41,7 +37,6 @@ TEST_P(CliMessageTest, ShowMessage_PathPrintedOnce)
     EXPECT_EQ(report, std::string("trace\n") + GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(CliLoadView, CliMessageTest, testing::ValuesIn(kMessageCases),
-                         [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CliLoadView, CliMessageTest, testing::ValuesIn(kMessageCases), CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 // Runs the kolvane-cli program itself: exit codes, and what goes to standard output and to standard error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -97,10 +98,10 @@ TEST(CliProgram, Program_BadRecordingAmongGood_ExitsOneAfterReportingAll)
     EXPECT_NE(run.out.find(" log(s)\n"), std::string::npos);
 }
 
-TEST(CliProgram, Program_WriteCsvToFullDevice_ExitsOne)
+TEST(CliProgram, Program_WriteCsvOverALink_ReplacesTheLinkNeverItsTarget)
 {
-    // The recording "fullwav" exports to "fullcsv", here a link to /dev/full: the write fails after the open and
-    // must not pass as success.
+    // The recording "fullwav" exports to "fullcsv", here a link to /dev/full. Writing through the link would fail,
+    // and through a link to a file it would change a file somewhere else: the link itself is replaced.
     TempDir dir;
     const std::string path = Demo(dir, "x.wav");
     const std::string recording = dir.File("fullwav");
@@ -108,9 +109,16 @@ TEST(CliProgram, Program_WriteCsvToFullDevice_ExitsOne)
     if (::access("/dev/full", W_OK) != 0 || ::symlink(path.c_str(), recording.c_str()) != 0 ||
         ::symlink("/dev/full", csv.c_str()) != 0)
         GTEST_SKIP() << "cannot set up an export path on /dev/full";
+    const ProgramRun exists = RunCli(dir, {"--write-csv", recording});
+    EXPECT_EQ(exists.code, 0);
+    EXPECT_EQ(exists.err, csv + ": exists; left alone (--force replaces it)\n") << "a link counts as existing";
     const ProgramRun run = RunCli(dir, {"--write-csv", "--force", recording});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, csv + ":can not write\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(csv.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the link's target is left alone";
 }
 
 struct OutputFailureCase {
@@ -132,11 +140,6 @@ const OutputFailureCase kOutputFailureCases[] = {
     {"HelpToClosedOutput", {"--help"}, ">&-", "Bad file descriptor"},
 };
 
-void PrintTo(const OutputFailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class OutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
 
 TEST_P(OutputFailureTest, Program_OutputCannotBeWritten_ExitsOneWithTheReasonOnce)
@@ -157,10 +160,7 @@ TEST_P(OutputFailureTest, Program_OutputCannotBeWritten_ExitsOneWithTheReasonOnc
     EXPECT_EQ(run.err, std::string("standard output: can not write: ") + c.reason + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(CliProgram, OutputFailureTest, testing::ValuesIn(kOutputFailureCases),
-                         [](const testing::TestParamInfo<OutputFailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(CliProgram, OutputFailureTest, testing::ValuesIn(kOutputFailureCases), CaseName());
 
 TEST(CliProgram, Program_ClosedOutputWithWriteCsv_ExportHoldsOnlyTheExport)
 {
@@ -186,16 +186,10 @@ const SameRecordingCase kSameRecordingCases[] = {
     {"SymbolicLink", "soft.wav"},
 };
 
-void PrintTo(const SameRecordingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class SameRecordingTest : public testing::TestWithParam<SameRecordingCase> {};
 
-// Readers of one recording exclude each other today, so the later copy fails with "can not open"; the mend that
-// lets readers share a file enables this test.
-TEST_P(SameRecordingTest, DISABLED_Program_SameRecordingTwice_BothLoad)
+// Readers of one recording share it, so the same recording named twice (the loads run at once) loads twice.
+TEST_P(SameRecordingTest, Program_SameRecordingTwice_BothLoad)
 {
     TempDir dir;
     const std::string path = Demo(dir, "rec.wav");
@@ -212,9 +206,6 @@ TEST_P(SameRecordingTest, DISABLED_Program_SameRecordingTwice_BothLoad)
     EXPECT_EQ(run.out, path + table + "\n" + second + table);
 }
 
-INSTANTIATE_TEST_SUITE_P(CliProgram, SameRecordingTest, testing::ValuesIn(kSameRecordingCases),
-                         [](const testing::TestParamInfo<SameRecordingCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(CliProgram, SameRecordingTest, testing::ValuesIn(kSameRecordingCases), CaseName());
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/loglist/LogItems.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ const PrintableCase kPrintableCases[] = {
     {"Empty", "", ""},
 };
 
-void PrintTo(const PrintableCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class PrintableTest : public testing::TestWithParam<PrintableCase> {};
 
 TEST_P(PrintableTest, PrintableText_ControlBytesAsHexEscapes)
@@ -70,10 +66,7 @@ TEST_P(PrintableTest, PrintableText_ControlBytesAsHexEscapes)
     EXPECT_EQ(PrintableText(GetParam().text), GetParam().printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(LogTable, PrintableTest, testing::ValuesIn(kPrintableCases),
-                         [](const testing::TestParamInfo<PrintableCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(LogTable, PrintableTest, testing::ValuesIn(kPrintableCases), CaseName());
 
 TEST(LogTable, FormatLogTable_ControlBytes_EscapedAndColumnsSizedToTheEscapes)
 {

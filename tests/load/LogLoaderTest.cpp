@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"
+#include "audio/Sound.h"
+#include "fileio/MemoryFileSystem.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/CaseName.h"
 
@@ -24,9 +28,9 @@ const std::string kEndLine = "------------------------------ END ---------------
 
 // One window's worth of load state, with a view that records what the driver asked of it.
 struct LoadRun {
-    explicit LoadRun(CLogLoader::Probe probe = CLogLoader::Probe::MustExist)
+    explicit LoadRun(CLogLoader::Probe probe = CLogLoader::Probe::MustExist, IFileSystem& files = IFileSystem::Native())
         : console(&trace), reader(console), decoder(console), view(all, shown, console),
-          loader(reader, decoder, console, probe)
+          loader(reader, decoder, console, probe, files)
     {
     }
     bool Load(const std::string& path)
@@ -304,6 +308,49 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
         deleted += "[" + b[f] + "], ";
     EXPECT_EQ(run.trace,
               kDumpStart + DumpLine(a) + DumpLine(b) + DumpLine(c) + kMergeBanner + deleted + "\n" + kEndLine);
+}
+
+// A read that fails part way keeps what came before it, shows it, and says the list is incomplete; the caller learns
+// it through the target. A recording that another program is writing is named as in use.
+TEST(LogLoader, LoadLogFile_ReadErrorOrLock_KeepsWhatWasReadAndSaysWhy)
+{
+    TempDir dir;
+    const std::string disk = dir.File("rec.wav");
+    const Placed first{Start(kModeP25, 10), Term(56, P25Info(0x293)), 500, 40000};
+    const Placed last{Start(kModeDStar, 30), Term(120, DStarInfo("CQCQCQ  JE2KLM  /IC92 GOOD MORNING")), 100000, 25000};
+    ASSERT_TRUE(WriteRecording(disk, [&](CRecordingWriter& w) {
+        Lay(w, first);
+        Lay(w, last);
+        w.Audio(5000);
+    }));
+    std::ifstream in(disk, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    MemoryFileSystem files;
+    files.AddFile("rec.wav", bytes);
+    MemoryFileSystem::Faults faults;
+    faults.readErrorAt = 44 + 2 * (64 + 90000); // after the first transmission, before the last
+    files.SetFaults("rec.wav", faults);
+    LoadRun run(CLogLoader::Probe::MustExist, files);
+    EXPECT_TRUE(run.Load("rec.wav"));
+    EXPECT_TRUE(run.incomplete);
+    EXPECT_EQ(run.all, (LogList{Decoded(first.start, first.term, first.startPos, first.startPos + first.length)}));
+    EXPECT_EQ(run.shown, run.all);
+    EXPECT_EQ(run.view.m_calls,
+              (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "filter:1", "ctrls:on",
+                                        "file:rec.wav (read error)", "wait:hide", "message:rec.wav: read error"}));
+
+    files.SetFaults("rec.wav", {});
+    LoadRun whole(CLogLoader::Probe::MustExist, files);
+    EXPECT_TRUE(whole.Load("rec.wav"));
+    EXPECT_FALSE(whole.incomplete);
+    EXPECT_EQ(whole.all.size(), 2u);
+
+    CSound writer(files);
+    ASSERT_TRUE(writer.OpenWrite("rec.wav", 1, 16, 19200));
+    LoadRun locked(CLogLoader::Probe::MustExist, files);
+    EXPECT_FALSE(locked.Load("rec.wav"));
+    EXPECT_EQ(locked.view.m_calls, (std::vector<std::string>{"message:rec.wav: in use by another program"}));
 }
 
 TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "fileio/MemoryFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/loglist/LogItems.h"
 #include "tests/support/ProgramRun.h"
@@ -88,5 +90,64 @@ TEST(CsvWriter, ExportExists_OnlyWhatExists)
     std::ofstream(path) << "a";
     EXPECT_TRUE(ExportExists(path));
 }
+
+// Where the export cannot be put in place of the old file as a new file, the old file is written itself, as the
+// export always was; a symbolic link is then refused rather than written through.
+struct PlaceCase {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> setup;
+    CsvResult result;
+    std::function<void(MemoryFileSystem&, const std::string& text)> check;
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"HardLinked_WrittenInPlaceSoBothNamesSeeIt",
+     [](MemoryFileSystem& f) {
+         f.AddFile("dir/x.csv", "OLD");
+         f.AddHardLink("dir/x.csv", "dir/other-name.csv");
+     },
+     CsvResult::Success,
+     [](MemoryFileSystem& f, const std::string& text) { EXPECT_EQ(f.Contents("dir/other-name.csv"), text); }},
+    {"ReadOnlyFolderWritableFile_WrittenInPlace",
+     [](MemoryFileSystem& f) {
+         f.AddFile("dir/x.csv", "OLD");
+         f.SetMode("dir", 0555);
+     },
+     CsvResult::Success,
+     [](MemoryFileSystem& f, const std::string& text) { EXPECT_EQ(f.Contents("dir/x.csv"), text); }},
+    {"LinkInReadOnlyFolder_RefusedTargetUntouched",
+     [](MemoryFileSystem& f) {
+         f.AddFile("theirs.csv", "THEIRS");
+         f.AddLink("dir/x.csv", "theirs.csv");
+         f.SetMode("dir", 0555);
+     },
+     CsvResult::CannotOpen,
+     [](MemoryFileSystem& f, const std::string&) { EXPECT_EQ(f.Contents("theirs.csv"), "THEIRS"); }},
+    {"Folder_Refused", [](MemoryFileSystem& f) { f.AddDir("dir/x.csv"); }, CsvResult::CannotOpen,
+     [](MemoryFileSystem& f, const std::string&) { EXPECT_EQ(f.Stat("dir/x.csv", false).kind, PathKind::Directory); }},
+    {"FullDiskInPlace_ReportsCannotWrite",
+     [](MemoryFileSystem& f) {
+         f.AddFile("dir/x.csv", "OLD");
+         f.SetMode("dir", 0555);
+         f.SetSpaceLeft(3);
+     },
+     CsvResult::CannotWrite, [](MemoryFileSystem&, const std::string&) {}},
+};
+
+class PlaceTest : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceTest, WriteCsvFile_WhereNoNewFileFits_WritesInPlaceOrRefuses)
+{
+    const PlaceCase& c = GetParam();
+    MemoryFileSystem files;
+    c.setup(files);
+    const LogList shown = {MakeItem("DMR")};
+    EXPECT_EQ(WriteCsvFile("dir/x.csv", shown, files), c.result);
+    c.check(files, CsvText(shown));
+    for (const std::string& path : files.Paths())
+        EXPECT_EQ(path.find(".tmp"), std::string::npos) << path << " was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(CsvWriter, PlaceTest, testing::ValuesIn(kPlaceCases), CaseName());
 
 } // namespace
