@@ -122,7 +122,6 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         view.ShowMessage("can not open wav file");
         return false;
     }
-    target.m_wavPath = path;
 
     CSound sound;
     int channels = 0;
@@ -141,6 +140,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         view.ShowMessage("No data");
         return false;
     }
+    // Only now does the new recording replace the current one: a path refused above leaves the current recording's
+    // lists and paths together, so playback still reads the recording that the list shows.
+    target.m_wavPath = path;
     target.m_csvPath = CsvPathFor(path);
 
     view.ShowWait(true);
@@ -171,8 +173,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     int64_t readTotal = 0;
     uint64_t position = 0;
     LogItem item;
+    bool cancelled = false;
     auto lastPump = std::chrono::steady_clock::now();
-    while (remaining != 0) {
+    while (remaining != 0 && !cancelled) {
         const int wanted = remaining > kBlockSamples ? kBlockSamples : static_cast<int>(remaining);
         const int got = sound.ReadMono(block.data(), wanted);
         // A read that delivers nothing is the end of the file, whatever the header promised.
@@ -206,6 +209,17 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         remaining -= static_cast<uint64_t>(got);
         view.PumpMessages(1);
         lastPump = std::chrono::steady_clock::now();
+        cancelled = view.CancelRequested();
+    }
+    if (cancelled) {
+        // Stopped between blocks: nothing of the recording is listed, not even what a pass during the load showed.
+        target.m_allLogs.clear();
+        target.m_shownLogs.clear();
+        view.ClearListView();
+        view.EnableCtrls(true);
+        view.SetFileText(display);
+        view.ShowWait(false);
+        return false;
     }
 
     DumpItems(target.m_allLogs, m_console);
