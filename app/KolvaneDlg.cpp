@@ -81,7 +81,7 @@ std::string ToBytes(const QString& text)
 CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileChooser* fileChooser, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
+      m_waitDlg(this), m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
 {
     if (m_messageBox == nullptr) {
         m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
@@ -162,6 +162,7 @@ void CKolvaneDlg::ConnectEvents()
     if (auto* csv = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_WRITECSV)))
         connect(csv, &QPushButton::clicked, this, [this] { WriteCsv(); });
     connect(m_btnQuit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&m_waitDlg, &CWaitDlg::cancelRequested, this, [this] { CancelLoad(); });
 }
 
 bool CKolvaneDlg::OnInitDialog()
@@ -256,6 +257,8 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
             PlayLog(true, true);
         return true;
     case Qt::Key_Escape:
+        // Escape never closes the window; during a load it stops the load, as the progress window's Cancel does.
+        CancelLoad();
         return true;
     default:
         return false;
@@ -316,27 +319,36 @@ void CKolvaneDlg::OnOpenFile()
         LoadLogFile(*path);
 }
 
-void CKolvaneDlg::LoadLogFile(std::string path)
+void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
 {
     if (m_loading)
         return;
     m_loading = true;
-    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(),
-                      CLogLoader::Probe::CreateMissing);
+    m_cancelRequested = false;
+    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe);
     loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs});
     m_loading = false;
+    m_cancelRequested = false;
     if (m_closePending) {
         m_closePending = false;
         done(m_closeResult);
     }
 }
 
+void CKolvaneDlg::CancelLoad()
+{
+    if (m_loading)
+        m_cancelRequested = true;
+}
+
 void CKolvaneDlg::done(int result)
 {
-    // The load runs inside a handler; the window may only go when that handler has returned.
+    // The load runs inside a handler; the window may only go when that handler has returned. A close request stops
+    // the load first: the user who closes the window does not want to wait for the rest of the recording.
     if (m_loading) {
         m_closePending = true;
         m_closeResult = result;
+        CancelLoad();
         return;
     }
     QDialog::done(result);
@@ -349,7 +361,18 @@ void CKolvaneDlg::ShowMessage(const std::string& text)
 
 void CKolvaneDlg::ShowWait(bool show)
 {
-    m_waitDlg.setVisible(show);
+    if (show) {
+        // The load switches the controls off right after this; switched off first, they are already off while the
+        // progress window waits for the window system to let it paint, whatever event is handled meanwhile.
+        EnableCtrls(false);
+        m_waitDlg.ShowOverOwner();
+        return;
+    }
+    const bool hadKeys = m_waitDlg.isActiveWindow();
+    m_waitDlg.hide();
+    // The keyboard goes back to the main window rather than to whatever the window manager picks.
+    if (hadKeys && isVisible())
+        activateWindow();
 }
 
 void CKolvaneDlg::SetWaitPos(int percent)
@@ -372,6 +395,10 @@ void CKolvaneDlg::PumpMessages(int n)
 void CKolvaneDlg::ClearListView()
 {
     m_listLog->clear();
+    // The lines always describe what the lists hold: from here on that is the recording being loaded, and of it,
+    // so far, nothing.
+    SetFileText(CLogLoader::DisplayText(m_wavPath));
+    m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
 }
 
 int CKolvaneDlg::InitLogColumns()
@@ -509,6 +536,8 @@ void CKolvaneDlg::UpdateLogList()
         // holds must not stay on show, where playback would read them.
         if (m_listLog->topLevelItemCount() != static_cast<int>(m_shownLogs.size()))
             ClearListView();
+        // The count too: unchanged unless a load has changed the lists since the last pass that went through.
+        m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
         return;
     }
     m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));

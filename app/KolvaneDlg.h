@@ -11,8 +11,9 @@
 #include <QRect>
 #include <QTimer>
 
-#include "load/ILoadView.h"
 #include "app/WaitDlg.h"
+#include "load/ILoadView.h"
+#include "load/LogLoader.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
 
@@ -46,7 +47,8 @@ public:
     void OnSysCommand(int id, int param);
     // The window's key routing, applied to every key event meant for this window or one of its controls: Enter
     // plays the selected row and moves on (PlayLog(true, true)), Escape does nothing, Alt+Space opens the system
-    // menu. Returns true when the event was consumed. During a load Enter and Escape are swallowed unhandled.
+    // menu. Returns true when the event was consumed. During a load Enter is swallowed unhandled and Escape cancels
+    // the load.
     bool PreTranslateMessage(QObject* target, QEvent* event);
 
     // The progress strip along the bottom edge: position i of total n. Repaints the strip only when its percentage
@@ -56,10 +58,14 @@ public:
 
     // Loading.
     void OnOpenFile();
-    // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. A close
-    // request made meanwhile takes effect when the load is over.
-    void LoadLogFile(std::string path);
+    // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. probe
+    // says what a missing path means: Open File creates it as the design's probe does; the command line and a drop
+    // never create a file. A cancel (CancelLoad) stops the load after the block being read; a close request made
+    // meanwhile cancels it and closes the window when the load has stopped.
+    void LoadLogFile(std::string path, CLogLoader::Probe probe = CLogLoader::Probe::CreateMissing);
     bool IsLoading() const { return m_loading; }
+    // Asks a running load to stop (the progress window's Cancel, Escape, a close request); nothing without a load.
+    void CancelLoad();
 
     // ILoadView.
     void ShowMessage(const std::string& text) override;
@@ -72,7 +78,10 @@ public:
     void SetFilterDefault() override;
     // Handles pending window events without waiting; nothing for n of 0 or less.
     void PumpMessages(int n) override;
+    // Empties the list view; the path and count lines then describe the emptied lists (the recording being loaded,
+    // "0/0 log(s)").
     void ClearListView() override;
+    bool CancelRequested() override { return m_cancelRequested; }
 
     // The list view. InitLogColumns returns 0 when all eight columns exist, 1 otherwise. InsertLogRow puts item at
     // row (0 to the row count) with its fields in column order; returns 1, inserting nothing, for a row outside that
@@ -96,7 +105,7 @@ public:
     // Timer 1: the clip has had its time, the Play button reads "Play" again.
     void OnTimer(int id);
 
-    // Closing waits for a running load to finish.
+    // Closing during a load cancels the load; the window closes when the load has stopped.
     void done(int result) override;
 
     CWaitDlg m_waitDlg;
@@ -159,6 +168,7 @@ private:
     IFileChooser* m_fileChooser;
     std::unique_ptr<CDialogBuilder> m_builder;
     bool m_loading = false;
+    bool m_cancelRequested = false;
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;

@@ -47,8 +47,10 @@ constexpr DialogControl kAboutControls[] = {
     {IDOK, ControlKind::PushButton, "OK", 113, 41, 50, 14, StyleTabStop | StyleDefaultButton},
 };
 
+// The Cancel button is not a tab stop: a stray Space or Enter during a load must not stop it; a click or Escape does.
 constexpr DialogControl kWaitControls[] = {
     {IDC_PROGRESS, ControlKind::ProgressBar, "", 7, 18, 151, 18, StyleBorder},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", 108, 41, 50, 14, StyleNone},
 };
 
 } // namespace
@@ -62,7 +64,7 @@ const DialogTemplate kAboutDialogTemplate = {
 };
 
 const DialogTemplate kWaitDialogTemplate = {
-    IDD_WAIT_DIALOG, "Now processing.", 165, 52, 8, "MS Shell Dlg", kWaitControls,
+    IDD_WAIT_DIALOG, "Now processing.", 165, 62, 8, "MS Shell Dlg", kWaitControls,
 };
 
 const DialogTemplate* FindDialogTemplate(int id)

@@ -18,6 +18,7 @@ inline constexpr int IDM_ABOUTBOX = 0x0010;
 // Control ids.
 inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_BTN_OPEN = 1000;
 inline constexpr int IDC_BTN_PLAY = 1001;
 inline constexpr int IDC_PROGRESS = 1001; // the bar of the progress window

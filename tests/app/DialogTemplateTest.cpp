@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "GuiFixture.h"
 #include "app/AboutDlg.h"
@@ -109,20 +110,38 @@ private slots:
         }
     }
 
-    void WaitWindow_CannotBeDismissed()
+    void WaitWindow_CancelEscapeAndCloseBoxOnlyAskForACancel()
     {
         CWaitDlg wait;
         QCOMPARE(wait.windowTitle(), QString("Now processing."));
         QVERIFY(!wait.isVisible());
         QCOMPARE(wait.m_progress->minimum(), 0);
         QCOMPARE(wait.m_progress->maximum(), 100);
+        QWidget window;
+        const CDialogBuilder units(kWaitDialogTemplate, &window);
+        QCOMPARE(wait.size(), units.ClientSize());
+        QCOMPARE(wait.m_progress->geometry(), units.MapDialogRect(7, 18, 151, 18));
+        QCOMPARE(wait.m_btnCancel->text(), QString("Cancel"));
+        QCOMPARE(wait.m_btnCancel->geometry(), units.MapDialogRect(108, 41, 50, 14));
+        // Neither Space nor Enter reaches it: a stray key during a load does not stop the load.
+        QCOMPARE(wait.m_btnCancel->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!wait.m_btnCancel->autoDefault());
         wait.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wait));
         wait.SetPos(42);
         QCOMPARE(wait.GetPos(), 42);
+
+        QSignalSpy cancels(&wait, &CWaitDlg::cancelRequested);
+        QTest::mouseClick(wait.m_btnCancel, Qt::LeftButton);
+        QCOMPARE(cancels.count(), 1);
         QTest::keyClick(&wait, Qt::Key_Escape);
-        wait.reject();
+        QCOMPARE(cancels.count(), 2);
         QVERIFY(!wait.close());
+        QCOMPARE(cancels.count(), 3);
+        QTest::keyClick(&wait, Qt::Key_Return);
+        QTest::keyClick(&wait, Qt::Key_Space);
+        QCOMPARE(cancels.count(), 3);
+        // The window goes only when the load hides it.
         QVERIFY(wait.isVisible());
         wait.hide();
         QVERIFY(!wait.isVisible());

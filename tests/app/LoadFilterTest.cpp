@@ -1,15 +1,41 @@
 // Opening recordings through the window, and every filter control acting on the loaded list.
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 #include "GuiFixture.h"
 #include "res/DialogTemplates.h"
 
 namespace {
+
+// Counts the events of one type that reach a watched object.
+class CEventCounter : public QObject {
+public:
+    CEventCounter(QObject* watched, QEvent::Type type, int* count) : m_watched(watched), m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+    ~CEventCounter() override { m_watched->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_watched && event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QObject* m_watched;
+    QEvent::Type m_type;
+    int* m_count;
+};
 
 // Clicks a check box on its box (its centre may lie beyond a short caption) or a button in its middle.
 void Click(QWidget* control)
@@ -70,24 +96,26 @@ private slots:
         QVERIFY(!h.m_dlg.m_waitDlg.isVisible());
     }
 
+    // A load refused before it touches the lists leaves the current recording whole: rows, both lines, both paths.
+    // One that empties the lists has its lines say so.
     void Load_FailuresReportAndKeepOrClearTheList_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("samples"); // -1: no file written
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("rowsAfter");
-        QTest::newRow("cancelled") << QString() << -1 << QString() << kStandardRows;
-        QTest::newRow("folder missing") << "nowhere/x.wav" << -1 << "can not open wav file" << kStandardRows;
-        QTest::newRow("file missing") << "missing.wav" << -1 << "%1: can not open" << kStandardRows;
-        QTest::newRow("63 samples") << "short.wav" << 63 << "No data" << kStandardRows;
-        QTest::newRow("no signature") << "plain.wav" << 4000 << "Not VORKEN file" << 0;
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("cancelled") << QString() << -1 << QString() << true;
+        QTest::newRow("folder missing") << "nowhere/x.wav" << -1 << "can not open wav file" << true;
+        QTest::newRow("file missing") << "missing.wav" << -1 << "%1: can not open" << true;
+        QTest::newRow("63 samples") << "short.wav" << 63 << "No data" << true;
+        QTest::newRow("no signature") << "plain.wav" << 4000 << "Not VORKEN file" << false;
     }
     void Load_FailuresReportAndKeepOrClearTheList()
     {
         QFETCH(QString, name);
         QFETCH(int, samples);
         QFETCH(QString, message);
-        QFETCH(int, rowsAfter);
+        QFETCH(bool, kept);
         CDialogHarness h;
         QVERIFY(h.LoadStandard());
         const std::string path = h.PathOf(name.toStdString());
@@ -113,10 +141,41 @@ private slots:
         if (!message.isEmpty())
             expected.push_back(message.arg(QString::fromStdString(path)).toStdString());
         QCOMPARE(h.m_box.m_shown, expected);
+        const int rowsAfter = kept ? kStandardRows : 0;
         QCOMPARE(h.Rows(), rowsAfter);
         QCOMPARE(static_cast<int>(h.m_dlg.m_shownLogs.size()), rowsAfter);
+        const std::string standard = h.PathOf("standard.wav");
+        const std::string shownPath = kept ? standard : path;
+        QCOMPARE(h.m_dlg.m_editFile->text(), QString::fromStdString(shownPath));
+        QCOMPARE(h.Status(), kept ? QString("5/5 log(s)") : QString("0/0 log(s)"));
+        QCOMPARE(h.m_dlg.m_wavPath, shownPath);
+        QCOMPARE(h.m_dlg.m_csvPath, shownPath.substr(0, shownPath.size() - 3) + "csv");
         QVERIFY(h.m_dlg.m_btnOpen->isEnabled());
         QVERIFY(!h.m_dlg.m_waitDlg.isVisible());
+    }
+
+    // Play reads the recording that the list shows, also after an open that failed.
+    void Load_RefusedOpen_PlayStillReadsTheListedRecording_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder missing") << "nowhere/x.wav";
+        QTest::newRow("file missing") << "missing.wav";
+        QTest::newRow("a folder") << ".";
+    }
+    void Load_RefusedOpen_PlayStillReadsTheListedRecording()
+    {
+        QFETCH(QString, name);
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.Open(h.PathOf(name.toStdString()));
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{1});
+        h.m_box.m_shown.clear();
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.m_player.m_played, std::vector<std::string>{h.PathOf("out.wav")});
+        // 1.5 s of the standard recording's first row.
+        QCOMPARE(QFileInfo(QString::fromStdString(h.PathOf("out.wav"))).size(), 44 + 28800 * 2);
     }
 
     void DuringLoad_InputIsOffAndEnterDoesNotPlay()
@@ -144,7 +203,7 @@ private slots:
         QCOMPARE(h.Rows(), kStandardRows);
     }
 
-    void DuringLoad_CloseTakesEffectAfterTheLoad()
+    void DuringLoad_CloseCancelsAndClosesWhenTheLoadHasStopped()
     {
         CDialogHarness h;
         h.m_dlg.show();
@@ -155,10 +214,132 @@ private slots:
             visibleAfterClose = h.m_dlg.isVisible();
         });
         QVERIFY(h.LoadStandard());
+        // The load ran inside a handler: the window went only once the load had stopped, without its rows.
         QVERIFY(visibleAfterClose);
-        QCOMPARE(static_cast<int>(h.m_dlg.m_allLogs.size()), kStandardRows);
+        QVERIFY(h.m_dlg.m_allLogs.empty());
+        QCOMPARE(h.Rows(), 0);
+        QVERIFY(h.m_box.m_shown.empty());
         QVERIFY(!h.m_dlg.isVisible());
+        QVERIFY(!h.m_dlg.m_waitDlg.isVisible());
         QCOMPARE(h.m_dlg.result(), int(QDialog::Rejected));
+    }
+
+    // The progress window: owned by the main window, centred over it, non-modal, with the keyboard, and painted by the
+    // time the load reads its first block.
+    void WaitWindow_OwnedCentredNonModalAndPaintedAtOnce()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        CWaitDlg& wait = dlg.m_waitDlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        for (const QPoint& place : {QPoint(40, 30), QPoint(300, 200)}) {
+            dlg.move(place);
+            int paints = 0;
+            CEventCounter counter(&wait, QEvent::Paint, &paints);
+            dlg.ShowWait(true);
+            QVERIFY(wait.isVisible());
+            QVERIFY(paints > 0);
+            QVERIFY(wait.windowHandle()->isExposed());
+            QCOMPARE(wait.parentWidget(), &dlg);
+            QVERIFY(wait.isWindow());
+            QCOMPARE(wait.windowHandle()->transientParent(), dlg.windowHandle());
+            QCOMPARE(wait.windowModality(), Qt::NonModal);
+            // Centred over the main window, as far as the screen allows.
+            const QRect screen = dlg.screen()->availableGeometry();
+            const QRect frame = wait.frameGeometry();
+            QPoint expected = dlg.frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
+            expected.setX(std::clamp(expected.x(), screen.left(), screen.right() + 1 - frame.width()));
+            expected.setY(std::clamp(expected.y(), screen.top(), screen.bottom() + 1 - frame.height()));
+            const QPoint offset = frame.topLeft() - expected;
+            QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&wait));
+            // Its showing switched the input controls off at once.
+            QVERIFY(!dlg.m_btnOpen->isEnabled());
+            dlg.ShowWait(false);
+            QVERIFY(!wait.isVisible());
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dlg));
+            dlg.EnableCtrls(true);
+        }
+    }
+
+    // Cancel stops the load between blocks: the lists stay empty, the path line names the recording, the count line
+    // reads 0/0.
+    void Cancel_StopsTheLoadListsEmptyLinesSaySo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "button";
+        QTest::newRow("Escape in the progress window") << "escape-wait";
+        QTest::newRow("Escape in the list") << "escape-list";
+        QTest::newRow("close box of the progress window") << "close-wait";
+        QTest::newRow("after an Update pass showed rows") << "update";
+    }
+    void Cancel_StopsTheLoadListsEmptyLinesSaySo()
+    {
+        QFETCH(QString, how);
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        QVERIFY(h.LoadStandard());
+        const std::string other = h.PathOf("other.wav");
+        QVERIFY(WriteFixture(other, StandardTransmissions()));
+        int rowsBeforeCancel = -1;
+        QTimer::singleShot(0, [&] {
+            if (how == "button") {
+                QTest::mouseClick(dlg.m_waitDlg.m_btnCancel, Qt::LeftButton);
+            } else if (how == "escape-wait") {
+                QTest::keyClick(&dlg.m_waitDlg, Qt::Key_Escape);
+            } else if (how == "escape-list") {
+                QTest::keyClick(dlg.m_listLog, Qt::Key_Escape);
+            } else if (how == "close-wait") {
+                dlg.m_waitDlg.close();
+            } else {
+                // Wait for a block that decoded an item, show it with Update, then cancel.
+                std::function<void()> step = [&] {
+                    if (dlg.m_allLogs.empty()) {
+                        QTimer::singleShot(0, step);
+                        return;
+                    }
+                    QTest::mouseClick(dlg.GetDlgItem(IDC_BTN_UPDATE), Qt::LeftButton);
+                    rowsBeforeCancel = h.Rows();
+                    QTest::mouseClick(dlg.m_waitDlg.m_btnCancel, Qt::LeftButton);
+                };
+                step();
+            }
+        });
+        h.Open(other);
+        if (how == "update")
+            QVERIFY(rowsBeforeCancel > 0);
+        QVERIFY(h.m_box.m_shown.empty());
+        QVERIFY(dlg.m_allLogs.empty());
+        QVERIFY(dlg.m_shownLogs.empty());
+        QCOMPARE(h.Rows(), 0);
+        QCOMPARE(dlg.m_editFile->text(), QString::fromStdString(other));
+        QCOMPARE(h.Status(), QString("0/0 log(s)"));
+        QCOMPARE(dlg.m_wavPath, other);
+        QCOMPARE(dlg.m_csvPath, h.PathOf("other.csv"));
+        QVERIFY(!dlg.m_waitDlg.isVisible());
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.IsLoading());
+        QVERIFY(dlg.m_btnOpen->isEnabled());
+        QVERIFY(dlg.m_btnQuit->isEnabled());
+        // The next load is not cancelled by the last one's request.
+        h.Open(other);
+        QCOMPARE(h.Rows(), kStandardRows);
+        QCOMPARE(h.Status(), QString("5/5 log(s)"));
+    }
+
+    // Outside a load, Escape and the progress window's requests change nothing.
+    void Cancel_WithoutALoad_DoesNothing()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_dlg.CancelLoad();
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Escape);
+        emit h.m_dlg.m_waitDlg.cancelRequested();
+        h.Open(h.PathOf("standard.wav"));
+        QCOMPARE(h.Rows(), kStandardRows);
+        QVERIFY(h.m_box.m_shown.empty());
     }
 
     // Each trigger either runs a filter pass, which rebuilds the list and so drops the selection, or does nothing.
@@ -304,12 +485,14 @@ private slots:
         QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"error:LevelL > LevelH"});
         QCOMPARE(h.Rows(), 4);
 
-        // A new load empties the lists; its pass stops too, and the list must not keep the old rows.
+        // A new load empties the lists; its pass stops too, and the list must not keep the old rows. The count line
+        // says what the lists hold: nothing shown of five.
         h.m_box.m_shown.clear();
         h.Open(h.PathOf("standard.wav"));
         QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"error:LevelL > LevelH"});
         QCOMPARE(h.Rows(), 0);
         QVERIFY(h.m_dlg.m_shownLogs.empty());
+        QCOMPARE(h.Status(), QString("0/5 log(s)"));
     }
 };
 
