@@ -179,6 +179,9 @@ bool CKolvaneDlg::OnInitDialog()
     // The console is decided once, at start: a "console.txt" in the working directory switches the trace on.
     if (std::FILE* marker = std::fopen("console.txt", "r")) {
         std::fclose(marker);
+        // Line by line, also into a file or a pipe, where the C library would hold it back by the block: whoever
+        // watches the trace sees each line, END included, when it is written rather than when the program ends.
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
         Console::Process().SetFile(stdout);
     }
 

@@ -1,5 +1,6 @@
 // The program's command line: kolvane [PATH.wav] opens a recording at start and never creates one; --help says so.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -108,6 +109,37 @@ private slots:
         }
         // No file appears where it ran.
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Started with a recording and console.txt, the program writes the load's trace to a pipe line by line: its END
+    // line arrives while the program still runs.
+    void Program_Recording_OpensAtStartAndTheTraceArrivesLineByLine()
+    {
+        QTemporaryDir dir;
+        QFile marker(dir.filePath("console.txt"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QVERIFY(WriteFixture(dir.filePath("rec.wav").toStdString(), StandardTransmissions()));
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        // A relative path: the window makes it a full one.
+        process.start(QStringLiteral(KOLVANE_PROGRAM), {"rec.wav"});
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        const QByteArray end = "------------------------------ END ----";
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(end) && process.state() == QProcess::Running && clock.elapsed() < 60000) {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+        }
+        const bool running = process.state() == QProcess::Running;
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(out.contains(end), out.constData());
+        QVERIFY(running);
+        // The dump lists the six decoded items and the pruning drops the short one.
+        QCOMPARE(out.count("delete:"), 1);
     }
 
     void Program_UnknownOption_EndsWithTheHelp()

@@ -1,5 +1,6 @@
 // The main window's start-up state, key routing, closing, system menu, progress strip and control switching.
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -274,6 +275,8 @@ private slots:
         {
             CDialogHarness h;
             QVERIFY(Console::Process().IsOn());
+            // Flushed at every line, whatever standard output is (a file or a pipe under the test runner).
+            QVERIFY(__flbf(stdout) != 0);
         }
         Console::Process().SetOff();
         QVERIFY(QDir::setCurrent(previous));
