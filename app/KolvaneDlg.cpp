@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -16,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
@@ -96,7 +99,9 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     DoDataExchange();
     ConnectEvents();
     OnInitDialog();
-    // Keys reach the focused control first; the routing has to see them before any control does.
+    // Files dropped anywhere on the window open.
+    setAcceptDrops(true);
+    // Keys reach the focused control first; the routing has to see them before any control does. So do drags.
     qApp->installEventFilter(this);
 }
 
@@ -235,9 +240,48 @@ void CKolvaneDlg::contextMenuEvent(QContextMenuEvent* event)
 
 bool CKolvaneDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (PreTranslateMessage(watched, event))
+    if (PreTranslateMessage(watched, event) || OnDragEvent(watched, event))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+std::optional<std::string> CKolvaneDlg::DraggedFile(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return QFile::encodeName(url.toLocalFile()).toStdString();
+    }
+    return std::nullopt;
+}
+
+bool CKolvaneDlg::OnDragEvent(QObject* target, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<std::string> file = DraggedFile(drop->mimeData());
+    // Text dragged into an edit stays the edit's business.
+    if (!file)
+        return false;
+    // A file is never dropped into an edit as text; during a load it is refused, as Open File is.
+    if (m_loading) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        // Loaded once the drop has been answered: the file manager that sent it is not kept waiting for the load.
+        // A dropped file exists; should it be gone by then, nothing is created in its place.
+        QTimer::singleShot(0, this, [this, path = *file] { LoadLogFile(path, CLogLoader::Probe::MustExist); });
+    }
+    return true;
 }
 
 bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)

@@ -24,6 +24,7 @@ class ISoundPlayer;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -107,6 +108,12 @@ public:
 
     // Closing during a load cancels the load; the window closes when the load has stopped.
     void done(int result) override;
+
+    // A file dragged onto the window, onto any of its controls, opens when it is dropped (the first local file of
+    // several), unless a load is running. Returns true when the event was taken; other drags go their own way.
+    bool OnDragEvent(QObject* target, QEvent* event);
+    // The first local file that a drag carries, in the file system's encoding; nullopt when it carries none.
+    static std::optional<std::string> DraggedFile(const QMimeData* mime);
 
     CWaitDlg m_waitDlg;
     LogList m_allLogs;

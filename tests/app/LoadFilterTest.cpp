@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include "GuiFixture.h"
 #include "res/DialogTemplates.h"
@@ -52,6 +54,26 @@ QStringList Column(const CDialogHarness& h, int column)
     for (int r = 0; r < h.Rows(); ++r)
         texts << h.Cell(r, column);
     return texts;
+}
+
+// Drags mime onto target as a file manager does; returns whether the target's window accepted the drag and the drop.
+struct DragResult {
+    bool m_enterAccepted = false;
+    bool m_dropAccepted = false;
+};
+DragResult DragAndDrop(QWidget* target, const QMimeData& mime)
+{
+    const QPoint centre = target->rect().center();
+    DragResult result;
+    QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, {});
+    enter.ignore();
+    QApplication::sendEvent(target, &enter);
+    result.m_enterAccepted = enter.isAccepted();
+    QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, {});
+    drop.ignore();
+    QApplication::sendEvent(target, &drop);
+    result.m_dropAccepted = drop.isAccepted();
+    return result;
 }
 
 } // namespace
@@ -338,6 +360,81 @@ private slots:
         QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Escape);
         emit h.m_dlg.m_waitDlg.cancelRequested();
         h.Open(h.PathOf("standard.wav"));
+        QCOMPARE(h.Rows(), kStandardRows);
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // A file dropped on the window, wherever, opens: the first of several, never created when it is gone.
+    void Drop_OpensTheFirstFileWhereverItLands_data()
+    {
+        QTest::addColumn<int>("targetId"); // 0: the window itself
+        QTest::newRow("list") << IDC_LIST_LOG;
+        QTest::newRow("window background") << 0;
+        QTest::newRow("Frequency edit, editable") << IDC_EDIT_FREQ;
+        QTest::newRow("path line") << IDC_EDIT_FILE;
+        QTest::newRow("Play button") << IDC_BTN_PLAY;
+    }
+    void Drop_OpensTheFirstFileWhereverItLands()
+    {
+        QFETCH(int, targetId);
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        dlg.m_chkFreqAll->setChecked(false);
+        dlg.GetFilterCtrls();
+        QVERIFY(WriteFixture(h.PathOf("first.wav"), StandardTransmissions()));
+        QVERIFY(WriteFixture(h.PathOf("second.wav"), {StandardTransmissions()[0]}));
+        QWidget* target = targetId == 0 ? static_cast<QWidget*>(&dlg) : dlg.GetDlgItem(targetId);
+        if (targetId == IDC_LIST_LOG)
+            target = dlg.m_listLog->viewport();
+        QMimeData mime;
+        mime.setUrls({QUrl("https://example.invalid/x.wav"),
+                      QUrl::fromLocalFile(QString::fromStdString(h.PathOf("first.wav"))),
+                      QUrl::fromLocalFile(QString::fromStdString(h.PathOf("second.wav")))});
+        mime.setText("file dropped as text");
+        const DragResult result = DragAndDrop(target, mime);
+        QVERIFY(result.m_enterAccepted);
+        QVERIFY(result.m_dropAccepted);
+        // Opened once the drop has been answered.
+        QTRY_COMPARE(h.Rows(), kStandardRows);
+        QCOMPARE(dlg.m_wavPath, h.PathOf("first.wav"));
+        QCOMPARE(dlg.m_editFile->text(), QString::fromStdString(h.PathOf("first.wav")));
+        QVERIFY(h.m_box.m_shown.empty());
+        // Nothing went into the edit as text.
+        QCOMPARE(dlg.m_editFreq->text(), QString());
+    }
+
+    void Drop_GoneFileIsReportedAndNotCreated()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        const QString gone = QString::fromStdString(h.PathOf("gone.wav"));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(gone)});
+        QVERIFY(DragAndDrop(h.m_dlg.m_listLog->viewport(), mime).m_dropAccepted);
+        QTRY_COMPARE(h.m_box.m_shown, std::vector<std::string>{"can not open wav file"});
+        QVERIFY(!QFile::exists(gone));
+        QCOMPARE(h.Rows(), kStandardRows);
+    }
+
+    void Drop_RefusedForTextAndDuringALoad()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        QMimeData text;
+        text.setText("145.3");
+        text.setUrls({QUrl("https://example.invalid/x.wav")});
+        QVERIFY(!DragAndDrop(dlg.m_listLog->viewport(), text).m_dropAccepted);
+
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(QString::fromStdString(h.PathOf("standard.wav")))});
+        DragResult during;
+        QTimer::singleShot(0, [&] { during = DragAndDrop(dlg.m_listLog->viewport(), file); });
+        QVERIFY(h.LoadStandard());
+        QVERIFY(!during.m_enterAccepted);
+        QVERIFY(!during.m_dropAccepted);
+        QCoreApplication::processEvents();
         QCOMPARE(h.Rows(), kStandardRows);
         QVERIFY(h.m_box.m_shown.empty());
     }
