@@ -10,7 +10,9 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -361,9 +363,17 @@ void CKolvaneDlg::OnOpenFile()
 {
     if (m_loading)
         return;
-    const std::optional<std::string> path = m_fileChooser->GetOpenPath();
+    const std::optional<std::string> path = m_fileChooser->GetOpenPath(OpenFolder());
     if (path)
         LoadLogFile(*path);
+}
+
+std::string CKolvaneDlg::OpenFolder() const
+{
+    if (m_wavPath.empty())
+        return QFile::encodeName(QDir::currentPath()).toStdString();
+    const QFileInfo recording(QFile::decodeName(QByteArray::fromStdString(m_wavPath)));
+    return QFile::encodeName(recording.absolutePath()).toStdString();
 }
 
 void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)

@@ -57,8 +57,10 @@ public:
     void SetProgress(int i, int n);
     void RefreshProgress();
 
-    // Loading.
+    // Loading. Open File offers the existing files of OpenFolder(): the folder of the current recording, or the
+    // working folder before any load.
     void OnOpenFile();
+    std::string OpenFolder() const;
     // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. probe
     // says what a missing path means: Open File creates it as the design's probe does; the command line and a drop
     // never create a file. A cancel (CancelLoad) stops the load after the block being read; a close request made

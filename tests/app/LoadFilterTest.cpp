@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include "GuiFixture.h"
+#include "app/QtFileChooser.h"
 #include "res/DialogTemplates.h"
 
 namespace {
@@ -174,6 +176,53 @@ private slots:
         QCOMPARE(h.m_dlg.m_csvPath, shownPath.substr(0, shownPath.size() - 3) + "csv");
         QVERIFY(h.m_dlg.m_btnOpen->isEnabled());
         QVERIFY(!h.m_dlg.m_waitDlg.isVisible());
+    }
+
+    // Open File starts in the working folder, then in the folder of the recording on show.
+    void OpenFile_StartsInTheFolderOfTheCurrentRecording()
+    {
+        CDialogHarness h;
+        h.m_chooser.m_path.reset();
+        QTest::mouseClick(h.m_dlg.m_btnOpen, Qt::LeftButton);
+        QCOMPARE(h.m_chooser.m_folders, std::vector<std::string>{QDir::currentPath().toStdString()});
+        QVERIFY(QDir(h.m_dir.path()).mkdir("sub"));
+        QVERIFY(WriteFixture(h.PathOf("sub/rec.wav"), StandardTransmissions()));
+        h.Open(h.PathOf("sub/rec.wav"));
+        h.m_chooser.m_path.reset();
+        QTest::mouseClick(h.m_dlg.m_btnOpen, Qt::LeftButton);
+        QCOMPARE(h.m_chooser.m_folders.back(), h.PathOf("sub"));
+        // A refused open leaves the current recording, and so the folder, as it was.
+        h.Open(h.PathOf("missing/x.wav"));
+        h.m_chooser.m_path.reset();
+        QTest::mouseClick(h.m_dlg.m_btnOpen, Qt::LeftButton);
+        QCOMPARE(h.m_chooser.m_folders.back(), h.PathOf("sub"));
+    }
+
+    // The real file dialog: existing files of the recording type, starting in the folder asked for.
+    void OpenFile_DialogOffersExistingFilesOnly()
+    {
+        QTemporaryDir dir;
+        QWidget owner;
+        CQtFileChooser chooser(&owner);
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QString folder;
+        QStringList filters;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            seen = true;
+            mode = dialog->fileMode();
+            folder = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QVERIFY(!chooser.GetOpenPath(dir.path().toStdString()));
+        QVERIFY(seen);
+        QCOMPARE(mode, QFileDialog::ExistingFile);
+        QCOMPARE(QDir(folder).canonicalPath(), QDir(dir.path()).canonicalPath());
+        QCOMPARE(filters, QStringList{"VORKEN WAV FILE(*.wav *.WAV)"});
     }
 
     // Play reads the recording that the list shows, also after an open that failed.
