@@ -1,5 +1,6 @@
 #include "app/DialogBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -82,6 +83,26 @@ void CDialogBuilder::Build(const QIcon& icon)
         if (control.m_kind == ControlKind::GroupBox)
             widget->lower();
         m_controls.emplace_back(control.m_id, widget);
+    }
+}
+
+void CDialogBuilder::Relayout(const QSize& client)
+{
+    const int dx = std::max(0, client.width() - m_clientSize.width());
+    const int dy = std::max(0, client.height() - m_clientSize.height());
+    // Build made one widget per template control, in template order.
+    for (std::size_t i = 0; i < m_controls.size() && i < m_template.m_controls.size(); ++i) {
+        const DialogControl& control = m_template.m_controls[i];
+        QRect rect = MapDialogRect(control.m_x, control.m_y, control.m_w, control.m_h);
+        if ((control.m_style & AnchorRight) != 0)
+            rect.translate(dx, 0);
+        if ((control.m_style & AnchorBottom) != 0)
+            rect.translate(0, dy);
+        if ((control.m_style & StretchWidth) != 0)
+            rect.setWidth(rect.width() + dx);
+        if ((control.m_style & StretchHeight) != 0)
+            rect.setHeight(rect.height() + dy);
+        m_controls[i].second->setGeometry(rect);
     }
 }
 

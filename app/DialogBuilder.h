@@ -18,7 +18,8 @@ class QWidget;
 // template's.
 class CDialogBuilder {
 public:
-    // Gives window the template's font, caption and fixed client size and measures the font on window.
+    // Gives window the template's font, caption and fixed client size and measures the font on window. A window
+    // that may be resized loosens the size afterwards and calls Relayout.
     CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window);
 
     // The template's font, or the nearest fontconfig has: the Windows faces are not on Linux, so IPA Gothic (which
@@ -36,6 +37,10 @@ public:
     {
         return qobject_cast<T*>(Control(id));
     }
+
+    // Places the controls for a window whose client area is client: each where the template puts it, moved or
+    // stretched by the extra width and height over the template's size as its anchor bits say.
+    void Relayout(const QSize& client);
 
     // Pixels for a rectangle in dialog units, its corners converted and rounded as Windows does.
     QRect MapDialogRect(int x, int y, int w, int h) const;

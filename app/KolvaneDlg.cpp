@@ -85,7 +85,7 @@ std::string ToBytes(const QString& text)
 
 CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileChooser* fileChooser, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_waitDlg(this), m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
 {
     if (m_messageBox == nullptr) {
@@ -98,6 +98,10 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     }
     m_builder = std::make_unique<CDialogBuilder>(kMainDialogTemplate, this);
     m_builder->Build(m_hIcon);
+    // Resizable and maximisable; the design's size is where it starts and the least it takes.
+    setMinimumSize(m_builder->ClientSize());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(m_builder->ClientSize());
     DoDataExchange();
     ConnectEvents();
     OnInitDialog();
@@ -244,7 +248,30 @@ bool CKolvaneDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (PreTranslateMessage(watched, event) || OnDragEvent(watched, event))
         return true;
+    // The list's visible width changes with the window and with its vertical scroll bar.
+    if (event->type() == QEvent::Resize && m_listLog != nullptr && watched == m_listLog->viewport())
+        FitInformationColumn();
     return QDialog::eventFilter(watched, event);
+}
+
+void CKolvaneDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_builder->Relayout(size());
+    // The strip stays the bottom five pixel rows, full width.
+    m_progressRect = QRect(0, height() - 5, width(), 5);
+    FitInformationColumn();
+}
+
+void CKolvaneDlg::FitInformationColumn()
+{
+    if (m_infoColumnWidth <= 0)
+        return;
+    int others = 0;
+    for (int c = 0; c < kLogFieldCount - 1; ++c)
+        others += m_listLog->columnWidth(c);
+    const int room = m_listLog->viewport()->width() - others;
+    m_listLog->setColumnWidth(kLogFieldCount - 1, std::max(m_infoColumnWidth, room));
 }
 
 std::optional<std::string> CKolvaneDlg::DraggedFile(const QMimeData* mime)
@@ -487,6 +514,13 @@ int CKolvaneDlg::InitLogColumns()
                                   metrics.horizontalAdvance(titles[c]));
         m_listLog->setColumnWidth(c, std::max(scaled, text + margins));
     }
+    // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
+    m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != kLogFieldCount - 1)
+            FitInformationColumn();
+    });
+    FitInformationColumn();
     return m_listLog->columnCount() == kLogFieldCount ? 0 : 1;
 }
 

@@ -160,6 +160,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The controls follow the window's size (CDialogBuilder::Relayout): the list takes the extra room.
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -169,6 +171,8 @@ private:
     void SetAllModes(bool checked);
     int FirstSelectedRow() const;
     void ShowSystemMenu(const QPoint& globalPos);
+    // Widens the Information column to the list's right edge when there is room, never below its own width.
+    void FitInformationColumn();
 
     ISoundPlayer& m_player;
     std::unique_ptr<IMessageBox> m_ownMessageBox;
@@ -181,5 +185,6 @@ private:
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
+    int m_infoColumnWidth = 0;                         // the Information column's width as InitLogColumns made it
     std::optional<QList<QTreeWidgetItem*>> m_rowBatch; // rows staged by ShowLogList
 };

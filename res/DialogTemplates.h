@@ -70,6 +70,16 @@ enum ControlStyle : unsigned {
     StyleShowSelAlways = 1u << 7, // the selection stays visible without the focus
 };
 
+// How a control follows a window made larger than its template (only the main window can be resized). Without
+// these bits a control keeps its place and size, measured from the window's top left corner. They share m_style
+// with the style flags.
+enum ControlAnchor : unsigned {
+    AnchorRight = 1u << 16,   // keeps its distance to the right edge: moves right with the extra width
+    AnchorBottom = 1u << 17,  // keeps its distance to the bottom edge: moves down with the extra height
+    StretchWidth = 1u << 18,  // keeps its distances to both side edges: takes the extra width
+    StretchHeight = 1u << 19, // keeps its distances to the top and bottom edges: takes the extra height
+};
+
 struct DialogControl {
     int m_id;
     ControlKind m_kind;

@@ -9,9 +9,11 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -54,8 +56,13 @@ private slots:
         CDialogHarness h;
         CKolvaneDlg& dlg = h.m_dlg;
         QCOMPARE(dlg.windowTitle(), QString("Kolvane VORKEN Ver.0.1"));
-        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
-        QVERIFY(!dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // Resizable and maximisable, from the design's size up.
+        QWidget sameFont;
+        const CDialogBuilder units(kMainDialogTemplate, &sameFont);
+        QCOMPARE(dlg.size(), units.ClientSize());
+        QCOMPARE(dlg.minimumSize(), units.ClientSize());
+        QCOMPARE(dlg.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!dlg.windowIcon().isNull());
         QCOMPARE(dlg.m_editLevelL->text(), QString("-180.0"));
         QCOMPARE(dlg.m_editLevelH->text(), QString(" 0.0"));
@@ -119,6 +126,70 @@ private slots:
         // The selection looks the same with and without the focus.
         QCOMPARE(list->palette().color(QPalette::Inactive, QPalette::Highlight),
                  list->palette().color(QPalette::Active, QPalette::Highlight));
+    }
+
+    // Made larger, the list takes the extra width and height, the lines above it the extra width; the control groups
+    // keep their distance to the bottom edge, the buttons theirs to the right edge; the Information column reaches
+    // the list's right edge. Smaller than the design it does not get.
+    void Resize_ListTakesTheRoomGroupsKeepToTheBottomButtonsToTheRight()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        QVERIFY(h.LoadStandard());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QWidget sameFont;
+        const CDialogBuilder units(kMainDialogTemplate, &sameFont);
+        const auto design = [&](int id) {
+            for (const DialogControl& c : kMainDialogTemplate.m_controls) {
+                if (c.m_id == id)
+                    return units.MapDialogRect(c.m_x, c.m_y, c.m_w, c.m_h);
+            }
+            return QRect();
+        };
+        const auto group = [&](const QString& title) -> QGroupBox* {
+            for (QGroupBox* box : dlg.findChildren<QGroupBox*>()) {
+                if (box->title() == title)
+                    return box;
+            }
+            return nullptr;
+        };
+        const QRect modeGroup = group("Mode")->geometry();
+        const QRect levelGroup = group("Level")->geometry();
+
+        const int dx = 300;
+        const int dy = 200;
+        dlg.resize(units.ClientSize() + QSize(dx, dy));
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg.size(), units.ClientSize() + QSize(dx, dy));
+        QCOMPARE(dlg.m_listLog->geometry(), design(IDC_LIST_LOG).adjusted(0, 0, dx, dy));
+        QCOMPARE(dlg.m_editFile->geometry(), design(IDC_EDIT_FILE).adjusted(0, 0, dx, 0));
+        QCOMPARE(dlg.m_editCount->geometry(), design(IDC_EDIT_COUNT).adjusted(0, 0, dx, 0));
+        QCOMPARE(dlg.m_btnPlay->geometry(), design(IDC_BTN_PLAY).translated(dx, 0));
+        for (int id : {IDC_BTN_OPEN, IDC_BTN_WRITECSV, IDOK})
+            QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(dx, dy));
+        for (int id : {IDC_CHK_ANALOG, IDC_CHK_DMR, IDC_BTN_ALLOFF, IDC_EDIT_FREQ, IDC_CHK_INFOALL, IDC_EDIT_LEVELH,
+                       IDC_BTN_UPDATE})
+            QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(0, dy));
+        QCOMPARE(group("Mode")->geometry(), modeGroup.translated(0, dy));
+        QCOMPARE(group("Level")->geometry(), levelGroup.translated(0, dy));
+        QCOMPARE(dlg.m_progressRect, QRect(0, dlg.height() - 5, dlg.width(), 5));
+        // The Information column ends at the list's right edge, the others keep their widths.
+        QHeaderView* header = dlg.m_listLog->header();
+        QCOMPARE(header->sectionPosition(7) + header->sectionSize(7), dlg.m_listLog->viewport()->width());
+        QVERIFY(dlg.m_listLog->horizontalScrollBar()->maximum() == 0);
+        // Rows still play and step as before.
+        h.Select({0});
+        QTest::keyClick(dlg.m_listLog, Qt::Key_Return);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+
+        // Back to the design's size, and no smaller: the column is its own width again.
+        dlg.resize(100, 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg.size(), units.ClientSize());
+        QCOMPARE(dlg.m_listLog->geometry(), design(IDC_LIST_LOG));
+        QCOMPARE(dlg.GetDlgItem(IDOK)->geometry(), design(IDOK));
+        QVERIFY(header->sectionSize(7) >= 250 * units.BaseUnitX() / 6 - 1);
     }
 
     void RefreshProgress_RepaintsOnlyAfterMoreThanOnePoint_data()
