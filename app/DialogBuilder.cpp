@@ -29,7 +29,7 @@ int MulDiv(int a, int b, int c)
 CDialogBuilder::CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window)
     : m_template(dialogTemplate), m_window(window)
 {
-    const QFont font = DialogFont(m_template.m_pointSize, m_template.m_fontFace);
+    const QFont font = DialogFont(m_template.m_pointSize);
     m_window->setFont(font);
     m_baseX = AverageCharWidth(font, m_window);
     m_baseY = QFontMetrics(font, m_window).height();
@@ -39,10 +39,11 @@ CDialogBuilder::CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* wi
     m_window->setFixedSize(m_clientSize);
 }
 
-QFont CDialogBuilder::DialogFont(int pointSize, const char* face)
+QFont CDialogBuilder::DialogFont(int pointSize)
 {
     QFont font;
-    font.setFamilies({QString::fromUtf8(face), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+    // Qt takes each glyph from the first family in the list that has it.
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
                       QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize);

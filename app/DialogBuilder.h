@@ -22,9 +22,11 @@ public:
     // that may be resized loosens the size afterwards and calls Relayout.
     CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window);
 
-    // The template's font, or the nearest fontconfig has: the Windows faces are not on Linux, so IPA Gothic (which
-    // has the Japanese captions) and then the default sans-serif face stand in.
-    static QFont DialogFont(int pointSize, const char* face);
+    // The font of the windows at the template's point size. The template's Windows faces (MS UI Gothic, MS Shell
+    // Dlg) are not on Linux. DejaVu Sans, the Debian desktop's sans-serif face, stands in for them: its "." and ","
+    // stay distinct at 9 points, where IPA Gothic draws them nearly alike. It has no Japanese glyphs, so IPA Gothic
+    // draws the Japanese texts (the About box, the messages).
+    static QFont DialogFont(int pointSize);
 
     // Creates the controls on the window in template order and links the tab stops in that order. icon is drawn
     // into Icon controls.

@@ -11,17 +11,18 @@ constexpr unsigned kFilterEdit = StyleTabStop | StyleBorder | StyleAutoHScroll;
 constexpr unsigned kBottom = AnchorBottom;
 constexpr unsigned kBottomRight = AnchorBottom | AnchorRight;
 
+// The left column of mode boxes is 52 units wide where the design has 46: set in DejaVu Sans, "DCR/NXDN" needs it.
 constexpr DialogControl kMainControls[] = {
     {IDC_BTN_OPEN, ControlKind::PushButton, "Open File", 506, 273, 51, 24, kButton | kBottomRight},
     {IDC_EDIT_FILE, ControlKind::Edit, "", 28, 8, 428, 13, kStatusEdit | StretchWidth},
     {IDC_EDIT_COUNT, ControlKind::Edit, "", 28, 22, 428, 13, kStatusEdit | StretchWidth},
     {IDC_LIST_LOG, ControlKind::ListView, "", 7, 37, 557, 214,
      StyleTabStop | StyleBorder | StyleReport | StyleShowSelAlways | StretchWidth | StretchHeight},
-    {IDC_CHK_ANALOG, ControlKind::CheckBox, "ANALOG", 31, 275, 46, 11, kCheck | kBottom},
-    {IDC_CHK_P25, ControlKind::CheckBox, "P25", 31, 289, 46, 11, kCheck | kBottom},
-    {IDC_CHK_DSTAR, ControlKind::CheckBox, "D-STAR", 31, 303, 46, 11, kCheck | kBottom},
-    {IDC_CHK_EJ47, ControlKind::CheckBox, "EJ-47", 31, 317, 46, 11, kCheck | kBottom},
-    {IDC_CHK_NXDN, ControlKind::CheckBox, "DCR/NXDN", 31, 331, 46, 11, kCheck | kBottom},
+    {IDC_CHK_ANALOG, ControlKind::CheckBox, "ANALOG", 31, 275, 52, 11, kCheck | kBottom},
+    {IDC_CHK_P25, ControlKind::CheckBox, "P25", 31, 289, 52, 11, kCheck | kBottom},
+    {IDC_CHK_DSTAR, ControlKind::CheckBox, "D-STAR", 31, 303, 52, 11, kCheck | kBottom},
+    {IDC_CHK_EJ47, ControlKind::CheckBox, "EJ-47", 31, 317, 52, 11, kCheck | kBottom},
+    {IDC_CHK_NXDN, ControlKind::CheckBox, "DCR/NXDN", 31, 331, 52, 11, kCheck | kBottom},
     {IDC_CHK_DPMR, ControlKind::CheckBox, "dPMR", 93, 275, 49, 11, kCheck | kBottom},
     {IDC_CHK_YAESU, ControlKind::CheckBox, "YAESU", 93, 289, 49, 11, kCheck | kBottom},
     {IDC_CHK_TETRA, ControlKind::CheckBox, "TETRA", 93, 317, 49, 11, kCheck | kBottom},
