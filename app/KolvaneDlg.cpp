@@ -325,11 +325,27 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
         ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
         return true;
     }
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Linux window managers keep Alt+Space for their own menu: F1 reaches the About box, as on most desktops.
+    if (key->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        OnSysCommand(IDM_ABOUTBOX, 0);
+        return true;
+    }
+    // Ctrl+O and Ctrl+Q are the buttons themselves: nothing while a load has them switched off.
+    if (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_O || key->key() == Qt::Key_Q)) {
+        (key->key() == Qt::Key_O ? m_btnOpen : m_btnQuit)->click();
+        return true;
+    }
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Keys that arrive while a load pumps events never start playback.
-        if (!m_loading)
+        if (m_loading)
+            return true;
+        // In a level edit Enter applies the typed bound, as Update does; everywhere else it steps through the list.
+        if (widget == m_editLevelL || widget == m_editLevelH)
+            RefreshLogList();
+        else
             PlayLog(true, true);
         return true;
     case Qt::Key_Escape:

@@ -47,9 +47,10 @@ public:
     // The system menu's commands: IDM_ABOUTBOX shows the About box; other commands are left to the window system.
     void OnSysCommand(int id, int param);
     // The window's key routing, applied to every key event meant for this window or one of its controls: Enter
-    // plays the selected row and moves on (PlayLog(true, true)), Escape does nothing, Alt+Space opens the system
-    // menu. Returns true when the event was consumed. During a load Enter is swallowed unhandled and Escape cancels
-    // the load.
+    // plays the selected row and moves on (PlayLog(true, true)), except in a level edit, where it runs the filter
+    // pass of Update; Escape does nothing; Alt+Space opens the system menu, F1 the About box; Ctrl+O clicks Open
+    // File and Ctrl+Q QUIT. Returns true when the event was consumed. During a load Enter is swallowed unhandled
+    // and Escape cancels the load.
     bool PreTranslateMessage(QObject* target, QEvent* event);
 
     // The progress strip along the bottom edge: position i of total n. Repaints the strip only when its percentage

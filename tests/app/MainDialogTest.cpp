@@ -244,6 +244,89 @@ private slots:
         QCOMPARE(h.m_box.m_shown.size(), std::size_t{2});
     }
 
+    // Enter in a level edit applies the bounds as Update does, and plays nothing.
+    void Enter_InALevelEditRunsUpdate_data()
+    {
+        QTest::addColumn<int>("controlId");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Level L, Return") << IDC_EDIT_LEVELL << int(Qt::Key_Return);
+        QTest::newRow("Level H, keypad Enter") << IDC_EDIT_LEVELH << int(Qt::Key_Enter);
+    }
+    void Enter_InALevelEditRunsUpdate()
+    {
+        QFETCH(int, controlId);
+        QFETCH(int, key);
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        QTest::mouseClick(h.m_dlg.m_chkLevelAll, Qt::LeftButton, {}, QPoint(6, h.m_dlg.m_chkLevelAll->height() / 2));
+        QVERIFY(h.m_dlg.m_editLevelL->isEnabled());
+        h.m_dlg.m_editLevelL->setText("-80");
+        h.m_dlg.m_editLevelH->setText("-60");
+        h.Select({0});
+        QTest::keyClick(h.m_dlg.GetDlgItem(controlId), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(h.m_box.m_shown.empty());
+        QVERIFY(h.m_player.m_played.empty());
+        QCOMPARE(h.Status(), QString("2/5 log(s)"));
+        QCOMPARE(h.m_dlg.m_editLevelL->text(), QString("-80.0"));
+        // Elsewhere Enter still steps through the list.
+        h.Select({0});
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QCOMPARE(h.SelectedRows(), std::vector<int>{1});
+    }
+
+    void Keys_F1AboutCtrlOOpenFileCtrlQQuit()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QString caption;
+        CloseNextModal(&caption);
+        QTest::keyClick(dlg.m_listLog, Qt::Key_F1);
+        QCOMPARE(caption, QString("Kolvane について"));
+
+        h.m_chooser.m_path.reset();
+        QTest::keyClick(dlg.m_listLog, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.m_chooser.m_calls, 1);
+        QTest::keyClick(dlg.m_btnPlay, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.m_chooser.m_calls, 2);
+        // A plain O is no shortcut.
+        QTest::keyClick(dlg.m_listLog, Qt::Key_O);
+        QCOMPARE(h.m_chooser.m_calls, 2);
+
+        QTest::keyClick(dlg.m_listLog, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // During a load Open File and QUIT are off, and so are their keys; F1 still shows the About box, as the system
+    // menu does.
+    void Keys_DuringALoad_OpenAndQuitAreOff()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QString caption;
+        bool visible = false;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(dlg.m_listLog, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(dlg.m_listLog, Qt::Key_Q, Qt::ControlModifier);
+            visible = dlg.isVisible();
+            CloseNextModal(&caption);
+            QTest::keyClick(dlg.m_listLog, Qt::Key_F1);
+        });
+        QVERIFY(h.LoadStandard());
+        QCOMPARE(h.m_chooser.m_calls, 1); // the Open File click that started the load
+        QVERIFY(visible);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(caption, QString("Kolvane について"));
+        QCOMPARE(h.Rows(), kStandardRows);
+    }
+
     void Escape_NeverClosesButTheCloseBoxAndQuitDo()
     {
         CDialogHarness h;
