@@ -1,5 +1,6 @@
 #include "app/DialogBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ int MulDiv(int a, int b, int c)
 CDialogBuilder::CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window)
     : m_template(dialogTemplate), m_window(window)
 {
-    const QFont font = DialogFont(m_template.m_pointSize, m_template.m_fontFace);
+    const QFont font = DialogFont(m_template.m_pointSize);
     m_window->setFont(font);
     m_baseX = AverageCharWidth(font, m_window);
     m_baseY = QFontMetrics(font, m_window).height();
@@ -38,10 +39,11 @@ CDialogBuilder::CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* wi
     m_window->setFixedSize(m_clientSize);
 }
 
-QFont CDialogBuilder::DialogFont(int pointSize, const char* face)
+QFont CDialogBuilder::DialogFont(int pointSize)
 {
     QFont font;
-    font.setFamilies({QString::fromUtf8(face), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+    // Qt takes each glyph from the first family in the list that has it.
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
                       QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize);
@@ -82,6 +84,26 @@ void CDialogBuilder::Build(const QIcon& icon)
         if (control.m_kind == ControlKind::GroupBox)
             widget->lower();
         m_controls.emplace_back(control.m_id, widget);
+    }
+}
+
+void CDialogBuilder::Relayout(const QSize& client)
+{
+    const int dx = std::max(0, client.width() - m_clientSize.width());
+    const int dy = std::max(0, client.height() - m_clientSize.height());
+    // Build made one widget per template control, in template order.
+    for (std::size_t i = 0; i < m_controls.size() && i < m_template.m_controls.size(); ++i) {
+        const DialogControl& control = m_template.m_controls[i];
+        QRect rect = MapDialogRect(control.m_x, control.m_y, control.m_w, control.m_h);
+        if ((control.m_style & AnchorRight) != 0)
+            rect.translate(dx, 0);
+        if ((control.m_style & AnchorBottom) != 0)
+            rect.translate(0, dy);
+        if ((control.m_style & StretchWidth) != 0)
+            rect.setWidth(rect.width() + dx);
+        if ((control.m_style & StretchHeight) != 0)
+            rect.setHeight(rect.height() + dy);
+        m_controls[i].second->setGeometry(rect);
     }
 }
 

@@ -18,12 +18,15 @@ class QWidget;
 // template's.
 class CDialogBuilder {
 public:
-    // Gives window the template's font, caption and fixed client size and measures the font on window.
+    // Gives window the template's font, caption and fixed client size and measures the font on window. A window
+    // that may be resized loosens the size afterwards and calls Relayout.
     CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window);
 
-    // The template's font, or the nearest fontconfig has: the Windows faces are not on Linux, so IPA Gothic (which
-    // has the Japanese captions) and then the default sans-serif face stand in.
-    static QFont DialogFont(int pointSize, const char* face);
+    // The font of the windows at the template's point size. The template's Windows faces (MS UI Gothic, MS Shell
+    // Dlg) are not on Linux. DejaVu Sans, the Debian desktop's sans-serif face, stands in for them: its "." and ","
+    // stay distinct at 9 points, where IPA Gothic draws them nearly alike. It has no Japanese glyphs, so IPA Gothic
+    // draws the Japanese texts (the About box, the messages).
+    static QFont DialogFont(int pointSize);
 
     // Creates the controls on the window in template order and links the tab stops in that order. icon is drawn
     // into Icon controls.
@@ -36,6 +39,10 @@ public:
     {
         return qobject_cast<T*>(Control(id));
     }
+
+    // Places the controls for a window whose client area is client: each where the template puts it, moved or
+    // stretched by the extra width and height over the template's size as its anchor bits say.
+    void Relayout(const QSize& client);
 
     // Pixels for a rectangle in dialog units, its corners converted and rounded as Windows does.
     QRect MapDialogRect(int x, int y, int w, int h) const;

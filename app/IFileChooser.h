@@ -7,6 +7,7 @@
 class IFileChooser {
 public:
     virtual ~IFileChooser() = default;
-    // The chosen file's full path, in the file system's encoding; nullopt when the user cancelled.
-    virtual std::optional<std::string> GetOpenPath() = 0;
+    // The chosen file's full path, in the file system's encoding; nullopt when the user cancelled. Only an existing
+    // file can be chosen. The chooser starts in folder (file-system encoding).
+    virtual std::optional<std::string> GetOpenPath(const std::string& folder) = 0;
 };

@@ -1,6 +1,9 @@
 #include "app/Kolvane.h"
 
 #include <clocale>
+#include <filesystem>
+
+#include <QTimer>
 
 #include "app/KolvaneDlg.h"
 #include "qtsound/SoundPlayer.h"
@@ -16,10 +19,18 @@ void CKolvaneApp::KeepNumbersInCLocale()
     std::setlocale(LC_NUMERIC, "C");
 }
 
-bool CKolvaneApp::InitInstance()
+bool CKolvaneApp::InitInstance(const std::optional<std::string>& recording)
 {
     CSoundPlayer player;
     CKolvaneDlg dlg(player);
+    if (recording) {
+        // As a full path, as the file dialog gives one: the path line shows where the recording lies.
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::absolute(*recording, error);
+        const std::string full = error ? *recording : path.lexically_normal().string();
+        // Opened from the window's own event loop, once the window is up.
+        QTimer::singleShot(0, &dlg, [&dlg, full] { dlg.LoadLogFile(full, CLogLoader::Probe::MustExist); });
+    }
     dlg.exec();
     return false;
 }

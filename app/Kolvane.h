@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <QApplication>
 
 // The application: Qt's application object with the program's start-up. Exactly one exists, made by main.
@@ -13,6 +16,8 @@ public:
     // Puts number formatting and reading back to the C locale, leaving the user's other regional settings alone.
     static void KeepNumbersInCLocale();
 
-    // Runs the main window until it closes. Returns false: the program ends with the window.
-    bool InitInstance();
+    // Runs the main window until it closes; with a recording (a path as the command line gave it), the window opens
+    // it as soon as it is up. A path that does not exist is reported, never created. Returns false: the program ends
+    // with the window.
+    bool InitInstance(const std::optional<std::string>& recording = std::nullopt);
 };

@@ -8,18 +8,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
@@ -80,8 +85,8 @@ std::string ToBytes(const QString& text)
 
 CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileChooser* fileChooser, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_waitDlg(this), m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
 {
     if (m_messageBox == nullptr) {
         m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
@@ -93,10 +98,16 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     }
     m_builder = std::make_unique<CDialogBuilder>(kMainDialogTemplate, this);
     m_builder->Build(m_hIcon);
+    // Resizable and maximisable; the design's size is where it starts and the least it takes.
+    setMinimumSize(m_builder->ClientSize());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(m_builder->ClientSize());
     DoDataExchange();
     ConnectEvents();
     OnInitDialog();
-    // Keys reach the focused control first; the routing has to see them before any control does.
+    // Files dropped anywhere on the window open.
+    setAcceptDrops(true);
+    // Keys reach the focused control first; the routing has to see them before any control does. So do drags.
     qApp->installEventFilter(this);
 }
 
@@ -162,6 +173,7 @@ void CKolvaneDlg::ConnectEvents()
     if (auto* csv = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_WRITECSV)))
         connect(csv, &QPushButton::clicked, this, [this] { WriteCsv(); });
     connect(m_btnQuit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&m_waitDlg, &CWaitDlg::cancelRequested, this, [this] { CancelLoad(); });
 }
 
 bool CKolvaneDlg::OnInitDialog()
@@ -178,6 +190,9 @@ bool CKolvaneDlg::OnInitDialog()
     // The console is decided once, at start: a "console.txt" in the working directory switches the trace on.
     if (std::FILE* marker = std::fopen("console.txt", "r")) {
         std::fclose(marker);
+        // Line by line, also into a file or a pipe, where the C library would hold it back by the block: whoever
+        // watches the trace sees each line, END included, when it is written rather than when the program ends.
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
         Console::Process().SetFile(stdout);
     }
 
@@ -231,9 +246,71 @@ void CKolvaneDlg::contextMenuEvent(QContextMenuEvent* event)
 
 bool CKolvaneDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (PreTranslateMessage(watched, event))
+    if (PreTranslateMessage(watched, event) || OnDragEvent(watched, event))
         return true;
+    // The list's visible width changes with the window and with its vertical scroll bar.
+    if (event->type() == QEvent::Resize && m_listLog != nullptr && watched == m_listLog->viewport())
+        FitInformationColumn();
     return QDialog::eventFilter(watched, event);
+}
+
+void CKolvaneDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_builder->Relayout(size());
+    // The strip stays the bottom five pixel rows, full width.
+    m_progressRect = QRect(0, height() - 5, width(), 5);
+    FitInformationColumn();
+}
+
+void CKolvaneDlg::FitInformationColumn()
+{
+    if (m_infoColumnWidth <= 0)
+        return;
+    int others = 0;
+    for (int c = 0; c < kLogFieldCount - 1; ++c)
+        others += m_listLog->columnWidth(c);
+    const int room = m_listLog->viewport()->width() - others;
+    m_listLog->setColumnWidth(kLogFieldCount - 1, std::max(m_infoColumnWidth, room));
+}
+
+std::optional<std::string> CKolvaneDlg::DraggedFile(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return QFile::encodeName(url.toLocalFile()).toStdString();
+    }
+    return std::nullopt;
+}
+
+bool CKolvaneDlg::OnDragEvent(QObject* target, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<std::string> file = DraggedFile(drop->mimeData());
+    // Text dragged into an edit stays the edit's business.
+    if (!file)
+        return false;
+    // A file is never dropped into an edit as text; during a load it is refused, as Open File is.
+    if (m_loading) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        // Loaded once the drop has been answered: the file manager that sent it is not kept waiting for the load.
+        // A dropped file exists; should it be gone by then, nothing is created in its place.
+        QTimer::singleShot(0, this, [this, path = *file] { LoadLogFile(path, CLogLoader::Probe::MustExist); });
+    }
+    return true;
 }
 
 bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
@@ -248,14 +325,32 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
         ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
         return true;
     }
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Linux window managers keep Alt+Space for their own menu: F1 reaches the About box, as on most desktops.
+    if (key->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        OnSysCommand(IDM_ABOUTBOX, 0);
+        return true;
+    }
+    // Ctrl+O and Ctrl+Q are the buttons themselves: nothing while a load has them switched off.
+    if (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_O || key->key() == Qt::Key_Q)) {
+        (key->key() == Qt::Key_O ? m_btnOpen : m_btnQuit)->click();
+        return true;
+    }
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Keys that arrive while a load pumps events never start playback.
-        if (!m_loading)
+        if (m_loading)
+            return true;
+        // In a level edit Enter applies the typed bound, as Update does; everywhere else it steps through the list.
+        if (widget == m_editLevelL || widget == m_editLevelH)
+            RefreshLogList();
+        else
             PlayLog(true, true);
         return true;
     case Qt::Key_Escape:
+        // Escape never closes the window; during a load it stops the load, as the progress window's Cancel does.
+        CancelLoad();
         return true;
     default:
         return false;
@@ -311,32 +406,49 @@ void CKolvaneDlg::OnOpenFile()
 {
     if (m_loading)
         return;
-    const std::optional<std::string> path = m_fileChooser->GetOpenPath();
+    const std::optional<std::string> path = m_fileChooser->GetOpenPath(OpenFolder());
     if (path)
         LoadLogFile(*path);
 }
 
-void CKolvaneDlg::LoadLogFile(std::string path)
+std::string CKolvaneDlg::OpenFolder() const
+{
+    if (m_wavPath.empty())
+        return QFile::encodeName(QDir::currentPath()).toStdString();
+    const QFileInfo recording(QFile::decodeName(QByteArray::fromStdString(m_wavPath)));
+    return QFile::encodeName(recording.absolutePath()).toStdString();
+}
+
+void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
 {
     if (m_loading)
         return;
     m_loading = true;
-    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(),
-                      CLogLoader::Probe::CreateMissing);
+    m_cancelRequested = false;
+    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe);
     loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete});
     m_loading = false;
+    m_cancelRequested = false;
     if (m_closePending) {
         m_closePending = false;
         done(m_closeResult);
     }
 }
 
+void CKolvaneDlg::CancelLoad()
+{
+    if (m_loading)
+        m_cancelRequested = true;
+}
+
 void CKolvaneDlg::done(int result)
 {
-    // The load runs inside a handler; the window may only go when that handler has returned.
+    // The load runs inside a handler; the window may only go when that handler has returned. A close request stops
+    // the load first: the user who closes the window does not want to wait for the rest of the recording.
     if (m_loading) {
         m_closePending = true;
         m_closeResult = result;
+        CancelLoad();
         return;
     }
     QDialog::done(result);
@@ -349,7 +461,18 @@ void CKolvaneDlg::ShowMessage(const std::string& text)
 
 void CKolvaneDlg::ShowWait(bool show)
 {
-    m_waitDlg.setVisible(show);
+    if (show) {
+        // The load switches the controls off right after this; switched off first, they are already off while the
+        // progress window waits for the window system to let it paint, whatever event is handled meanwhile.
+        EnableCtrls(false);
+        m_waitDlg.ShowOverOwner();
+        return;
+    }
+    const bool hadKeys = m_waitDlg.isActiveWindow();
+    m_waitDlg.hide();
+    // The keyboard goes back to the main window rather than to whatever the window manager picks.
+    if (hadKeys && isVisible())
+        activateWindow();
 }
 
 void CKolvaneDlg::SetWaitPos(int percent)
@@ -372,6 +495,10 @@ void CKolvaneDlg::PumpMessages(int n)
 void CKolvaneDlg::ClearListView()
 {
     m_listLog->clear();
+    // The lines always describe what the lists hold: from here on that is the recording being loaded, and of it,
+    // so far, nothing.
+    SetFileText(CLogLoader::DisplayText(m_wavPath));
+    m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
 }
 
 int CKolvaneDlg::InitLogColumns()
@@ -403,6 +530,13 @@ int CKolvaneDlg::InitLogColumns()
                                   metrics.horizontalAdvance(titles[c]));
         m_listLog->setColumnWidth(c, std::max(scaled, text + margins));
     }
+    // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
+    m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != kLogFieldCount - 1)
+            FitInformationColumn();
+    });
+    FitInformationColumn();
     return m_listLog->columnCount() == kLogFieldCount ? 0 : 1;
 }
 
@@ -509,6 +643,8 @@ void CKolvaneDlg::UpdateLogList()
         // holds must not stay on show, where playback would read them.
         if (m_listLog->topLevelItemCount() != static_cast<int>(m_shownLogs.size()))
             ClearListView();
+        // The count too: unchanged unless a load has changed the lists since the last pass that went through.
+        m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
         return;
     }
     m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));

@@ -11,8 +11,9 @@
 #include <QRect>
 #include <QTimer>
 
-#include "load/ILoadView.h"
 #include "app/WaitDlg.h"
+#include "load/ILoadView.h"
+#include "load/LogLoader.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
 
@@ -23,6 +24,7 @@ class ISoundPlayer;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -45,8 +47,10 @@ public:
     // The system menu's commands: IDM_ABOUTBOX shows the About box; other commands are left to the window system.
     void OnSysCommand(int id, int param);
     // The window's key routing, applied to every key event meant for this window or one of its controls: Enter
-    // plays the selected row and moves on (PlayLog(true, true)), Escape does nothing, Alt+Space opens the system
-    // menu. Returns true when the event was consumed. During a load Enter and Escape are swallowed unhandled.
+    // plays the selected row and moves on (PlayLog(true, true)), except in a level edit, where it runs the filter
+    // pass of Update; Escape does nothing; Alt+Space opens the system menu, F1 the About box; Ctrl+O clicks Open
+    // File and Ctrl+Q QUIT. Returns true when the event was consumed. During a load Enter is swallowed unhandled
+    // and Escape cancels the load.
     bool PreTranslateMessage(QObject* target, QEvent* event);
 
     // The progress strip along the bottom edge: position i of total n. Repaints the strip only when its percentage
@@ -54,12 +58,18 @@ public:
     void SetProgress(int i, int n);
     void RefreshProgress();
 
-    // Loading.
+    // Loading. Open File offers the existing files of OpenFolder(): the folder of the current recording, or the
+    // working folder before any load.
     void OnOpenFile();
-    // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. A close
-    // request made meanwhile takes effect when the load is over.
-    void LoadLogFile(std::string path);
+    std::string OpenFolder() const;
+    // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. probe
+    // says what a missing path means: Open File creates it as the design's probe does; the command line and a drop
+    // never create a file. A cancel (CancelLoad) stops the load after the block being read; a close request made
+    // meanwhile cancels it and closes the window when the load has stopped.
+    void LoadLogFile(std::string path, CLogLoader::Probe probe = CLogLoader::Probe::CreateMissing);
     bool IsLoading() const { return m_loading; }
+    // Asks a running load to stop (the progress window's Cancel, Escape, a close request); nothing without a load.
+    void CancelLoad();
 
     // ILoadView.
     void ShowMessage(const std::string& text) override;
@@ -72,7 +82,10 @@ public:
     void SetFilterDefault() override;
     // Handles pending window events without waiting; nothing for n of 0 or less.
     void PumpMessages(int n) override;
+    // Empties the list view; the path and count lines then describe the emptied lists (the recording being loaded,
+    // "0/0 log(s)").
     void ClearListView() override;
+    bool CancelRequested() override { return m_cancelRequested; }
 
     // The list view. InitLogColumns returns 0 when all eight columns exist, 1 otherwise. InsertLogRow puts item at
     // row (0 to the row count) with its fields in column order; returns 1, inserting nothing, for a row outside that
@@ -96,8 +109,14 @@ public:
     // Timer 1: the clip has had its time, the Play button reads "Play" again.
     void OnTimer(int id);
 
-    // Closing waits for a running load to finish.
+    // Closing during a load cancels the load; the window closes when the load has stopped.
     void done(int result) override;
+
+    // A file dragged onto the window, onto any of its controls, opens when it is dropped (the first local file of
+    // several), unless a load is running. Returns true when the event was taken; other drags go their own way.
+    bool OnDragEvent(QObject* target, QEvent* event);
+    // The first local file that a drag carries, in the file system's encoding; nullopt when it carries none.
+    static std::optional<std::string> DraggedFile(const QMimeData* mime);
 
     CWaitDlg m_waitDlg;
     LogList m_allLogs;
@@ -144,6 +163,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The controls follow the window's size (CDialogBuilder::Relayout): the list takes the extra room.
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -153,6 +174,8 @@ private:
     void SetAllModes(bool checked);
     int FirstSelectedRow() const;
     void ShowSystemMenu(const QPoint& globalPos);
+    // Widens the Information column to the list's right edge when there is room, never below its own width.
+    void FitInformationColumn();
 
     ISoundPlayer& m_player;
     std::unique_ptr<IMessageBox> m_ownMessageBox;
@@ -161,8 +184,10 @@ private:
     IFileChooser* m_fileChooser;
     std::unique_ptr<CDialogBuilder> m_builder;
     bool m_loading = false;
+    bool m_cancelRequested = false;
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
+    int m_infoColumnWidth = 0;                         // the Information column's width as InitLogColumns made it
     std::optional<QList<QTreeWidgetItem*>> m_rowBatch; // rows staged by ShowLogList
 };

@@ -7,11 +7,13 @@
 // Linux file names are case-sensitive, so the pattern names both spellings the receiver's card may carry.
 const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
 
-std::optional<std::string> CQtFileChooser::GetOpenPath()
+std::optional<std::string> CQtFileChooser::GetOpenPath(const std::string& folder)
 {
     QFileDialog dialog(m_owner);
-    // A typed name need not exist: the load decides what a missing file means.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    // A typed name must exist: a typo is refused by the dialog, rather than left behind as an empty .wav by the
+    // load's probe.
+    dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QString::fromLatin1(kFilter));
     dialog.setDefaultSuffix(QStringLiteral("wav"));

@@ -4,12 +4,12 @@
 
 class QWidget;
 
-// The open-file dialog for recordings: type "VORKEN WAV FILE", matching .wav in either case.
+// The open-file dialog for recordings: type "VORKEN WAV FILE", matching .wav in either case; existing files only.
 class CQtFileChooser : public IFileChooser {
 public:
     explicit CQtFileChooser(QWidget* owner) : m_owner(owner) {}
 
-    std::optional<std::string> GetOpenPath() override;
+    std::optional<std::string> GetOpenPath(const std::string& folder) override;
 
     // The type filter the dialog offers.
     static const char* const kFilter;

@@ -24,4 +24,7 @@ public:
     virtual void PumpMessages(int n) = 0;
     // Empties the list view when the lists were emptied and no filter pass will redraw it.
     virtual void ClearListView() = 0;
+    // Whether the user asked to stop the load. The driver asks after every block; a view that cannot cancel keeps
+    // this default.
+    virtual bool CancelRequested() { return false; }
 };

@@ -110,7 +110,6 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         view.ShowMessage("can not open wav file");
         return false;
     }
-    target.m_wavPath = path;
 
     CSound sound(m_files);
     int channels = 0;
@@ -132,6 +131,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         view.ShowMessage("No data");
         return false;
     }
+    // Only now does the new recording replace the current one: a path refused above leaves the current recording's
+    // lists and paths together, so playback still reads the recording that the list shows.
+    target.m_wavPath = path;
     target.m_csvPath = CsvPathFor(path);
 
     view.ShowWait(true);
@@ -140,6 +142,8 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
 
     std::vector<int16_t> block(kBlockSamples);
     uint8_t frame[kFrameBufferSize] = {};
+    if (target.m_incomplete != nullptr)
+        *target.m_incomplete = false;
     target.m_allLogs.clear();
     target.m_shownLogs.clear();
     view.ClearListView();
@@ -160,8 +164,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     int64_t readTotal = 0;
     uint64_t position = 0;
     LogItem item;
+    bool cancelled = false;
     auto lastPump = std::chrono::steady_clock::now();
-    while (remaining != 0) {
+    while (remaining != 0 && !cancelled) {
         const int wanted = remaining > kBlockSamples ? kBlockSamples : static_cast<int>(remaining);
         const int got = sound.ReadMono(block.data(), wanted);
         // A read that delivers nothing is the end of the file, whatever the header promised.
@@ -195,6 +200,17 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         remaining -= static_cast<uint64_t>(got);
         view.PumpMessages(1);
         lastPump = std::chrono::steady_clock::now();
+        cancelled = view.CancelRequested();
+    }
+    if (cancelled) {
+        // Stopped between blocks: nothing of the recording is listed, not even what a pass during the load showed.
+        target.m_allLogs.clear();
+        target.m_shownLogs.clear();
+        view.ClearListView();
+        view.EnableCtrls(true);
+        view.SetFileText(display);
+        view.ShowWait(false);
+        return false;
     }
 
     // A read that failed looks like the end of the file to the block loop; the items before it are kept and shown,

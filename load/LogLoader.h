@@ -37,7 +37,10 @@ public:
     // Loads path. All outcomes reach the user through view (messages) or stay in target. Returns true when the
     // load got past the signature check and ran to its END line, also after a read error, which it reports as
     // "%s: read error" once the list is shown (and in target.m_incomplete); false after any of the messages
-    // "can not open wav file", "%s: can not open", "%s: in use by another program", "No data" and "Not VORKEN file".
+    // "can not open wav file", "%s: can not open", "%s: in use by another program", "No data" and "Not VORKEN file",
+    // and after a cancel (view.CancelRequested() between two blocks), which leaves both lists empty. target's paths
+    // change only once the recording is open and holds the 64 signature samples: a path refused before that leaves
+    // the current recording's paths as they were.
     bool LoadLogFile(const std::string& path, ILoadView& view, LoadTarget target);
 
     // The text shown for path above the list: longer than 80 bytes becomes the first 45, "..." and the last 13.

@@ -6,39 +6,44 @@ constexpr unsigned kButton = StyleTabStop;
 constexpr unsigned kCheck = StyleTabStop;
 constexpr unsigned kStatusEdit = StyleTabStop | StyleReadOnly | StyleMultiLine | StyleAutoHScroll;
 constexpr unsigned kFilterEdit = StyleTabStop | StyleBorder | StyleAutoHScroll;
+// In the resizable main window the list takes all extra room, the lines above it the extra width, the control groups
+// below it keep their distance to the bottom edge and the buttons theirs to the right edge.
+constexpr unsigned kBottom = AnchorBottom;
+constexpr unsigned kBottomRight = AnchorBottom | AnchorRight;
 
+// The left column of mode boxes is 52 units wide where the design has 46: set in DejaVu Sans, "DCR/NXDN" needs it.
 constexpr DialogControl kMainControls[] = {
-    {IDC_BTN_OPEN, ControlKind::PushButton, "Open File", 506, 273, 51, 24, kButton},
-    {IDC_EDIT_FILE, ControlKind::Edit, "", 28, 8, 428, 13, kStatusEdit},
-    {IDC_EDIT_COUNT, ControlKind::Edit, "", 28, 22, 428, 13, kStatusEdit},
+    {IDC_BTN_OPEN, ControlKind::PushButton, "Open File", 506, 273, 51, 24, kButton | kBottomRight},
+    {IDC_EDIT_FILE, ControlKind::Edit, "", 28, 8, 428, 13, kStatusEdit | StretchWidth},
+    {IDC_EDIT_COUNT, ControlKind::Edit, "", 28, 22, 428, 13, kStatusEdit | StretchWidth},
     {IDC_LIST_LOG, ControlKind::ListView, "", 7, 37, 557, 214,
-     StyleTabStop | StyleBorder | StyleReport | StyleShowSelAlways},
-    {IDC_CHK_ANALOG, ControlKind::CheckBox, "ANALOG", 31, 275, 46, 11, kCheck},
-    {IDC_CHK_P25, ControlKind::CheckBox, "P25", 31, 289, 46, 11, kCheck},
-    {IDC_CHK_DSTAR, ControlKind::CheckBox, "D-STAR", 31, 303, 46, 11, kCheck},
-    {IDC_CHK_EJ47, ControlKind::CheckBox, "EJ-47", 31, 317, 46, 11, kCheck},
-    {IDC_CHK_NXDN, ControlKind::CheckBox, "DCR/NXDN", 31, 331, 46, 11, kCheck},
-    {IDC_CHK_DPMR, ControlKind::CheckBox, "dPMR", 93, 275, 49, 11, kCheck},
-    {IDC_CHK_YAESU, ControlKind::CheckBox, "YAESU", 93, 289, 49, 11, kCheck},
-    {IDC_CHK_TETRA, ControlKind::CheckBox, "TETRA", 93, 317, 49, 11, kCheck},
-    {IDC_STATIC, ControlKind::GroupBox, "Mode", 7, 263, 145, 92, StyleNone},
-    {IDC_BTN_ALLON, ControlKind::PushButton, "ALL ON", 92, 328, 46, 11, kButton},
-    {IDC_BTN_ALLOFF, ControlKind::PushButton, "ALL OFF", 92, 341, 46, 11, kButton},
-    {IDC_EDIT_FREQ, ControlKind::Edit, "", 172, 280, 99, 13, kFilterEdit},
-    {IDC_EDIT_INFO, ControlKind::Edit, "", 172, 329, 99, 13, kFilterEdit},
-    {IDC_EDIT_LEVELL, ControlKind::Edit, "", 338, 299, 34, 13, kFilterEdit},
-    {IDC_EDIT_LEVELH, ControlKind::Edit, "", 388, 299, 34, 13, kFilterEdit},
-    {IDC_STATIC, ControlKind::GroupBox, "Infomation", 166, 313, 145, 42, StyleNone},
-    {IDC_STATIC, ControlKind::GroupBox, "Frequency", 166, 264, 145, 42, StyleNone},
-    {IDC_CHK_FREQALL, ControlKind::CheckBox, "ALL", 273, 281, 26, 11, kCheck},
-    {IDC_CHK_INFOALL, ControlKind::CheckBox, "ALL", 273, 331, 26, 11, kCheck},
-    {IDC_CHK_LEVELALL, ControlKind::CheckBox, "ALL", 429, 300, 26, 11, kCheck},
-    {IDC_BTN_UPDATE, ControlKind::PushButton, "Update", 425, 322, 36, 16, kButton},
-    {IDC_STATIC, ControlKind::GroupBox, "Level", 327, 263, 145, 92, StyleNone},
-    {IDOK, ControlKind::PushButton, "QUIT", 506, 325, 51, 24, kButton},
-    {IDC_BTN_PLAY, ControlKind::PushButton, "Play", 512, 10, 40, 24, kButton},
-    {IDC_CHK_DMR, ControlKind::CheckBox, "DMR", 93, 303, 49, 11, kCheck},
-    {IDC_BTN_WRITECSV, ControlKind::PushButton, "Write to CSV", 506, 299, 51, 24, kButton},
+     StyleTabStop | StyleBorder | StyleReport | StyleShowSelAlways | StretchWidth | StretchHeight},
+    {IDC_CHK_ANALOG, ControlKind::CheckBox, "ANALOG", 31, 275, 52, 11, kCheck | kBottom},
+    {IDC_CHK_P25, ControlKind::CheckBox, "P25", 31, 289, 52, 11, kCheck | kBottom},
+    {IDC_CHK_DSTAR, ControlKind::CheckBox, "D-STAR", 31, 303, 52, 11, kCheck | kBottom},
+    {IDC_CHK_EJ47, ControlKind::CheckBox, "EJ-47", 31, 317, 52, 11, kCheck | kBottom},
+    {IDC_CHK_NXDN, ControlKind::CheckBox, "DCR/NXDN", 31, 331, 52, 11, kCheck | kBottom},
+    {IDC_CHK_DPMR, ControlKind::CheckBox, "dPMR", 93, 275, 49, 11, kCheck | kBottom},
+    {IDC_CHK_YAESU, ControlKind::CheckBox, "YAESU", 93, 289, 49, 11, kCheck | kBottom},
+    {IDC_CHK_TETRA, ControlKind::CheckBox, "TETRA", 93, 317, 49, 11, kCheck | kBottom},
+    {IDC_STATIC, ControlKind::GroupBox, "Mode", 7, 263, 145, 92, kBottom},
+    {IDC_BTN_ALLON, ControlKind::PushButton, "ALL ON", 92, 328, 46, 11, kButton | kBottom},
+    {IDC_BTN_ALLOFF, ControlKind::PushButton, "ALL OFF", 92, 341, 46, 11, kButton | kBottom},
+    {IDC_EDIT_FREQ, ControlKind::Edit, "", 172, 280, 99, 13, kFilterEdit | kBottom},
+    {IDC_EDIT_INFO, ControlKind::Edit, "", 172, 329, 99, 13, kFilterEdit | kBottom},
+    {IDC_EDIT_LEVELL, ControlKind::Edit, "", 338, 299, 34, 13, kFilterEdit | kBottom},
+    {IDC_EDIT_LEVELH, ControlKind::Edit, "", 388, 299, 34, 13, kFilterEdit | kBottom},
+    {IDC_STATIC, ControlKind::GroupBox, "Infomation", 166, 313, 145, 42, kBottom},
+    {IDC_STATIC, ControlKind::GroupBox, "Frequency", 166, 264, 145, 42, kBottom},
+    {IDC_CHK_FREQALL, ControlKind::CheckBox, "ALL", 273, 281, 26, 11, kCheck | kBottom},
+    {IDC_CHK_INFOALL, ControlKind::CheckBox, "ALL", 273, 331, 26, 11, kCheck | kBottom},
+    {IDC_CHK_LEVELALL, ControlKind::CheckBox, "ALL", 429, 300, 26, 11, kCheck | kBottom},
+    {IDC_BTN_UPDATE, ControlKind::PushButton, "Update", 425, 322, 36, 16, kButton | kBottom},
+    {IDC_STATIC, ControlKind::GroupBox, "Level", 327, 263, 145, 92, kBottom},
+    {IDOK, ControlKind::PushButton, "QUIT", 506, 325, 51, 24, kButton | kBottomRight},
+    {IDC_BTN_PLAY, ControlKind::PushButton, "Play", 512, 10, 40, 24, kButton | AnchorRight},
+    {IDC_CHK_DMR, ControlKind::CheckBox, "DMR", 93, 303, 49, 11, kCheck | kBottom},
+    {IDC_BTN_WRITECSV, ControlKind::PushButton, "Write to CSV", 506, 299, 51, 24, kButton | kBottomRight},
 };
 
 constexpr DialogControl kAboutControls[] = {
@@ -47,8 +52,10 @@ constexpr DialogControl kAboutControls[] = {
     {IDOK, ControlKind::PushButton, "OK", 113, 41, 50, 14, StyleTabStop | StyleDefaultButton},
 };
 
+// The Cancel button is not a tab stop: a stray Space or Enter during a load must not stop it; a click or Escape does.
 constexpr DialogControl kWaitControls[] = {
     {IDC_PROGRESS, ControlKind::ProgressBar, "", 7, 18, 151, 18, StyleBorder},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", 108, 41, 50, 14, StyleNone},
 };
 
 } // namespace
@@ -62,7 +69,7 @@ const DialogTemplate kAboutDialogTemplate = {
 };
 
 const DialogTemplate kWaitDialogTemplate = {
-    IDD_WAIT_DIALOG, "Now processing.", 165, 52, 8, "MS Shell Dlg", kWaitControls,
+    IDD_WAIT_DIALOG, "Now processing.", 165, 62, 8, "MS Shell Dlg", kWaitControls,
 };
 
 const DialogTemplate* FindDialogTemplate(int id)

@@ -18,6 +18,7 @@ inline constexpr int IDM_ABOUTBOX = 0x0010;
 // Control ids.
 inline constexpr int IDC_STATIC = -1;
 inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_BTN_OPEN = 1000;
 inline constexpr int IDC_BTN_PLAY = 1001;
 inline constexpr int IDC_PROGRESS = 1001; // the bar of the progress window
@@ -67,6 +68,16 @@ enum ControlStyle : unsigned {
     StyleDefaultButton = 1u << 5,
     StyleReport = 1u << 6,        // list view with columns and a header
     StyleShowSelAlways = 1u << 7, // the selection stays visible without the focus
+};
+
+// How a control follows a window made larger than its template (only the main window can be resized). Without
+// these bits a control keeps its place and size, measured from the window's top left corner. They share m_style
+// with the style flags.
+enum ControlAnchor : unsigned {
+    AnchorRight = 1u << 16,   // keeps its distance to the right edge: moves right with the extra width
+    AnchorBottom = 1u << 17,  // keeps its distance to the bottom edge: moves down with the extra height
+    StretchWidth = 1u << 18,  // keeps its distances to both side edges: takes the extra width
+    StretchHeight = 1u << 19, // keeps its distances to the top and bottom edges: takes the extra height
 };
 
 struct DialogControl {

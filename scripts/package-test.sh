@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with apt-get as a user would, and checks the installed programs: the
 # command-line tool answers --help and decodes a recording made by the installed kolvane-mkdemo, and the desktop
-# entry, icon and manual page are in place.
+# entry (valid, taking a WAV file), icon and manual page are in place, and the window program answers --help.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,14 +23,21 @@ prefix=/usr
 for program in kolvane kolvane-cli kolvane-mkdemo; do
   [ -x "$prefix/bin/$program" ] || fail "$prefix/bin/$program is missing"
 done
-[ -f "$prefix/share/applications/kolvane.desktop" ] || fail "the desktop entry is missing"
-grep -q '^Categories=AudioVideo;Audio;HamRadio;' "$prefix/share/applications/kolvane.desktop" ||
-  fail "the desktop entry has the wrong categories"
+desktop="$prefix/share/applications/kolvane.desktop"
+[ -f "$desktop" ] || fail "the desktop entry is missing"
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
+grep -q '^Categories=AudioVideo;Audio;HamRadio;' "$desktop" || fail "the desktop entry has the wrong categories"
+# "Open with Kolvane" for WAV files: the entry takes a file and names the WAV types.
+grep -qx 'Exec=kolvane %f' "$desktop" || fail "the desktop entry does not pass the file to kolvane"
+grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$desktop" || fail "the desktop entry names no WAV type"
 [ -f "$prefix/share/icons/hicolor/48x48/apps/kolvane.png" ] || fail "the 48x48 icon is missing"
 [ -f "$prefix/share/man/man1/kolvane-cli.1" ] || [ -f "$prefix/share/man/man1/kolvane-cli.1.gz" ] ||
   fail "the manual page is missing"
 
 "$prefix/bin/kolvane-cli" --help | grep -q -- '--format' || fail "kolvane-cli --help says nothing of --format"
+# Answered without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kolvane" --help | grep -q 'Usage: kolvane \[PATH.wav\]' ||
+  fail "kolvane --help does not say how to open a recording"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$prefix/bin/kolvane-mkdemo" "$work/demo.wav" --minutes 1 --transmissions 10 >/dev/null

@@ -8,9 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libgl-dev
   pulseaudio pulseaudio-utils
-  fonts-ipafont-gothic
+  fonts-dejavu-core fonts-ipafont-gothic
   clang libclang-rt-14-dev
   xvfb xauth
+  desktop-file-utils
   locales tzdata
 )
 

@@ -29,7 +29,7 @@ public:
 
 class CNoChooser : public IFileChooser {
 public:
-    std::optional<std::string> GetOpenPath() override { return std::nullopt; }
+    std::optional<std::string> GetOpenPath(const std::string& /*folder*/) override { return std::nullopt; }
 };
 
 class CNoPlayer : public ISoundPlayer {

@@ -2,18 +2,53 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QGlyphRun>
+#include <QImage>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextLayout>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
+#include "app/QtMessageBox.h"
 #include "app/WaitDlg.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
+
+namespace {
+
+// The pixels of c, drawn black on white in font, that come out darker than mid-grey.
+QRect InkOf(const QFont& font, QChar c)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.height() * 2, metrics.height() * 2, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(metrics.height() / 2, metrics.height() / 2 + metrics.ascent(), QString(c));
+    painter.end();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+} // namespace
 
 class DialogTemplateTest : public QObject {
     Q_OBJECT
@@ -44,14 +79,88 @@ private slots:
         QCOMPARE(window.size(), builder.MapDialogRect(0, 0, 100, 80).size());
     }
 
-    void Font_FallsBackToAJapaneseFace()
+    void Font_DejaVuSansWithJapaneseFromIpaGothic()
     {
-        const QFont font = CDialogBuilder::DialogFont(9, "MS UI Gothic");
+        const QFont font = CDialogBuilder::DialogFont(9);
         QCOMPARE(font.pointSize(), 9);
+        QCOMPARE(QFontInfo(font).family(), QString("DejaVu Sans"));
         QVERIFY(font.families().contains("IPAGothic"));
-        // The captions of the About box need a face with Japanese glyphs.
-        const QFontMetrics metrics(font);
-        QVERIFY(metrics.inFontUcs4(U'バ'));
+        // Every Japanese text of the program gets a glyph for every character: none is drawn as a missing box.
+        for (const char* text : {"Kolvane について", "Kolvane、バージョン 1.0", "Kolvaneについて(&A)...",
+                                 "選択されていません", "再生に失敗しました。", "x.wav:ファイルが開けません"}) {
+            QTextLayout layout(QString::fromUtf8(text), font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int glyphs = 0;
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                for (quint32 glyph : run.glyphIndexes()) {
+                    QVERIFY2(glyph != 0, text);
+                    ++glyphs;
+                }
+            }
+            QCOMPARE(glyphs, QString::fromUtf8(text).size());
+        }
+    }
+
+    // At the main window's size "467.218750" must not read as "467,218750": the comma's ink reaches below the
+    // period's and is at least twice as tall. IPA Gothic, the face before, fails the same measure.
+    void Font_PeriodAndCommaAreUnmistakable()
+    {
+        const auto distinct = [](const QFont& font) {
+            const QRect period = InkOf(font, '.');
+            const QRect comma = InkOf(font, ',');
+            return comma.bottom() > period.bottom() && comma.height() >= 2 * period.height();
+        };
+        QVERIFY(distinct(CDialogBuilder::DialogFont(kMainDialogTemplate.m_pointSize)));
+        QFont ipa(QStringLiteral("IPAGothic"));
+        ipa.setPointSize(kMainDialogTemplate.m_pointSize);
+        if (QFontInfo(ipa).family() == "IPAGothic")
+            QVERIFY(!distinct(ipa));
+    }
+
+    // Every caption fits its control with room to spare: no text is cut or touches a button's edges.
+    void Captions_FitTheirControls()
+    {
+        CDialogHarness h;
+        CWaitDlg wait;
+        CAboutDlg about(QIcon(), nullptr);
+        for (QWidget* window :
+             {static_cast<QWidget*>(&h.m_dlg), static_cast<QWidget*>(&wait), static_cast<QWidget*>(&about)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            const int room = CDialogBuilder::AverageCharWidth(window->font(), window) / 2;
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                if (button->autoDefault() || button->isDefault())
+                    option.features |= QStyleOptionButton::AutoDefaultButton;
+                const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                const int text = button->fontMetrics().horizontalAdvance(button->text());
+                QVERIFY2(
+                    text + 2 * room <= contents.width(),
+                    qPrintable(
+                        QString("%1: %2 + 2 x %3 > %4").arg(button->text()).arg(text).arg(room).arg(contents.width())));
+            }
+            for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.text = box->text();
+                const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+                const int text = box->fontMetrics().horizontalAdvance(box->text());
+                QVERIFY2(text <= contents.width(),
+                         qPrintable(QString("%1: %2 > %3").arg(box->text()).arg(text).arg(contents.width())));
+            }
+            for (QGroupBox* group : window->findChildren<QGroupBox*>())
+                QVERIFY(group->fontMetrics().horizontalAdvance(group->title()) + 2 * room <= group->width());
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty())
+                    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                             qPrintable(label->text()));
+            }
+            window->hide();
+        }
     }
 
     void MainWindow_ControlsSitWhereTheTemplatePutsThem()
@@ -109,23 +218,86 @@ private slots:
         }
     }
 
-    void WaitWindow_CannotBeDismissed()
+    void WaitWindow_CancelEscapeAndCloseBoxOnlyAskForACancel()
     {
         CWaitDlg wait;
         QCOMPARE(wait.windowTitle(), QString("Now processing."));
         QVERIFY(!wait.isVisible());
         QCOMPARE(wait.m_progress->minimum(), 0);
         QCOMPARE(wait.m_progress->maximum(), 100);
+        QWidget window;
+        const CDialogBuilder units(kWaitDialogTemplate, &window);
+        QCOMPARE(wait.size(), units.ClientSize());
+        QCOMPARE(wait.m_progress->geometry(), units.MapDialogRect(7, 18, 151, 18));
+        QCOMPARE(wait.m_btnCancel->text(), QString("Cancel"));
+        QCOMPARE(wait.m_btnCancel->geometry(), units.MapDialogRect(108, 41, 50, 14));
+        // Neither Space nor Enter reaches it: a stray key during a load does not stop the load.
+        QCOMPARE(wait.m_btnCancel->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!wait.m_btnCancel->autoDefault());
         wait.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wait));
         wait.SetPos(42);
         QCOMPARE(wait.GetPos(), 42);
+
+        QSignalSpy cancels(&wait, &CWaitDlg::cancelRequested);
+        QTest::mouseClick(wait.m_btnCancel, Qt::LeftButton);
+        QCOMPARE(cancels.count(), 1);
         QTest::keyClick(&wait, Qt::Key_Escape);
-        wait.reject();
+        QCOMPARE(cancels.count(), 2);
         QVERIFY(!wait.close());
+        QCOMPARE(cancels.count(), 3);
+        QTest::keyClick(&wait, Qt::Key_Return);
+        QTest::keyClick(&wait, Qt::Key_Space);
+        QCOMPARE(cancels.count(), 3);
+        // The window goes only when the load hides it.
         QVERIFY(wait.isVisible());
         wait.hide();
         QVERIFY(!wait.isVisible());
+    }
+
+    // A message box is wide enough for its title bar to show the caption whole, however short its text; so are the
+    // About box and the progress window.
+    void Captions_TitleBarsShowTheirCaptionsWhole()
+    {
+        QWidget owner;
+        owner.setWindowTitle(QString::fromUtf8(kMainDialogTemplate.m_caption));
+        CQtMessageBox boxes(&owner);
+        int width = 0;
+        int needed = 0;
+        QString caption;
+        QString text;
+        QString family;
+        const auto inspectAndAnswer = [&](QMessageBox::StandardButton answer) {
+            QTimer::singleShot(0, [&, answer] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr)
+                    return;
+                width = box->width();
+                needed = CQtMessageBox::TitleWidth(box->windowTitle(), box->font());
+                caption = box->windowTitle();
+                text = box->text();
+                family = QFontInfo(box->font()).family();
+                box->button(answer)->click();
+            });
+        };
+        inspectAndAnswer(QMessageBox::Ok);
+        boxes.ShowMessage("no data");
+        QCOMPARE(caption, QString("Kolvane VORKEN Ver.0.1"));
+        QCOMPARE(text, QString("no data"));
+        QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+        QCOMPARE(family, QString("DejaVu Sans"));
+
+        inspectAndAnswer(QMessageBox::Yes);
+        QVERIFY(boxes.AskYesNo("x.csv:Do you want to overwrite the file?"));
+        QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+        inspectAndAnswer(QMessageBox::No);
+        QVERIFY(!boxes.AskYesNo("x.csv:Do you want to overwrite the file?"));
+
+        CWaitDlg wait;
+        CAboutDlg about(QIcon(), nullptr);
+        for (QWidget* window : {static_cast<QWidget*>(&wait), static_cast<QWidget*>(&about)})
+            QVERIFY2(window->width() >= CQtMessageBox::TitleWidth(window->windowTitle(), window->font()),
+                     qPrintable(window->windowTitle()));
     }
 
     void AboutBox_ShowsIconVersionAndOk()

@@ -36,17 +36,19 @@ public:
     bool m_answerYes = true;
 };
 
-// A file dialog that "chooses" m_path (nullopt: the user cancels).
+// A file dialog that "chooses" m_path (nullopt: the user cancels) and records the folders it was to start in.
 class CFakeFileChooser : public IFileChooser {
 public:
-    std::optional<std::string> GetOpenPath() override
+    std::optional<std::string> GetOpenPath(const std::string& folder) override
     {
         ++m_calls;
+        m_folders.push_back(folder);
         return m_path;
     }
 
     std::optional<std::string> m_path;
     int m_calls = 0;
+    std::vector<std::string> m_folders;
 };
 
 // A sound player that only records.

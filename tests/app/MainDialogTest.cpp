@@ -1,5 +1,6 @@
 // The main window's start-up state, key routing, closing, system menu, progress strip and control switching.
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,9 +9,11 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -53,8 +56,13 @@ private slots:
         CDialogHarness h;
         CKolvaneDlg& dlg = h.m_dlg;
         QCOMPARE(dlg.windowTitle(), QString("Kolvane VORKEN Ver.0.1"));
-        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
-        QVERIFY(!dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // Resizable and maximisable, from the design's size up.
+        QWidget sameFont;
+        const CDialogBuilder units(kMainDialogTemplate, &sameFont);
+        QCOMPARE(dlg.size(), units.ClientSize());
+        QCOMPARE(dlg.minimumSize(), units.ClientSize());
+        QCOMPARE(dlg.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!dlg.windowIcon().isNull());
         QCOMPARE(dlg.m_editLevelL->text(), QString("-180.0"));
         QCOMPARE(dlg.m_editLevelH->text(), QString(" 0.0"));
@@ -120,6 +128,70 @@ private slots:
                  list->palette().color(QPalette::Active, QPalette::Highlight));
     }
 
+    // Made larger, the list takes the extra width and height, the lines above it the extra width; the control groups
+    // keep their distance to the bottom edge, the buttons theirs to the right edge; the Information column reaches
+    // the list's right edge. Smaller than the design it does not get.
+    void Resize_ListTakesTheRoomGroupsKeepToTheBottomButtonsToTheRight()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        QVERIFY(h.LoadStandard());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QWidget sameFont;
+        const CDialogBuilder units(kMainDialogTemplate, &sameFont);
+        const auto design = [&](int id) {
+            for (const DialogControl& c : kMainDialogTemplate.m_controls) {
+                if (c.m_id == id)
+                    return units.MapDialogRect(c.m_x, c.m_y, c.m_w, c.m_h);
+            }
+            return QRect();
+        };
+        const auto group = [&](const QString& title) -> QGroupBox* {
+            for (QGroupBox* box : dlg.findChildren<QGroupBox*>()) {
+                if (box->title() == title)
+                    return box;
+            }
+            return nullptr;
+        };
+        const QRect modeGroup = group("Mode")->geometry();
+        const QRect levelGroup = group("Level")->geometry();
+
+        const int dx = 300;
+        const int dy = 200;
+        dlg.resize(units.ClientSize() + QSize(dx, dy));
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg.size(), units.ClientSize() + QSize(dx, dy));
+        QCOMPARE(dlg.m_listLog->geometry(), design(IDC_LIST_LOG).adjusted(0, 0, dx, dy));
+        QCOMPARE(dlg.m_editFile->geometry(), design(IDC_EDIT_FILE).adjusted(0, 0, dx, 0));
+        QCOMPARE(dlg.m_editCount->geometry(), design(IDC_EDIT_COUNT).adjusted(0, 0, dx, 0));
+        QCOMPARE(dlg.m_btnPlay->geometry(), design(IDC_BTN_PLAY).translated(dx, 0));
+        for (int id : {IDC_BTN_OPEN, IDC_BTN_WRITECSV, IDOK})
+            QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(dx, dy));
+        for (int id : {IDC_CHK_ANALOG, IDC_CHK_DMR, IDC_BTN_ALLOFF, IDC_EDIT_FREQ, IDC_CHK_INFOALL, IDC_EDIT_LEVELH,
+                       IDC_BTN_UPDATE})
+            QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(0, dy));
+        QCOMPARE(group("Mode")->geometry(), modeGroup.translated(0, dy));
+        QCOMPARE(group("Level")->geometry(), levelGroup.translated(0, dy));
+        QCOMPARE(dlg.m_progressRect, QRect(0, dlg.height() - 5, dlg.width(), 5));
+        // The Information column ends at the list's right edge, the others keep their widths.
+        QHeaderView* header = dlg.m_listLog->header();
+        QCOMPARE(header->sectionPosition(7) + header->sectionSize(7), dlg.m_listLog->viewport()->width());
+        QVERIFY(dlg.m_listLog->horizontalScrollBar()->maximum() == 0);
+        // Rows still play and step as before.
+        h.Select({0});
+        QTest::keyClick(dlg.m_listLog, Qt::Key_Return);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+
+        // Back to the design's size, and no smaller: the column is its own width again.
+        dlg.resize(100, 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(dlg.size(), units.ClientSize());
+        QCOMPARE(dlg.m_listLog->geometry(), design(IDC_LIST_LOG));
+        QCOMPARE(dlg.GetDlgItem(IDOK)->geometry(), design(IDOK));
+        QVERIFY(header->sectionSize(7) >= 250 * units.BaseUnitX() / 6 - 1);
+    }
+
     void RefreshProgress_RepaintsOnlyAfterMoreThanOnePoint_data()
     {
         QTest::addColumn<int>("startAt");
@@ -170,6 +242,89 @@ private slots:
         QCOMPARE(returnPressed.count(), 0);
         QTest::keyClick(control, Qt::Key_Enter);
         QCOMPARE(h.m_box.m_shown.size(), std::size_t{2});
+    }
+
+    // Enter in a level edit applies the bounds as Update does, and plays nothing.
+    void Enter_InALevelEditRunsUpdate_data()
+    {
+        QTest::addColumn<int>("controlId");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Level L, Return") << IDC_EDIT_LEVELL << int(Qt::Key_Return);
+        QTest::newRow("Level H, keypad Enter") << IDC_EDIT_LEVELH << int(Qt::Key_Enter);
+    }
+    void Enter_InALevelEditRunsUpdate()
+    {
+        QFETCH(int, controlId);
+        QFETCH(int, key);
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        QTest::mouseClick(h.m_dlg.m_chkLevelAll, Qt::LeftButton, {}, QPoint(6, h.m_dlg.m_chkLevelAll->height() / 2));
+        QVERIFY(h.m_dlg.m_editLevelL->isEnabled());
+        h.m_dlg.m_editLevelL->setText("-80");
+        h.m_dlg.m_editLevelH->setText("-60");
+        h.Select({0});
+        QTest::keyClick(h.m_dlg.GetDlgItem(controlId), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(h.m_box.m_shown.empty());
+        QVERIFY(h.m_player.m_played.empty());
+        QCOMPARE(h.Status(), QString("2/5 log(s)"));
+        QCOMPARE(h.m_dlg.m_editLevelL->text(), QString("-80.0"));
+        // Elsewhere Enter still steps through the list.
+        h.Select({0});
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QCOMPARE(h.SelectedRows(), std::vector<int>{1});
+    }
+
+    void Keys_F1AboutCtrlOOpenFileCtrlQQuit()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QString caption;
+        CloseNextModal(&caption);
+        QTest::keyClick(dlg.m_listLog, Qt::Key_F1);
+        QCOMPARE(caption, QString("Kolvane について"));
+
+        h.m_chooser.m_path.reset();
+        QTest::keyClick(dlg.m_listLog, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.m_chooser.m_calls, 1);
+        QTest::keyClick(dlg.m_btnPlay, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(h.m_chooser.m_calls, 2);
+        // A plain O is no shortcut.
+        QTest::keyClick(dlg.m_listLog, Qt::Key_O);
+        QCOMPARE(h.m_chooser.m_calls, 2);
+
+        QTest::keyClick(dlg.m_listLog, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // During a load Open File and QUIT are off, and so are their keys; F1 still shows the About box, as the system
+    // menu does.
+    void Keys_DuringALoad_OpenAndQuitAreOff()
+    {
+        CDialogHarness h;
+        CKolvaneDlg& dlg = h.m_dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QString caption;
+        bool visible = false;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(dlg.m_listLog, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(dlg.m_listLog, Qt::Key_Q, Qt::ControlModifier);
+            visible = dlg.isVisible();
+            CloseNextModal(&caption);
+            QTest::keyClick(dlg.m_listLog, Qt::Key_F1);
+        });
+        QVERIFY(h.LoadStandard());
+        QCOMPARE(h.m_chooser.m_calls, 1); // the Open File click that started the load
+        QVERIFY(visible);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(caption, QString("Kolvane について"));
+        QCOMPARE(h.Rows(), kStandardRows);
     }
 
     void Escape_NeverClosesButTheCloseBoxAndQuitDo()
@@ -274,6 +429,8 @@ private slots:
         {
             CDialogHarness h;
             QVERIFY(Console::Process().IsOn());
+            // Flushed at every line, whatever standard output is (a file or a pipe under the test runner).
+            QVERIFY(__flbf(stdout) != 0);
         }
         Console::Process().SetOff();
         QVERIFY(QDir::setCurrent(previous));

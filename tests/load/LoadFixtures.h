@@ -70,8 +70,15 @@ public:
             ++m_pumps;
     }
     void ClearListView() override { m_calls.push_back("clear"); }
+    bool CancelRequested() override
+    {
+        ++m_cancelAsks;
+        return m_cancelAt > 0 && m_cancelAsks >= m_cancelAt;
+    }
 
     std::vector<std::string> m_calls;
     std::vector<int> m_positions;
     int m_pumps = 0;
+    int m_cancelAt = 0; // 0: the user never cancels; n: the nth question about a cancel and every later one say yes
+    int m_cancelAsks = 0;
 };

@@ -94,14 +94,11 @@ std::string DumpLine(const LogItem& item)
 
 // ---- Loads that stop before the block loop ----------------------------------------------------------------------
 
-enum class Fate { Untouched, WavPathSet };
-
 struct RefusedCase {
     const char* name;
     CLogLoader::Probe probe;
     std::string (*make)(const TempDir& dir); // returns the path to load
     const char* message;                     // %s stands for the path
-    Fate fate;
     bool existsAfter;
 };
 
@@ -150,18 +147,15 @@ std::string EmptyData(const TempDir& dir)
 }
 
 const RefusedCase kRefusedCases[] = {
-    {"MissingMustExist_CreatesNothing", CLogLoader::Probe::MustExist, Missing, "can not open wav file", Fate::Untouched,
-     false},
-    {"MissingCreateMissing_CreatesEmptyFile", CLogLoader::Probe::CreateMissing, Missing, "%s: can not open",
-     Fate::WavPathSet, true},
-    {"MissingFolder", CLogLoader::Probe::CreateMissing, MissingFolder, "can not open wav file", Fate::Untouched, false},
-    {"FolderMustExist", CLogLoader::Probe::MustExist, Folder, "%s: can not open", Fate::WavPathSet, true},
-    {"FolderCreateMissing", CLogLoader::Probe::CreateMissing, Folder, "%s: can not open", Fate::WavPathSet, true},
-    {"FifoDoesNotHang", CLogLoader::Probe::MustExist, Fifo, "%s: can not open", Fate::WavPathSet, true},
-    {"ShorterThanHeader", CLogLoader::Probe::MustExist, Bytes43, "%s: can not open", Fate::WavPathSet, true},
-    {"NoSamples", CLogLoader::Probe::MustExist, EmptyData, "No data", Fate::WavPathSet, true},
-    {"63Samples", CLogLoader::Probe::MustExist, [](const TempDir& d) { return Samples(d, 63); }, "No data",
-     Fate::WavPathSet, true},
+    {"MissingMustExist_CreatesNothing", CLogLoader::Probe::MustExist, Missing, "can not open wav file", false},
+    {"MissingCreateMissing_CreatesEmptyFile", CLogLoader::Probe::CreateMissing, Missing, "%s: can not open", true},
+    {"MissingFolder", CLogLoader::Probe::CreateMissing, MissingFolder, "can not open wav file", false},
+    {"FolderMustExist", CLogLoader::Probe::MustExist, Folder, "%s: can not open", true},
+    {"FolderCreateMissing", CLogLoader::Probe::CreateMissing, Folder, "%s: can not open", true},
+    {"FifoDoesNotHang", CLogLoader::Probe::MustExist, Fifo, "%s: can not open", true},
+    {"ShorterThanHeader", CLogLoader::Probe::MustExist, Bytes43, "%s: can not open", true},
+    {"NoSamples", CLogLoader::Probe::MustExist, EmptyData, "No data", true},
+    {"63Samples", CLogLoader::Probe::MustExist, [](const TempDir& d) { return Samples(d, 63); }, "No data", true},
     // A data size of -1 byte counts 0 samples.
     {"DataSizeMinusOne", CLogLoader::Probe::MustExist,
      [](const TempDir& d) {
@@ -172,7 +166,7 @@ const RefusedCase kRefusedCases[] = {
              path, [](CRecordingWriter& w) { w.Audio(1000); }, header);
          return path;
      },
-     "No data", Fate::WavPathSet, true},
+     "No data", true},
 };
 
 class RefusedTest : public testing::TestWithParam<RefusedCase> {};
@@ -190,7 +184,8 @@ TEST_P(RefusedTest, LoadLogFile_RefusedEarly_MessageOnlyAndStateKept)
     if (const auto at = message.find("%s"); at != std::string::npos)
         message.replace(at, 2, path);
     EXPECT_EQ(run.view.m_calls, std::vector<std::string>{"message:" + message});
-    EXPECT_EQ(run.wavPath, c.fate == Fate::WavPathSet ? path : "old.wav");
+    // The current recording stays whole: its paths, like its lists, belong together.
+    EXPECT_EQ(run.wavPath, "old.wav");
     EXPECT_EQ(run.csvPath, "old.csv");
     EXPECT_EQ(run.all, oldAll);
     EXPECT_EQ(run.shown.size(), 1u);
@@ -352,6 +347,67 @@ TEST(LogLoader, LoadLogFile_ReadErrorOrLock_KeepsWhatWasReadAndSaysWhy)
     EXPECT_FALSE(locked.Load("rec.wav"));
     EXPECT_EQ(locked.view.m_calls, (std::vector<std::string>{"message:rec.wav: in use by another program"}));
 }
+
+// Three transmissions spread over five blocks.
+bool WriteFiveBlocks(const std::string& path)
+{
+    return WriteRecording(path, [&](CRecordingWriter& w) {
+        Lay(w, {Start(kModeP25, 10), Term(56, P25Info(0x293)), 500, 40000});
+        Lay(w, {Start(kModeDmr, 20), Term(30, DmrInfo(3)), 60000, 25000});
+        Lay(w, {Start(kModeDStar, 30), Term(120, DStarInfo("CQCQCQ")), 100000, 25000});
+        w.Audio(20000);
+    });
+}
+
+TEST(LogLoader, LoadLogFile_NobodyCancels_AskedOncePerBlock)
+{
+    TempDir dir;
+    const std::string path = dir.File("five.wav");
+    ASSERT_TRUE(WriteFiveBlocks(path));
+    LoadRun run;
+    ASSERT_TRUE(run.Load(path));
+    EXPECT_EQ(run.view.m_positions.size(), 5u);
+    EXPECT_EQ(run.view.m_cancelAsks, 5);
+    EXPECT_EQ(run.all.size(), 3u);
+}
+
+struct CancelCase {
+    const char* name;
+    int cancelAt; // the question that is answered yes
+};
+
+const CancelCase kCancelCases[] = {
+    {"AfterFirstBlock", 1},
+    {"AfterThirdBlock", 3},
+    {"AfterLastBlock", 5},
+};
+
+class CancelTest : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelTest, LoadLogFile_Cancelled_StopsBetweenBlocksListsEmptyNewPaths)
+{
+    const CancelCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.File("five.wav");
+    ASSERT_TRUE(WriteFiveBlocks(path));
+    LoadRun run;
+    run.view.m_cancelAt = c.cancelAt;
+    EXPECT_FALSE(run.Load(path));
+    // Not one block more is read after the answer.
+    EXPECT_EQ(run.view.m_positions.size(), static_cast<std::size_t>(c.cancelAt));
+    EXPECT_EQ(run.view.m_cancelAsks, c.cancelAt);
+    // The lists are emptied once more and the view told, the controls come back, the path line names the recording.
+    EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "clear", "ctrls:on",
+                                                          "file:" + path, "wait:hide"}));
+    EXPECT_TRUE(run.all.empty());
+    EXPECT_TRUE(run.shown.empty());
+    EXPECT_EQ(run.wavPath, path);
+    EXPECT_EQ(run.csvPath, dir.File("five.csv"));
+    // No dump, no pruning, no END line.
+    EXPECT_EQ(run.trace, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LogLoader, CancelTest, testing::ValuesIn(kCancelCases), CaseName());
 
 TEST(LogLoader, LoadLogFile_Positions_CountFromFirstSampleAfterSignature)
 {

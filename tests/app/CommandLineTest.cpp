@@ -1,0 +1,156 @@
+// The program's command line: kolvane [PATH.wav] opens a recording at start and never creates one; --help says so.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include "GuiFixture.h"
+#include "app/StartArguments.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Runs the installed-like program with args in dir; returns its exit code, standard output and error.
+struct Run {
+    int m_code = -1;
+    QString m_out;
+    QString m_err;
+};
+Run RunProgram(const QStringList& args, const QString& dir)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.start(QStringLiteral(KOLVANE_PROGRAM), args);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.m_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.m_out = QString::fromUtf8(process.readAllStandardOutput());
+    run.m_err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Args)
+Q_DECLARE_METATYPE(std::optional<std::string>)
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void Parse_PathHelpAndUnknownOptions_data()
+    {
+        QTest::addColumn<Args>("args");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<std::optional<std::string>>("recording");
+        QTest::addColumn<QString>("error");
+        const std::optional<std::string> none;
+        QTest::newRow("nothing") << Args{} << false << none << "";
+        QTest::newRow("a path") << Args{"rec.wav"} << false << std::optional<std::string>("rec.wav") << "";
+        QTest::newRow("--help") << Args{"--help"} << true << none << "";
+        QTest::newRow("-h after a path") << Args{"rec.wav", "-h"} << true << std::optional<std::string>("rec.wav")
+                                         << "";
+        QTest::newRow("several paths: the first")
+            << Args{"a.wav", "b.wav"} << false << std::optional<std::string>("a.wav") << "";
+        QTest::newRow("unknown option") << Args{"--fast", "a.wav"} << false << std::optional<std::string>("a.wav")
+                                        << "unknown option --fast";
+        QTest::newRow("after --, a path")
+            << Args{"--", "-odd.wav"} << false << std::optional<std::string>("-odd.wav") << "";
+        QTest::newRow("empty argument skipped")
+            << Args{"", "b.wav"} << false << std::optional<std::string>("b.wav") << "";
+    }
+    void Parse_PathHelpAndUnknownOptions()
+    {
+        QFETCH(Args, args);
+        QFETCH(bool, help);
+        QFETCH(std::optional<std::string>, recording);
+        QFETCH(QString, error);
+        const StartArguments parsed = ParseStartArguments(args);
+        QCOMPARE(parsed.m_help, help);
+        QCOMPARE(parsed.m_recording, recording);
+        QCOMPARE(QString::fromStdString(parsed.m_error), error);
+    }
+
+    // What the command line opens is loaded without ever creating a file.
+    void OpenAtStart_MissingPath_SaysSoAndCreatesNothing()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        const std::string missing = h.PathOf("typo.wav");
+        h.m_dlg.LoadLogFile(missing, CLogLoader::Probe::MustExist);
+        QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"can not open wav file"});
+        QVERIFY(!QFile::exists(QString::fromStdString(missing)));
+        QCOMPARE(h.Rows(), kStandardRows);
+        QCOMPARE(h.m_dlg.m_wavPath, h.PathOf("standard.wav"));
+    }
+
+    void OpenAtStart_Recording_IsListed()
+    {
+        CDialogHarness h;
+        QVERIFY(WriteFixture(h.PathOf("rec.wav"), StandardTransmissions()));
+        h.m_dlg.LoadLogFile(h.PathOf("rec.wav"), CLogLoader::Probe::MustExist);
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.Rows(), kStandardRows);
+    }
+
+    void Program_Help_SaysHowToOpenARecording()
+    {
+        QTemporaryDir dir;
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+            const Run run = RunProgram({option}, dir.path());
+            QCOMPARE(run.m_code, 0);
+            QVERIFY2(run.m_out.startsWith("Usage: kolvane [PATH.wav]\n"), qPrintable(run.m_out));
+            QVERIFY(run.m_out.contains("nothing is created"));
+            QVERIFY(run.m_out.contains("Ctrl+O"));
+        }
+        // No file appears where it ran.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Started with a recording and console.txt, the program writes the load's trace to a pipe line by line: its END
+    // line arrives while the program still runs.
+    void Program_Recording_OpensAtStartAndTheTraceArrivesLineByLine()
+    {
+        QTemporaryDir dir;
+        QFile marker(dir.filePath("console.txt"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QVERIFY(WriteFixture(dir.filePath("rec.wav").toStdString(), StandardTransmissions()));
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        // A relative path: the window makes it a full one.
+        process.start(QStringLiteral(KOLVANE_PROGRAM), {"rec.wav"});
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        const QByteArray end = "------------------------------ END ----";
+        QElapsedTimer clock;
+        clock.start();
+        while (!out.contains(end) && process.state() == QProcess::Running && clock.elapsed() < 60000) {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+        }
+        const bool running = process.state() == QProcess::Running;
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(out.contains(end), out.constData());
+        QVERIFY(running);
+        // The dump lists the six decoded items and the pruning drops the short one.
+        QCOMPARE(out.count("delete:"), 1);
+    }
+
+    void Program_UnknownOption_EndsWithTheHelp()
+    {
+        QTemporaryDir dir;
+        const Run run = RunProgram({"--fast"}, dir.path());
+        QCOMPARE(run.m_code, 2);
+        QVERIFY2(run.m_err.contains("kolvane: unknown option --fast\n"), qPrintable(run.m_err));
+        QVERIFY(run.m_err.contains("Usage: kolvane [PATH.wav]"));
+    }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"
