@@ -425,7 +425,7 @@ void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
         return;
     m_loading = true;
     m_cancelRequested = false;
-    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe);
+    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe, *m_files);
     loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete});
     m_loading = false;
     m_cancelRequested = false;
@@ -662,11 +662,11 @@ void CKolvaneDlg::WriteCsv()
     if (m_listIncomplete &&
         !m_messageBox->AskYesNo(m_wavPath + ": the list is incomplete (read error). Write it anyway?"))
         return;
-    if (ExportExists(m_csvPath)) {
+    if (ExportExists(m_csvPath, *m_files)) {
         if (!m_messageBox->AskYesNo(m_csvPath + ":Do you want to overwrite the file?"))
             return;
     }
-    ShowMessage(CsvResultMessage(WriteCsvFile(m_csvPath, m_shownLogs), m_csvPath));
+    ShowMessage(CsvResultMessage(WriteCsvFile(m_csvPath, m_shownLogs, *m_files), m_csvPath));
 }
 
 int CKolvaneDlg::FirstSelectedRow() const
@@ -692,7 +692,7 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         return;
 
     // Beside the program, or in the user's cache folder when the program's folder is not writable (installed).
-    const std::string clipPath = ClipDirectory(m_exeDir) + "out.wav";
+    const std::string clipPath = ClipDirectory(m_exeDir, *m_files) + "out.wav";
     const int row = FirstSelectedRow();
     if (row < 0 || row >= static_cast<int>(m_shownLogs.size())) {
         ShowMessage("選択されていません");
@@ -704,7 +704,8 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
     const double start = AudioStartSeconds(audioStart);
     const double length = ReadNumber(audioLength);
 
-    if (CutWav(m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); })) {
+    if (CutWav(
+            m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); }, *m_files)) {
         m_player.Play(clipPath);
         m_playTimer.start(PlayInterval(length));
         m_playing = true;

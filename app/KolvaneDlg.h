@@ -13,6 +13,7 @@
 
 #include "app/WaitDlg.h"
 #include "load/ILoadView.h"
+#include "fileio/IFileSystem.h"
 #include "load/LogLoader.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
@@ -126,6 +127,8 @@ public:
     // The load's reading failed before the end: the lists hold only what came before.
     bool m_listIncomplete = false;
     std::string m_exeDir;
+    // Where recordings are read and exports and clips written: the system's files; tests put files in memory here.
+    IFileSystem* m_files = &IFileSystem::Native();
     bool m_playing = false;
     int m_progressMax = 0;
     int m_progressPos = 0;
