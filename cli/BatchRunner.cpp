@@ -16,6 +16,7 @@
 #include "decode/RecordDecoder.h"
 #include "decode/TextNumber.h"
 #include "fileio/IFileSystem.h"
+#include "loglist/ActivitySummary.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
@@ -135,6 +136,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 
     bool ok = true;
     bool tablePrinted = false;
+    CActivitySummary summary;
     for (std::size_t i = 0; i < count; ++i) {
         Loaded loaded;
         {
@@ -153,6 +155,16 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
             --held;
         }
         std::string messages = std::move(loaded.m_report);
+        if (m_options.m_summary) {
+            // What a recording cut short by a read error showed still counts; the run fails all the same.
+            if (loaded.m_ok)
+                summary.Add(loaded.m_shownLogs);
+            if (!loaded.m_ok || loaded.m_incomplete)
+                ok = false;
+            WriteText(err, messages);
+            std::fflush(err);
+            continue;
+        }
         if (loaded.m_ok && m_options.m_format == CCliOptions::Format::Table) {
             if (tablePrinted)
                 out.Write("\n");
@@ -167,6 +179,10 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
     }
     for (std::thread& worker : workers)
         worker.join();
+    if (m_options.m_summary) {
+        out.Write(CActivitySummary::CsvText(summary.Rows()));
+        out.Flush();
+    }
     return ok && !out.Failed() ? 0 : 1;
 }
 

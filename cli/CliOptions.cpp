@@ -142,6 +142,10 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
             if (!noValue())
                 return ParseResult::UsageError;
             m_writeCsv = true;
+        } else if (name == "--summary") {
+            if (!noValue())
+                return ParseResult::UsageError;
+            m_summary = true;
         } else if (name == "--force") {
             if (!noValue())
                 return ParseResult::UsageError;
@@ -153,6 +157,7 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
         } else if (name == "--format") {
             if (!takeValue())
                 return ParseResult::UsageError;
+            m_formatGiven = true;
             if (value == "table") {
                 m_format = Format::Table;
             } else if (value == "csv") {
@@ -199,6 +204,10 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
         error = "no recording given";
         return ParseResult::UsageError;
     }
+    if (m_summary && (m_formatGiven || m_writeCsv || m_clipRow != 0)) {
+        error = "--summary cannot be used with --format, --write-csv or --clip";
+        return ParseResult::UsageError;
+    }
     if (m_clipRow != 0 && m_recordings.size() != 1) {
         error = "--clip works on one recording only";
         return ParseResult::UsageError;
@@ -224,6 +233,12 @@ Output (standard output):
   --format csv     for each recording exactly the bytes of its CSV export file: the header line, one
                    line per shown entry, CR LF line ends (the header alone when nothing is shown).
                    Texts are written byte for byte, as they are in the file.
+  --summary        instead of the lists, one activity summary over the shown entries of all the
+                   recordings, as CSV (RFC 4180 quoting, CR LF): one line per distinct Frequency,
+                   Mode and Information (blanks around them dropped) with Count, Airtime(s) (the
+                   sum of the Audio Lengths), First (earliest Start), Last (latest End), Level min
+                   and Level max; most frequent first, then longest airtime. Not with --format,
+                   --write-csv or --clip.
 
 Filters (none given shows everything, as after loading a recording in the window):
   --modes LIST     show only these modes, a comma-separated list of ANALOG, P25, D-STAR, EJ-47,

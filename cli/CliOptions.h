@@ -12,6 +12,9 @@ public:
     enum class ParseResult { Run, Help, UsageError };
 
     Format m_format = Format::Table;
+    bool m_formatGiven = false;
+    // --summary: one activity summary over the shown entries of every recording, as CSV, instead of their lists.
+    bool m_summary = false;
     bool m_writeCsv = false;
     bool m_force = false;
     bool m_trace = false;

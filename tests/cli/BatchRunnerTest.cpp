@@ -595,4 +595,59 @@ TEST_P(KeepTest, Run_FailureOrRefusal_LosesNothingAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(BatchRunnerFiles, KeepTest, testing::ValuesIn(kKeepCases), CaseName());
 
+// ---- The activity summary over several recordings ------------------------------------------------------------------
+
+TEST(BatchRunnerSummary, Summary_CountsTheShownRowsOfEveryRecordingThatLoaded)
+{
+    TempDir dir;
+    const std::string a = Demo(dir, "a.wav", 11, 12);
+    const std::string b = Demo(dir, "b.wav", 12, 12);
+    const std::string missing = dir.File("missing.wav");
+
+    // The summary must count exactly the rows the CSV lists of the same run would show.
+    const ProgramRun lists = RunCli({"--format", "csv", "--modes", "DMR,P25,ANALOG", a, b});
+    ASSERT_EQ(lists.code, 0) << lists.err;
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = lists.out.find("\r\n", at)) != std::string::npos; at += 2)
+        ++listed;
+    listed -= 2; // the two header lines
+
+    const ProgramRun run = RunCli({"--summary", "--modes", "DMR,P25,ANALOG", a, missing, b});
+    EXPECT_EQ(run.code, 1) << "a recording that fails to load fails the run";
+    EXPECT_NE(run.err.find("missing.wav"), std::string::npos) << run.err;
+    ASSERT_EQ(run.out.rfind("Frequency(MHz),Mode,Information,Count,Airtime(s),First,Last,Level min,Level max\r\n", 0),
+              0u);
+    std::size_t counted = 0;
+    long lastCount = -1;
+    std::size_t lineStart = run.out.find("\r\n") + 2;
+    while (lineStart < run.out.size()) {
+        const std::size_t lineEnd = run.out.find("\r\n", lineStart);
+        ASSERT_NE(lineEnd, std::string::npos);
+        const std::string line = run.out.substr(lineStart, lineEnd - lineStart);
+        // Mode is the second field; the demo's texts hold no commas, so no field is quoted.
+        const std::size_t c1 = line.find(','), c2 = line.find(',', c1 + 1), c3 = line.find(',', c2 + 1),
+                          c4 = line.find(',', c3 + 1);
+        const std::string mode = line.substr(c1 + 1, c2 - c1 - 1);
+        EXPECT_TRUE(mode == "DMR" || mode == "P25" || mode == "ANALOG") << line;
+        const long count = std::stol(line.substr(c3 + 1, c4 - c3 - 1));
+        if (lastCount >= 0) {
+            EXPECT_LE(count, lastCount) << "rows are ordered by count";
+        }
+        lastCount = count;
+        counted += static_cast<std::size_t>(count);
+        lineStart = lineEnd + 2;
+    }
+    EXPECT_EQ(counted, listed);
+    EXPECT_GT(counted, 0u);
+}
+
+TEST(BatchRunnerSummary, Summary_NothingShown_HeaderAlone)
+{
+    TempDir dir;
+    const std::string a = Demo(dir, "a.wav", 11, 4);
+    const ProgramRun run = RunCli({"--summary", "--modes", "", a});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "Frequency(MHz),Mode,Information,Count,Airtime(s),First,Last,Level min,Level max\r\n");
+}
+
 } // namespace

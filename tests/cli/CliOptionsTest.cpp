@@ -34,6 +34,9 @@ const UsageCase kUsageCases[] = {
     {"ClipRowNegative", {"--clip", "-1", "o.wav", "a.wav"}, "ROW"},
     {"ClipTwoRecordings", {"--clip", "1", "o.wav", "a.wav", "b.wav"}, "one recording"},
     {"FlagWithValue", {"--trace=yes", "a.wav"}, "takes no value"},
+    {"SummaryWithFormat", {"--summary", "--format", "table", "a.wav"}, "--summary"},
+    {"SummaryWithWriteCsv", {"--write-csv", "--summary", "a.wav"}, "--summary"},
+    {"SummaryWithClip", {"--summary", "--clip", "1", "o.wav", "a.wav"}, "--summary"},
 };
 
 class UsageTest : public testing::TestWithParam<UsageCase> {};

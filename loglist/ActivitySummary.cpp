@@ -1,0 +1,114 @@
+#include "loglist/ActivitySummary.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "decode/TextNumber.h"
+#include "loglist/CsvField.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "Frequency(MHz),Mode,Information,Count,Airtime(s),First,Last,Level min,Level max";
+
+std::string Stripped(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The Audio Length text ("  3.487", three decimals) in thousandths: read as the program reads every number, then
+// rounded to the thousandth it was printed with, so the sums are exact.
+int64_t Thousandths(const std::string& text)
+{
+    const double seconds = ReadNumber(text);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 9.0e12)
+        return 0;
+    return std::llround(seconds * 1000.0);
+}
+
+long WholeNumber(const std::string& text)
+{
+    const std::string digits = Stripped(text);
+    long value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+} // namespace
+
+void CActivitySummary::Add(const LogList& shown)
+{
+    for (const LogItem& item : shown) {
+        const std::string frequency = Stripped(item[LogFrequency]);
+        const std::string mode = Stripped(item[LogMode]);
+        const std::string information = Stripped(item[LogInformation]);
+        const long level = WholeNumber(item[LogLevel]);
+        Row& row = m_rows[{frequency, mode, information}];
+        if (row.m_count == 0) {
+            row.m_frequency = frequency;
+            row.m_mode = mode;
+            row.m_information = information;
+            row.m_first = item[LogStart];
+            row.m_last = item[LogEnd];
+            row.m_levelMin = level;
+            row.m_levelMax = level;
+        }
+        ++row.m_count;
+        row.m_airtimeMs += Thousandths(item[LogAudioLength]);
+        row.m_first = std::min(row.m_first, item[LogStart]);
+        row.m_last = std::max(row.m_last, item[LogEnd]);
+        row.m_levelMin = std::min(row.m_levelMin, level);
+        row.m_levelMax = std::max(row.m_levelMax, level);
+    }
+}
+
+std::vector<CActivitySummary::Row> CActivitySummary::Rows() const
+{
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (const auto& entry : m_rows)
+        rows.push_back(entry.second);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.m_count != b.m_count)
+            return a.m_count > b.m_count;
+        if (a.m_airtimeMs != b.m_airtimeMs)
+            return a.m_airtimeMs > b.m_airtimeMs;
+        return std::tie(a.m_frequency, a.m_mode, a.m_information) < std::tie(b.m_frequency, b.m_mode, b.m_information);
+    });
+    return rows;
+}
+
+std::string CActivitySummary::CsvText(const std::vector<Row>& rows)
+{
+    std::string out(kHeader);
+    out += "\r\n";
+    std::string line;
+    for (const Row& row : rows) {
+        line.clear();
+        AppendCsvField(line, row.m_frequency);
+        line += ',';
+        AppendCsvField(line, row.m_mode);
+        line += ',';
+        AppendCsvField(line, row.m_information);
+        char numbers[96];
+        const int64_t whole = row.m_airtimeMs / 1000;
+        const int64_t part = std::llabs(row.m_airtimeMs % 1000);
+        std::snprintf(numbers, sizeof numbers, ",%ld,%s%lld.%03lld,", row.m_count,
+                      row.m_airtimeMs < 0 && whole == 0 ? "-" : "", static_cast<long long>(whole),
+                      static_cast<long long>(part));
+        line += numbers;
+        AppendCsvField(line, row.m_first);
+        line += ',';
+        AppendCsvField(line, row.m_last);
+        std::snprintf(numbers, sizeof numbers, ",%ld,%ld", row.m_levelMin, row.m_levelMax);
+        line += numbers;
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "decode/LogItem.h"
+
+// What was active: one row per distinct channel, mode and information text of the items given, with how often and
+// for how long it was heard, when first and last, and its level range.
+class CActivitySummary {
+public:
+    struct Row {
+        std::string m_frequency; // the field texts without leading and trailing blanks; inner blanks kept
+        std::string m_mode;
+        std::string m_information;
+        long m_count = 0;
+        int64_t m_airtimeMs = 0; // the sum of the Audio Length values, in thousandths of a second
+        std::string m_first;     // the smallest Start text
+        std::string m_last;      // the largest End text
+        long m_levelMin = 0;     // the Level texts read as whole numbers
+        long m_levelMax = 0;
+    };
+
+    // Counts the items of shown (the rows of one list after its filters); call once per recording.
+    void Add(const LogList& shown);
+
+    // The rows by count (most first), then airtime (longest first), then frequency, mode and information in byte
+    // order.
+    std::vector<Row> Rows() const;
+
+    // The summary as CSV with CR LF line ends: the header, then one line per row in the order of Rows, airtime with
+    // exactly three decimals. Nothing counted gives the header alone.
+    static std::string CsvText(const std::vector<Row>& rows);
+
+private:
+    std::map<std::tuple<std::string, std::string, std::string>, Row> m_rows;
+};
