@@ -17,6 +17,7 @@
 #include "decode/TextNumber.h"
 #include "fileio/IFileSystem.h"
 #include "loglist/ActivitySummary.h"
+#include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
@@ -59,6 +60,8 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 
 int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 {
+    m_clipList.clear();
+    m_clipsDirReady = false;
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
@@ -183,6 +186,13 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
         out.Write(CActivitySummary::CsvText(summary.Rows()));
         out.Flush();
     }
+    if (!m_options.m_clipsDir.empty()) {
+        std::string messages;
+        if (!WriteClipList(messages))
+            ok = false;
+        WriteText(err, messages);
+        std::fflush(err);
+    }
     return ok && !out.Failed() ? 0 : 1;
 }
 
@@ -200,6 +210,8 @@ bool CBatchRunner::Report(const Loaded& loaded, CCheckedOutput& out, std::string
     if (m_options.m_writeCsv && !loaded.m_incomplete && !WriteCsv(loaded, messages))
         ok = false;
     if (m_options.m_clipRow != 0 && !CutClip(loaded, messages))
+        ok = false;
+    if (!m_options.m_clipsDir.empty() && !ExportClips(loaded, messages))
         ok = false;
     return ok;
 }
@@ -239,20 +251,74 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
         messages += m_options.m_clipPath + ": is a recording; not overwritten\n";
         return false;
     }
-    const LogItem& item = loaded.m_shownLogs[static_cast<std::size_t>(m_options.m_clipRow - 1)];
+    return CutRow(loaded, static_cast<std::size_t>(m_options.m_clipRow), m_options.m_clipPath, messages);
+}
+
+bool CBatchRunner::CutRow(const Loaded& loaded, std::size_t row, const std::string& clip, std::string& messages) const
+{
+    const LogItem& item = loaded.m_shownLogs[row - 1];
     const double start = AudioStartSeconds(item[LogAudioStart]);
     const double length = ReadNumber(item[LogAudioLength]);
     bool told = false;
     const bool cut = CutWav(
-        loaded.m_wavPath, m_options.m_clipPath, start, length,
+        loaded.m_wavPath, clip, start, length,
         [&](const std::string& text) {
             messages += text + "\n";
             told = true;
         },
         m_files);
     if (!cut && !told)
-        messages += m_options.m_clipPath + ": can not cut the clip\n";
+        messages += clip + ": can not cut the clip\n";
     return cut;
+}
+
+bool CBatchRunner::ExportClips(const Loaded& loaded, std::string& messages) const
+{
+    const std::string& dir = m_options.m_clipsDir;
+    if (!m_clipsDirReady) {
+        if (!m_files.MakeDir(dir, false)) {
+            messages += dir + ": can not make the folder\n";
+            return false;
+        }
+        m_clipsDirReady = true;
+    }
+    bool ok = true;
+    for (std::size_t row = 1; row <= loaded.m_shownLogs.size(); ++row) {
+        const LogItem& item = loaded.m_shownLogs[row - 1];
+        const std::string name = ClipFileName(loaded.m_wavPath, row, item);
+        const std::string clip = dir + "/" + name;
+        if (IsRecording(clip)) {
+            messages += clip + ": is a recording; not overwritten\n";
+            ok = false;
+            continue;
+        }
+        if (!m_options.m_force && m_files.Stat(clip, false).kind != PathKind::None) {
+            messages += clip + ": exists; left alone (--force replaces it)\n";
+            continue;
+        }
+        if (!CutRow(loaded, row, clip, messages)) {
+            ok = false;
+            continue;
+        }
+        m_clipList += ClipListLine(name, item);
+    }
+    return ok;
+}
+
+bool CBatchRunner::WriteClipList(std::string& messages) const
+{
+    if (!m_clipsDirReady)
+        return true;
+    const std::string path = m_options.m_clipsDir + "/clips.csv";
+    if (!m_options.m_force && ExportExists(path, m_files)) {
+        messages += path + ": exists; left alone (--force replaces it)\n";
+        return true;
+    }
+    const CsvResult result = WriteTextFile(path, ClipListHeader() + m_clipList, m_files);
+    if (result == CsvResult::Success)
+        return true;
+    messages += CsvResultMessage(result, path) + "\n";
+    return false;
 }
 
 bool CBatchRunner::IsRecording(const std::string& path) const

@@ -72,6 +72,12 @@ private:
     bool Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const;
     bool WriteCsv(const Loaded& loaded, std::string& messages) const;
     bool CutClip(const Loaded& loaded, std::string& messages) const;
+    // Cuts shown row (1-based) of loaded into clip. Returns false after a message when it could not.
+    bool CutRow(const Loaded& loaded, std::size_t row, const std::string& clip, std::string& messages) const;
+    // --clips: every shown row into the folder, each clip written added to the clip list.
+    bool ExportClips(const Loaded& loaded, std::string& messages) const;
+    // --clips: the clip list, after every recording. Returns false after a message when it could not be written.
+    bool WriteClipList(std::string& messages) const;
     // Whether path names one of the recordings of this run.
     bool IsRecording(const std::string& path) const;
 
@@ -79,6 +85,9 @@ private:
     std::size_t m_workers;
     IWatcher* m_watcher;
     IFileSystem& m_files;
+    // The lines of clips.csv so far, and whether the clips folder could be made.
+    mutable std::string m_clipList;
+    mutable bool m_clipsDirReady = false;
     // Device and inode of every recording that exists, taken once per run.
     std::vector<FileId> m_recordingIds;
 };

@@ -166,6 +166,14 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
                 error = "--format wants table or csv";
                 return ParseResult::UsageError;
             }
+        } else if (name == "--clips") {
+            if (!takeValue())
+                return ParseResult::UsageError;
+            if (value.empty()) {
+                error = "--clips wants a folder";
+                return ParseResult::UsageError;
+            }
+            m_clipsDir = value;
         } else if (name == "--modes") {
             if (!takeValue() || !ParseModes(value, m_filter, error))
                 return ParseResult::UsageError;
@@ -204,8 +212,8 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
         error = "no recording given";
         return ParseResult::UsageError;
     }
-    if (m_summary && (m_formatGiven || m_writeCsv || m_clipRow != 0)) {
-        error = "--summary cannot be used with --format, --write-csv or --clip";
+    if (m_summary && (m_formatGiven || m_writeCsv || m_clipRow != 0 || !m_clipsDir.empty())) {
+        error = "--summary cannot be used with --format, --write-csv, --clip or --clips";
         return ParseResult::UsageError;
     }
     if (m_clipRow != 0 && m_recordings.size() != 1) {
@@ -254,7 +262,15 @@ Files:
                    alone, with a message, unless --force is given; nothing is written, with the
                    message "no data", when nothing is shown (neither counts as an error). A file
                    named as a recording of this run is never overwritten.
-  --force          let --write-csv replace existing files.
+  --clips DIR      write the clip of every shown row of every recording into the folder DIR (made
+                   when missing), each the same as --clip of that row, named
+                   STEM_NNNN_YYYYMMDD-hhmmss_FREQ_MODE.wav (the recording's name without its
+                   extension, the row number, the Start time, the frequency without blanks, the mode
+                   with "/" as "-"), and list them in DIR/clips.csv (the clip's name, then the row's
+                   fields as in the export; RFC 4180 CSV, CR LF). An existing file in DIR is left
+                   alone, with a message, unless --force is given; clips.csv lists the clips this run
+                   wrote.
+  --force          let --write-csv and --clips replace existing files.
   --clip ROW OUT.wav
                    cut the audio of shown row ROW (from 1) into the WAV file OUT.wav. Needs exactly
                    one recording.

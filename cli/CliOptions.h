@@ -23,6 +23,8 @@ public:
     // --clip ROW OUT: row is 1-based; 0 when no clip was asked for.
     long m_clipRow = 0;
     std::string m_clipPath;
+    // --clips DIR: the clip of every shown row of every recording into DIR, listed in DIR/clips.csv; empty: none.
+    std::string m_clipsDir;
     std::vector<std::string> m_recordings;
 
     CCliOptions();

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kHeader = "Start,End,Frequency(MHz),Level,Mode,Audio start,Audio Length,Infomation";
-
 void AppendLine(std::string& out, std::string_view text)
 {
     for (const char c : text) {
@@ -23,7 +21,7 @@ void AppendLine(std::string& out, std::string_view text)
 std::string CsvText(const LogList& shown)
 {
     std::string out;
-    AppendLine(out, kHeader);
+    AppendLine(out, kCsvHeader);
     std::string line;
     for (const LogItem& item : shown) {
         line.clear();
@@ -86,7 +84,11 @@ NewFile WriteAndReplace(const std::string& path, const std::string& text, IFileS
 
 CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files)
 {
-    const std::string text = CsvText(shown);
+    return WriteTextFile(path, CsvText(shown), files);
+}
+
+CsvResult WriteTextFile(const std::string& path, const std::string& text, IFileSystem& files)
+{
     const PathInfo here = files.Stat(path, false);
     // A device or a FIFO is written as it is; a file with other names too is written in place, so that every name
     // keeps showing the same export.

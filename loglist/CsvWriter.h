@@ -5,7 +5,13 @@
 #include "decode/LogItem.h"
 #include "fileio/IFileSystem.h"
 
+#include <string_view>
+
 enum class CsvResult { Success, CannotOpen, CannotWrite };
+
+// The export's header line, without its line end.
+inline constexpr std::string_view kCsvHeader =
+    "Start,End,Frequency(MHz),Level,Mode,Audio start,Audio Length,Infomation";
 
 // The exact bytes of the export file for the shown items: the header line, then one line per item with its fields
 // in column order joined by "," (nothing quoted), every line ending in CR LF. A line feed inside a field comes out
@@ -20,6 +26,9 @@ std::string CsvText(const LogList& shown);
 // for writing (a folder, a link that cannot be replaced); CannotWrite when writing failed (the old file is then
 // kept, except in place, where it holds what got through); Success otherwise.
 CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files = IFileSystem::Native());
+// WriteCsvFile for any text: the same new-file-then-replace, the same fallbacks and results. The program's other
+// files of its own (the clip list) are written with it.
+CsvResult WriteTextFile(const std::string& path, const std::string& text, IFileSystem& files = IFileSystem::Native());
 
 // The message the user sees after WriteCsvFile on path: "success", "%s:can not open" or "%s:can not write".
 std::string CsvResultMessage(CsvResult result, const std::string& path);

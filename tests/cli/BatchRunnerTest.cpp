@@ -650,4 +650,77 @@ TEST(BatchRunnerSummary, Summary_NothingShown_HeaderAlone)
     EXPECT_EQ(run.out, "Frequency(MHz),Mode,Information,Count,Airtime(s),First,Last,Level min,Level max\r\n");
 }
 
+// ---- Clips of every shown row into a folder -------------------------------------------------------------------------
+
+TEST(BatchRunnerClips, Clips_EachLikeClipOfItsRow_ListedInOrder_ExistingFilesLeftAlone)
+{
+    MemoryFileSystem files;
+    files.AddFile("rec/a.wav", DemoBytes(21));
+    files.AddFile("rec/b.wav", DemoBytes(22));
+    const ProgramRun run = RunWith(
+        {"--format", "csv", "--modes", "DMR,P25", "--clips", "out", "rec/a.wav", "rec/b.wav"}, 1, nullptr, files);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    // The rows of both recordings as the CSV output listed them, in order.
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = run.out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = run.out.substr(at, end - at);
+        if (line.rfind("Start,", 0) != 0)
+            rows.push_back(line);
+    }
+    ASSERT_GT(rows.size(), 2u);
+
+    const std::string list = files.Contents("out/clips.csv");
+    ASSERT_EQ(list.rfind("Clip,Start,End,", 0), 0u);
+    std::vector<std::string> listed;
+    for (std::size_t at = list.find("\r\n") + 2, end; (end = list.find("\r\n", at)) != std::string::npos; at = end + 2)
+        listed.push_back(list.substr(at, end - at));
+    ASSERT_EQ(listed.size(), rows.size());
+    std::size_t fromA = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const std::string name = listed[i].substr(0, listed[i].find(','));
+        EXPECT_EQ(listed[i].substr(name.size() + 1), rows[i]) << "the clip's row follows its name";
+        fromA += name.rfind("a_", 0) == 0 ? 1 : 0;
+        // Byte for byte what --clip cuts for that row.
+        const bool inA = name.rfind("a_", 0) == 0;
+        const std::string row = std::to_string(std::stoul(name.substr(2, name.find('_', 2) - 2)));
+        MemoryFileSystem alone;
+        alone.AddFile("rec/x.wav", files.Contents(inA ? "rec/a.wav" : "rec/b.wav"));
+        const ProgramRun one =
+            RunWith({"--format", "csv", "--modes", "DMR,P25", "--clip", row, "c.wav", "rec/x.wav"}, 1, nullptr, alone);
+        ASSERT_EQ(one.code, 0) << one.err;
+        EXPECT_EQ(files.Contents("out/" + name), alone.Contents("c.wav")) << name;
+    }
+    EXPECT_GT(fromA, 0u);
+    EXPECT_LT(fromA, listed.size()) << "recordings in the order given, rows in list order";
+
+    // Again: every file is there, so nothing is written and each is named; with --force all are replaced.
+    const std::string firstClip = "out/" + listed[0].substr(0, listed[0].find(','));
+    files.AddFile(firstClip, "MINE");
+    files.AddFile("out/clips.csv", "MINE TOO");
+    const ProgramRun again =
+        RunWith({"--modes", "DMR,P25", "--clips", "out", "rec/a.wav", "rec/b.wav"}, 1, nullptr, files);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.err.find(firstClip + ": exists; left alone (--force replaces it)\n"), std::string::npos);
+    EXPECT_NE(again.err.find("out/clips.csv: exists; left alone (--force replaces it)\n"), std::string::npos);
+    EXPECT_EQ(files.Contents(firstClip), "MINE");
+    EXPECT_EQ(files.Contents("out/clips.csv"), "MINE TOO");
+
+    const ProgramRun forced =
+        RunWith({"--modes", "DMR,P25", "--force", "--clips", "out", "rec/a.wav", "rec/b.wav"}, 1, nullptr, files);
+    EXPECT_EQ(forced.code, 0) << forced.err;
+    EXPECT_NE(files.Contents(firstClip), "MINE");
+    EXPECT_EQ(files.Contents("out/clips.csv"), list);
+}
+
+TEST(BatchRunnerClips, Clips_FolderCannotBeMade_FailsAndSaysSo)
+{
+    MemoryFileSystem files;
+    files.AddFile("rec/a.wav", DemoBytes(21));
+    const ProgramRun run = RunWith({"--clips", "no/such/folder", "rec/a.wav"}, 1, nullptr, files);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("no/such/folder: can not make the folder\n"), std::string::npos) << run.err;
+}
+
 } // namespace

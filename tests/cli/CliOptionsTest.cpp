@@ -37,6 +37,9 @@ const UsageCase kUsageCases[] = {
     {"SummaryWithFormat", {"--summary", "--format", "table", "a.wav"}, "--summary"},
     {"SummaryWithWriteCsv", {"--write-csv", "--summary", "a.wav"}, "--summary"},
     {"SummaryWithClip", {"--summary", "--clip", "1", "o.wav", "a.wav"}, "--summary"},
+    {"SummaryWithClips", {"--summary", "--clips", "out", "a.wav"}, "--summary"},
+    {"ClipsEmptyFolder", {"--clips=", "a.wav"}, "--clips"},
+    {"ClipsMissingFolder", {"a.wav", "--clips"}, "--clips"},
 };
 
 class UsageTest : public testing::TestWithParam<UsageCase> {};
