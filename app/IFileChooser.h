@@ -10,4 +10,8 @@ public:
     // The chosen file's full path, in the file system's encoding; nullopt when the user cancelled. Only an existing
     // file can be chosen. The chooser starts in folder (file-system encoding).
     virtual std::optional<std::string> GetOpenPath(const std::string& folder) = 0;
+    // The path to save a file of the given type filter ("CSV file(*.csv)") to, starting in folder with name
+    // proposed; nullopt when the user cancelled. Replacing an existing file is asked about by the caller, not here.
+    virtual std::optional<std::string> GetSavePath(const std::string& folder, const std::string& name,
+                                                   const std::string& filter) = 0;
 };

@@ -24,3 +24,22 @@ std::optional<std::string> CQtFileChooser::GetOpenPath(const std::string& folder
         return std::nullopt;
     return QFile::encodeName(files.first()).toStdString();
 }
+
+std::optional<std::string> CQtFileChooser::GetSavePath(const std::string& folder, const std::string& name,
+                                                       const std::string& filter)
+{
+    QFileDialog dialog(m_owner);
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The program asks before it replaces a file, with its own words; the dialog must not ask a second time.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QString::fromStdString(filter));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(files.first()).toStdString();
+}

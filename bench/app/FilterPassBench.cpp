@@ -30,6 +30,10 @@ public:
 class CNoChooser : public IFileChooser {
 public:
     std::optional<std::string> GetOpenPath(const std::string& /*folder*/) override { return std::nullopt; }
+    std::optional<std::string> GetSavePath(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
 };
 
 class CNoPlayer : public ISoundPlayer {

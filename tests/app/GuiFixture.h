@@ -46,7 +46,16 @@ public:
         return m_path;
     }
 
+    std::optional<std::string> GetSavePath(const std::string& folder, const std::string& name,
+                                           const std::string& filter) override
+    {
+        m_saveAsked.push_back(folder + "|" + name + "|" + filter);
+        return m_savePath;
+    }
+
     std::optional<std::string> m_path;
+    std::optional<std::string> m_savePath;
+    std::vector<std::string> m_saveAsked;
     int m_calls = 0;
     std::vector<std::string> m_folders;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "fileio/IFileSystem.h"
+#include "loglist/ActivitySummary.h"
+
+class IFileChooser;
+class IMessageBox;
+class QStandardItemModel;
+class QTableView;
+
+// The "Summary" window: what was active among the rows the list shows, one line per channel, mode and information
+// text (see CActivitySummary). Non-modal and resizable; the table sorts by any column; Copy puts it on the
+// clipboard tab-separated with its header, in the order shown; Save as CSV... writes the same bytes as
+// kolvane-cli --summary, in the summary's own order whatever the view's. A double-click on a row asks for that
+// frequency in the list's Frequency filter.
+class CSummaryDlg : public QDialog {
+    Q_OBJECT
+public:
+    // messageBox and fileChooser are the main window's; files is where Save as CSV... writes. All must outlive the
+    // window.
+    CSummaryDlg(IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files, QWidget* parent = nullptr);
+
+    // Shows rows (in the summary's order) and keeps them for Save as CSV...; folder is where saving starts.
+    void SetRows(std::vector<CActivitySummary::Row> rows, const std::string& folder);
+
+    // The table as Copy puts it on the clipboard: the header, then one line per row in the order shown, fields
+    // separated by tabs, lines ending in "\n".
+    std::string TableText() const;
+    // Copy: TableText on the clipboard.
+    void CopyTable();
+    // Save as CSV...: asks for a path, asks before replacing an existing file, writes, and says what failed.
+    void SaveAsCsv();
+
+    QTableView* m_view = nullptr;
+    QStandardItemModel* m_model = nullptr;
+
+signals:
+    // A row was double-clicked: show only its frequency (the Frequency text without blanks).
+    void FrequencyChosen(const QString& frequency);
+
+private:
+    IMessageBox& m_messageBox;
+    IFileChooser& m_fileChooser;
+    IFileSystem& m_files;
+    std::vector<CActivitySummary::Row> m_rows;
+    std::string m_folder;
+};

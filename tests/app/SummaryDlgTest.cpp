@@ -1,0 +1,112 @@
+// The Summary window on its own: what it shows, how it sorts, what Copy and Save as CSV... give, and the frequency a
+// double-click asks for.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "GuiFixture.h"
+#include "app/SummaryDlg.h"
+#include "fileio/MemoryFileSystem.h"
+#include "tests/loglist/LogItems.h"
+
+namespace {
+
+// Ten DMR items on one channel and nine P25 items on another: counts whose texts sort the other way round ("10"
+// before "9"), so a sort by text instead of number shows.
+std::vector<CActivitySummary::Row> TenAndNine()
+{
+    CActivitySummary summary;
+    summary.Add(LogList(10, MakeItem("DMR", "-056", " 439.000000", "CC:01", "  1.000")));
+    summary.Add(LogList(9, MakeItem("P25", "-070", " 145.000000", "NAC:0x293", "  2.000")));
+    return summary.Rows();
+}
+
+struct SummaryWindow {
+    SummaryWindow() : dlg(box, chooser, files) { dlg.SetRows(TenAndNine(), "/work"); }
+    QString Cell(int row, int column) const { return dlg.m_model->item(row, column)->text(); }
+
+    CFakeMessageBox box;
+    CFakeFileChooser chooser;
+    MemoryFileSystem files;
+    CSummaryDlg dlg;
+};
+
+} // namespace
+
+class SummaryDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void Rows_InSummaryOrder_SortByNumbersAsNumbers()
+    {
+        SummaryWindow w;
+        QCOMPARE(w.dlg.m_model->rowCount(), 2);
+        QCOMPARE(w.Cell(0, 1), QString("DMR"));
+        QCOMPARE(w.Cell(0, 3), QString("10"));
+        QCOMPARE(w.Cell(0, 4), QString("10.000"));
+        QCOMPARE(w.Cell(1, 4), QString("18.000"));
+        w.dlg.m_view->sortByColumn(3, Qt::AscendingOrder);
+        QCOMPARE(w.Cell(0, 3), QString("9"));
+        w.dlg.m_view->sortByColumn(4, Qt::DescendingOrder);
+        QCOMPARE(w.Cell(0, 1), QString("P25"));
+        // New rows keep the sort the user chose.
+        w.dlg.SetRows(TenAndNine(), "/work");
+        QCOMPARE(w.Cell(0, 1), QString("P25"));
+    }
+
+    void Copy_TabSeparatedWithHeader_InTheOrderShown()
+    {
+        SummaryWindow w;
+        w.dlg.m_view->sortByColumn(3, Qt::AscendingOrder);
+        const std::string expected = "Frequency(MHz)\tMode\tInformation\tCount\tAirtime(s)\tFirst\tLast\tLevel min\t"
+                                     "Level max\n"
+                                     "145.000000\tP25\tNAC:0x293\t9\t18.000\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t"
+                                     "-70\t-70\n"
+                                     "439.000000\tDMR\tCC:01\t10\t10.000\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t"
+                                     "-56\t-56\n";
+        QCOMPARE(w.dlg.TableText(), expected);
+        w.dlg.CopyTable();
+        QCOMPARE(QApplication::clipboard()->text().toStdString(), expected);
+    }
+
+    void SaveAsCsv_SummaryOrderWhateverTheSort_AsksBeforeReplacing()
+    {
+        SummaryWindow w;
+        w.dlg.m_view->sortByColumn(3, Qt::AscendingOrder);
+        w.chooser.m_savePath = "out/summary.csv";
+        w.files.AddDir("out");
+        w.dlg.SaveAsCsv();
+        QCOMPARE(w.chooser.m_saveAsked, std::vector<std::string>{"/work|summary.csv|CSV file(*.csv)"});
+        QCOMPARE(w.files.Contents("out/summary.csv"), CActivitySummary::CsvText(TenAndNine()));
+        QVERIFY(w.box.m_asked.empty());
+
+        w.files.AddFile("out/summary.csv", "KEEP");
+        w.box.m_answerYes = false;
+        w.dlg.SaveAsCsv();
+        QCOMPARE(w.box.m_asked, std::vector<std::string>{"out/summary.csv:Do you want to overwrite the file?"});
+        QCOMPARE(w.files.Contents("out/summary.csv"), std::string("KEEP"));
+
+        w.chooser.m_savePath = "missing-folder/summary.csv";
+        w.dlg.SaveAsCsv();
+        QCOMPARE(w.box.m_shown, std::vector<std::string>{"missing-folder/summary.csv:can not open"});
+    }
+
+    void DoubleClick_AsksForThatRowsFrequency()
+    {
+        SummaryWindow w;
+        w.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
+        QSignalSpy chosen(&w.dlg, &CSummaryDlg::FrequencyChosen);
+        const QRect cell = w.dlg.m_view->visualRect(w.dlg.m_model->index(1, 2));
+        // A view takes a double-click only after the press that starts it, as a real mouse gives.
+        QTest::mouseClick(w.dlg.m_view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w.dlg.m_view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), QString("145.000000"));
+    }
+};
+
+QTEST_MAIN(SummaryDlgTest)
+#include "SummaryDlgTest.moc"
