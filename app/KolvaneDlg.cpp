@@ -331,6 +331,10 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
         OnSysCommand(IDM_ABOUTBOX, 0);
         return true;
     }
+    if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_I) {
+        ShowSummary();
+        return true;
+    }
     // Ctrl+O and Ctrl+Q are the buttons themselves: nothing while a load has them switched off.
     if (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_O || key->key() == Qt::Key_Q)) {
         (key->key() == Qt::Key_O ? m_btnOpen : m_btnQuit)->click();
@@ -649,6 +653,32 @@ void CKolvaneDlg::UpdateLogList()
     }
     m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
     ShowLogList(m_shownLogs);
+    RefreshSummary();
+}
+
+void CKolvaneDlg::ShowSummary()
+{
+    if (m_summaryDlg == nullptr) {
+        m_summaryDlg = new CSummaryDlg(*m_messageBox, *m_fileChooser, *m_files, this);
+        // A summary row's channel becomes the list's Frequency filter, as if typed with ALL unticked.
+        connect(m_summaryDlg, &CSummaryDlg::FrequencyChosen, this, [this](const QString& frequency) {
+            m_chkFreqAll->setChecked(false);
+            m_editFreq->setText(frequency);
+        });
+    }
+    m_summaryDlg->show();
+    m_summaryDlg->raise();
+    m_summaryDlg->activateWindow();
+    RefreshSummary();
+}
+
+void CKolvaneDlg::RefreshSummary()
+{
+    if (m_summaryDlg == nullptr || !m_summaryDlg->isVisible())
+        return;
+    CActivitySummary summary;
+    summary.Add(m_shownLogs);
+    m_summaryDlg->SetRows(summary.Rows(), OpenFolder());
 }
 
 void CKolvaneDlg::WriteCsv()

@@ -13,6 +13,7 @@
 
 #include "app/WaitDlg.h"
 #include "load/ILoadView.h"
+#include "app/SummaryDlg.h"
 #include "fileio/IFileSystem.h"
 #include "load/LogLoader.h"
 #include "decode/LogItem.h"
@@ -72,6 +73,11 @@ public:
     // Asks a running load to stop (the progress window's Cancel, Escape, a close request); nothing without a load.
     void CancelLoad();
 
+    // The Summary window (Ctrl+I): opened over this window on first use, then shown again; it follows every filter
+    // pass while it is open. Null until first opened.
+    void ShowSummary();
+    CSummaryDlg* m_summaryDlg = nullptr;
+
     // ILoadView.
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool show) override;
@@ -100,6 +106,8 @@ public:
     void RefreshLogList();
     void GetFilterCtrls();
     void UpdateLogList();
+    // Gives the Summary window the rows the list shows, when it is open.
+    void RefreshSummary();
 
     // Writes the shown items to m_csvPath, asking before an existing file is replaced.
     void WriteCsv();

@@ -2,6 +2,8 @@
 // double-click asks for.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -105,6 +107,37 @@ private slots:
         QTest::mouseDClick(w.dlg.m_view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), QString("145.000000"));
+    }
+
+    void MainWindow_CtrlI_SummaryOfTheShownRowsFollowsEveryPass()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.m_dlg));
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(h.m_dlg.m_summaryDlg != nullptr);
+        QVERIFY(h.m_dlg.m_summaryDlg->isVisible());
+        const auto counted = [&h]() {
+            long total = 0;
+            for (int r = 0; r < h.m_dlg.m_summaryDlg->m_model->rowCount(); ++r)
+                total += h.m_dlg.m_summaryDlg->m_model->item(r, 3)->text().toLong();
+            return total;
+        };
+        QCOMPARE(counted(), static_cast<long>(h.m_dlg.m_shownLogs.size()));
+        QTest::mouseClick(h.m_dlg.m_chkMode[7], Qt::LeftButton); // DMR off
+        QVERIFY(h.m_dlg.m_shownLogs.size() < h.m_dlg.m_allLogs.size());
+        QCOMPARE(counted(), static_cast<long>(h.m_dlg.m_shownLogs.size()));
+
+        // A summary row's frequency becomes the list's filter.
+        const QString frequency = h.m_dlg.m_summaryDlg->m_model->item(0, 0)->text();
+        emit h.m_dlg.m_summaryDlg->FrequencyChosen(frequency);
+        QVERIFY(!h.m_dlg.m_chkFreqAll->isChecked());
+        QCOMPARE(h.m_dlg.m_editFreq->text(), frequency);
+        QVERIFY(!h.m_dlg.m_shownLogs.empty());
+        for (const LogItem& item : h.m_dlg.m_shownLogs)
+            QVERIFY(item[LogFrequency].find(frequency.toStdString()) != std::string::npos);
+        QCOMPARE(h.m_dlg.m_summaryDlg->m_model->rowCount(), 1);
     }
 };
 
