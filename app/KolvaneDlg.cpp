@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QCoreApplication>
@@ -167,6 +168,10 @@ void CKolvaneDlg::ConnectEvents()
         connect(update, &QPushButton::clicked, this, [this] { RefreshLogList(); });
     connect(m_btnPlay, &QPushButton::clicked, this, [this] { PlayLog(!m_playing, false); });
     connect(m_listLog, &QTreeWidget::doubleClicked, this, [this] { PlayLog(true, false); });
+    // The list's own menu (right-click or the Menu key): the commands that work on its rows.
+    m_listLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listLog, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowListMenu(m_listLog->viewport()->mapToGlobal(pos)); });
     connect(m_editFreq, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
     connect(m_editInfo, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
     connect(&m_playTimer, &QTimer::timeout, this, [this] { OnTimer(kPlayTimerId); });
@@ -329,6 +334,12 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
     // Linux window managers keep Alt+Space for their own menu: F1 reaches the About box, as on most desktops.
     if (key->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
         OnSysCommand(IDM_ABOUTBOX, 0);
+        return true;
+    }
+    // Ctrl+C copies the selected rows while the list has the keys; in an edit it copies the edit's text as always.
+    if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_C &&
+        (target == m_listLog || target == m_listLog->viewport())) {
+        CopyRows();
         return true;
     }
     if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_I) {
@@ -654,6 +665,61 @@ void CKolvaneDlg::UpdateLogList()
     m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
     ShowLogList(m_shownLogs);
     RefreshSummary();
+}
+
+std::vector<int> CKolvaneDlg::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_listLog->selectionModel()->selectedRows()) {
+        if (index.row() >= 0 && index.row() < static_cast<int>(m_shownLogs.size()))
+            rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::string CKolvaneDlg::RowsText(const std::vector<int>& rows) const
+{
+    std::string text;
+    for (int c = 0; c < kLogFieldCount; ++c)
+        text += std::string(c > 0 ? "\t" : "") + kColumnTitles[c];
+    text += '\n';
+    for (const int row : rows) {
+        const LogItem& item = m_shownLogs[static_cast<std::size_t>(row)];
+        for (int c = 0; c < kLogFieldCount; ++c)
+            text += std::string(c > 0 ? "\t" : "") + item[static_cast<std::size_t>(kColumnOrder[c])];
+        text += '\n';
+    }
+    return text;
+}
+
+void CKolvaneDlg::CopyRows()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    QApplication::clipboard()->setText(FromBytes(RowsText(rows)));
+}
+
+void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    const bool anySelected = !SelectedRows().empty();
+    QAction* play = menu.addAction(m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    play->setEnabled(m_btnPlay->isEnabled() && (m_playing || anySelected));
+    QAction* copy = menu.addAction(QStringLiteral("Copy rows"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(anySelected);
+    menu.addSeparator();
+    QAction* summary = menu.addAction(QStringLiteral("Summary..."));
+    summary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == play)
+        m_btnPlay->click();
+    else if (chosen == copy)
+        CopyRows();
+    else if (chosen == summary)
+        ShowSummary();
 }
 
 void CKolvaneDlg::ShowSummary()

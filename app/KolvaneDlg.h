@@ -76,6 +76,15 @@ public:
     // The Summary window (Ctrl+I): opened over this window on first use, then shown again; it follows every filter
     // pass while it is open. Null until first opened.
     void ShowSummary();
+    // The selected rows of the list, in list order.
+    std::vector<int> SelectedRows() const;
+    // Copy rows: the list's column titles, then each of rows with its texts in column order, tab-separated, each
+    // line ending in "\n".
+    std::string RowsText(const std::vector<int>& rows) const;
+    // Copy rows (Ctrl+C in the list): RowsText of the selected rows on the clipboard; nothing when none is selected.
+    void CopyRows();
+    // The list's context menu: Play, Copy rows, Summary...
+    void ShowListMenu(const QPoint& globalPos);
     CSummaryDlg* m_summaryDlg = nullptr;
 
     // ILoadView.

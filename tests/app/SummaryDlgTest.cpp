@@ -139,6 +139,32 @@ private slots:
             QVERIFY(item[LogFrequency].find(frequency.toStdString()) != std::string::npos);
         QCOMPARE(h.m_dlg.m_summaryDlg->m_model->rowCount(), 1);
     }
+
+    void MainWindow_CtrlCInTheList_CopiesSelectedRowsWithTitles_CtrlCInAnEditDoesNot()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.m_dlg));
+        h.Select({2, 0});
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_C, Qt::ControlModifier);
+        std::string expected = "Start\tEnd\tFrequency(MHz)\tLevel\tMode\tAudio Start\tAudio Length\tInfomation\n";
+        for (const int row : {0, 2}) {
+            const LogItem& item = h.m_dlg.m_shownLogs[static_cast<std::size_t>(row)];
+            for (int c = 0; c < kLogFieldCount; ++c)
+                expected += std::string(c > 0 ? "\t" : "") + item[static_cast<std::size_t>(kColumnOrder[c])];
+            expected += "\n";
+        }
+        QCOMPARE(QApplication::clipboard()->text().toStdString(), expected);
+
+        h.m_dlg.m_chkFreqAll->setChecked(false);
+        h.m_dlg.m_editFreq->setText(QStringLiteral("43"));
+        h.m_dlg.m_editFreq->selectAll();
+        h.m_dlg.m_editFreq->setFocus();
+        QTest::keyClick(h.m_dlg.m_editFreq, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("43"));
+    }
 };
 
 QTEST_MAIN(SummaryDlgTest)
