@@ -698,11 +698,9 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         ShowMessage("選択されていません");
         return;
     }
-    // Copies: a message box below runs an event loop, and nothing may be read from the list after it.
-    const std::string audioStart = m_shownLogs[static_cast<std::size_t>(row)][LogAudioStart];
-    const std::string audioLength = m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength];
-    const double start = AudioStartSeconds(audioStart);
-    const double length = ReadNumber(audioLength);
+    // Read now: a message box below runs an event loop, and nothing may be read from the list after it.
+    const double start = ClipStartSeconds(m_shownLogs[static_cast<std::size_t>(row)]);
+    const double length = ReadNumber(m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength]);
 
     if (CutWav(m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); })) {
         m_player.Play(clipPath);

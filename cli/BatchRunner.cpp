@@ -224,7 +224,7 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
         return false;
     }
     const LogItem& item = loaded.m_shownLogs[static_cast<std::size_t>(m_options.m_clipRow - 1)];
-    const double start = AudioStartSeconds(item[LogAudioStart]);
+    const double start = ClipStartSeconds(item);
     const double length = ReadNumber(item[LogAudioLength]);
     bool told = false;
     const bool cut = CutWav(

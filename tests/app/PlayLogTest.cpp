@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "GuiFixture.h"
+#include "audio/ClipCutter.h"
 
 namespace {
 
@@ -135,6 +136,25 @@ private slots:
         QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[3]);
         QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
         QCOMPARE(h.SelectedRows(), std::vector<int>{3});
+    }
+
+    // Past 24 hours the Audio Start text reads a day early (01:00:00:05 at 25 hours); the clip still comes from the
+    // transmission's own day, not from the silence a day before it.
+    void Play_PastOneDay_CutsFromTheTransmissionsOwnDay()
+    {
+        CDialogHarness h;
+        const int64_t at = int64_t{19200} * (86400 + 3600) + 960;
+        QVERIFY(WriteSparseDayRecording(h.PathOf("day.wav"), at));
+        h.Open(h.PathOf("day.wav"));
+        QCOMPARE(h.Rows(), 1);
+        QCOMPARE(h.Cell(0, 5), QString("01:00:00:05"));
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.m_player.m_played, std::vector<std::string>{h.PathOf("out.wav")});
+        const auto first = static_cast<int64_t>(19200.0 * ClipStartSeconds(h.m_dlg.m_shownLogs[0]));
+        QVERIFY(std::abs(first - at) <= 1);
+        QVERIFY(ClipIsRecordingFrom(h.PathOf("out.wav"), h.PathOf("day.wav"), first));
     }
 
     void Timer_PutsThePlayButtonBack()
