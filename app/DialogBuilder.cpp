@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -134,7 +134,7 @@ QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon
         return edit;
     }
     case ControlKind::ListView: {
-        auto* list = new QTreeWidget(m_window);
+        auto* list = new QTreeView(m_window);
         list->setRootIsDecorated(false);
         list->setItemsExpandable(false);
         list->setUniformRowHeights(true);

@@ -24,13 +24,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
 #include "load/LogLoader.h"
-#include "app/LogRow.h"
+#include "app/LogModel.h"
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
 #include "audio/ClipCutter.h"
@@ -116,6 +116,10 @@ CKolvaneDlg::~CKolvaneDlg()
 {
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
+    // The lists go before the list view and its model, which are children of the window: the view must not lay out
+    // rows from them on its way out.
+    if (m_logModel != nullptr)
+        m_logModel->Clear();
 }
 
 QWidget* CKolvaneDlg::GetDlgItem(int id) const
@@ -127,7 +131,8 @@ void CKolvaneDlg::DoDataExchange()
 {
     const CDialogBuilder& b = *m_builder;
     m_btnOpen = b.Get<QPushButton>(IDC_BTN_OPEN);
-    m_listLog = b.Get<QTreeWidget>(IDC_LIST_LOG);
+    m_listLog = b.Get<QTreeView>(IDC_LIST_LOG);
+    m_logModel = new CLogModel(m_shownLogs, this);
     m_editFile = b.Get<QLineEdit>(IDC_EDIT_FILE);
     m_editCount = b.Get<QLineEdit>(IDC_EDIT_COUNT);
     m_editFreq = b.Get<QLineEdit>(IDC_EDIT_FREQ);
@@ -167,7 +172,7 @@ void CKolvaneDlg::ConnectEvents()
     if (auto* update = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_UPDATE)))
         connect(update, &QPushButton::clicked, this, [this] { RefreshLogList(); });
     connect(m_btnPlay, &QPushButton::clicked, this, [this] { PlayLog(!m_playing, false); });
-    connect(m_listLog, &QTreeWidget::doubleClicked, this, [this] { PlayLog(true, false); });
+    connect(m_listLog, &QTreeView::doubleClicked, this, [this] { PlayLog(true, false); });
     // The list's own menu (right-click or the Menu key): the commands that work on its rows.
     m_listLog->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_listLog, &QWidget::customContextMenuRequested, this,
@@ -509,7 +514,7 @@ void CKolvaneDlg::PumpMessages(int n)
 
 void CKolvaneDlg::ClearListView()
 {
-    m_listLog->clear();
+    m_logModel->Clear();
     // The lines always describe what the lists hold: from here on that is the recording being loaded, and of it,
     // so far, nothing.
     SetFileText(CLogLoader::DisplayText(m_wavPath));
@@ -521,11 +526,10 @@ int CKolvaneDlg::InitLogColumns()
     m_listLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_listLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listLog->setAllColumnsShowFocus(true);
-    m_listLog->setColumnCount(kLogFieldCount);
+    m_listLog->setModel(m_logModel);
     QStringList titles;
     for (const char* title : kColumnTitles)
         titles << QString::fromLatin1(title);
-    m_listLog->setHeaderLabels(titles);
     QHeaderView* header = m_listLog->header();
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
@@ -552,43 +556,14 @@ int CKolvaneDlg::InitLogColumns()
             FitInformationColumn();
     });
     FitInformationColumn();
-    return m_listLog->columnCount() == kLogFieldCount ? 0 : 1;
+    return m_logModel->columnCount() == kLogFieldCount ? 0 : 1;
 }
 
-void CKolvaneDlg::ShowLogList(const LogList& logs)
+void CKolvaneDlg::ShowLogList()
 {
-    m_listLog->setUpdatesEnabled(false);
-    m_listLog->clear();
-    const int n = static_cast<int>(logs.size());
-    if (n != 0) {
-        // The rows are staged and handed to the view in one go: inserted one by one, each would cost the view a
-        // round of model signals, which is most of a keystroke's time in a long list.
-        m_rowBatch.emplace();
-        m_rowBatch->reserve(n);
-        m_listFilling = true;
-        for (int i = 0; i < n; ++i) {
-            SetProgress(i, n);
-            InsertLogRow(i, logs[static_cast<std::size_t>(i)], kColumnOrder, kLogFieldCount);
-        }
-        m_listLog->addTopLevelItems(*m_rowBatch);
-        m_rowBatch.reset();
-        SetProgress(0, n);
-        m_listFilling = false;
-    }
-    m_listLog->setUpdatesEnabled(true);
-}
-
-int CKolvaneDlg::InsertLogRow(int row, const LogItem& item, const int* order, int count)
-{
-    const int rows = m_rowBatch ? static_cast<int>(m_rowBatch->size()) : m_listLog->topLevelItemCount();
-    if (row < 0 || row > rows)
-        return 1;
-    auto* rowItem = new CLogRow(item, order, count);
-    if (m_rowBatch)
-        m_rowBatch->insert(row, rowItem);
-    else
-        m_listLog->insertTopLevelItem(row, rowItem);
-    return 0;
+    // Only the row mapping changes: the view asks for the texts of the rows it paints, so a pass costs the same over
+    // ten rows or a hundred thousand, and needs no progress of its own. The reset drops the selection.
+    m_logModel->Reset();
 }
 
 void CKolvaneDlg::SetAllModes(bool checked)
@@ -656,14 +631,14 @@ void CKolvaneDlg::UpdateLogList()
         ShowMessage("error:LevelL > LevelH");
         // The rows stay as they were, unless a load has emptied the lists meanwhile: rows that m_shownLogs no longer
         // holds must not stay on show, where playback would read them.
-        if (m_listLog->topLevelItemCount() != static_cast<int>(m_shownLogs.size()))
+        if (m_logModel->rowCount() != static_cast<int>(m_shownLogs.size()))
             ClearListView();
         // The count too: unchanged unless a load has changed the lists since the last pass that went through.
         m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
         return;
     }
     m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
-    ShowLogList(m_shownLogs);
+    ShowLogList();
     RefreshSummary();
 }
 
@@ -794,11 +769,9 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         ShowMessage("選択されていません");
         return;
     }
-    // Copies: a message box below runs an event loop, and nothing may be read from the list after it.
-    const std::string audioStart = m_shownLogs[static_cast<std::size_t>(row)][LogAudioStart];
-    const std::string audioLength = m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength];
-    const double start = AudioStartSeconds(audioStart);
-    const double length = ReadNumber(audioLength);
+    // Read now: a message box below runs an event loop, and nothing may be read from the list after it.
+    const double start = ClipStartSeconds(m_shownLogs[static_cast<std::size_t>(row)]);
+    const double length = ReadNumber(m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength]);
 
     if (CutWav(
             m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); }, *m_files)) {
@@ -810,7 +783,7 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         ShowMessage("再生に失敗しました。");
     }
 
-    const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_listLog->topLevelItemCount());
+    const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount());
     if (advance && row < rows - 1) {
         QItemSelectionModel* selection = m_listLog->selectionModel();
         const QModelIndex current = m_listLog->model()->index(row, 0);

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QList>
 #include <QRect>
 #include <QTimer>
 
@@ -28,8 +27,8 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class CLogModel;
 
 // The main window: opens a recording, shows its log through the filters, exports the shown items and plays them.
 // It owns all state of a run. The filter state is the inherited CLogFilter (m_modeFlag, m_levelH, m_levelL,
@@ -103,13 +102,10 @@ public:
     void ClearListView() override;
     bool CancelRequested() override { return m_cancelRequested; }
 
-    // The list view. InitLogColumns returns 0 when all eight columns exist, 1 otherwise. InsertLogRow puts item at
-    // row (0 to the row count) with its fields in column order; returns 1, inserting nothing, for a row outside that
-    // range, 0 otherwise. While ShowLogList rebuilds the list, the rows it inserts reach the view together at the
-    // end.
+    // The list view. InitLogColumns returns 0 when all eight columns exist, 1 otherwise. ShowLogList shows the rows
+    // of m_shownLogs as they are now, in order, with no row selected; the view reads only the rows it paints.
     int InitLogColumns();
-    void ShowLogList(const LogList& logs);
-    int InsertLogRow(int row, const LogItem& item, const int* order, int count);
+    void ShowLogList();
 
     // The filters: RefreshLogList is one filter pass (GetFilterCtrls, then UpdateLogList).
     void RefreshLogList();
@@ -154,7 +150,8 @@ public:
     QIcon m_hIcon;
     QPushButton* m_btnOpen = nullptr;
     std::array<QCheckBox*, 20> m_chkMode{}; // the first nine are the mode boxes; the rest are never bound
-    QTreeWidget* m_listLog = nullptr;
+    QTreeView* m_listLog = nullptr;
+    CLogModel* m_logModel = nullptr; // the rows of m_listLog: m_shownLogs, owned by the dialog
     QLineEdit* m_editFile = nullptr;
     QLineEdit* m_editCount = nullptr;
     QLineEdit* m_editFreq = nullptr;
@@ -208,6 +205,5 @@ private:
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
-    int m_infoColumnWidth = 0;                         // the Information column's width as InitLogColumns made it
-    std::optional<QList<QTreeWidgetItem*>> m_rowBatch; // rows staged by ShowLogList
+    int m_infoColumnWidth = 0; // the Information column's width as InitLogColumns made it
 };

@@ -121,3 +121,8 @@ double AudioStartSeconds(const std::string& text)
     start = ReadNumber(Right2(t)) * 60 * 60 + start;
     return start;
 }
+
+double ClipStartSeconds(const LogItem& item)
+{
+    return AudioStartSeconds(item[LogAudioStart]) + static_cast<double>(item.AudioDays()) * 86400.0;
+}

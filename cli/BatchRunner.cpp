@@ -257,7 +257,7 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
 bool CBatchRunner::CutRow(const Loaded& loaded, std::size_t row, const std::string& clip, std::string& messages) const
 {
     const LogItem& item = loaded.m_shownLogs[row - 1];
-    const double start = AudioStartSeconds(item[LogAudioStart]);
+    const double start = ClipStartSeconds(item);
     const double length = ReadNumber(item[LogAudioLength]);
     bool told = false;
     const bool cut = CutWav(

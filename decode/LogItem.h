@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ inline constexpr int kLogFieldCount = 8;
 
 // One received transmission: eight texts, indexed by LogField. Only the decoder ever gives an item another size
 // (and puts it back to eight); everything else may rely on eight fields.
+//
+// The Audio Start text keeps only the hours within a day, as the list and the export show it; the whole days it
+// drops are kept beside it, so that playback past 24 hours into a recording cuts the right audio.
 class LogItem {
 public:
     LogItem() : m_fields(kLogFieldCount) {}
@@ -31,10 +35,15 @@ public:
     void clear() { m_fields.clear(); }
     void resize(std::size_t n) { m_fields.resize(n); }
 
+    // Whole days of the audio position that the Audio Start text leaves out; 0 below 24 hours.
+    int64_t AudioDays() const { return m_audioDays; }
+    void SetAudioDays(int64_t days) { m_audioDays = days; }
+
     bool operator==(const LogItem&) const = default;
 
 private:
     std::vector<std::string> m_fields;
+    int64_t m_audioDays = 0;
 };
 
 using LogList = std::vector<LogItem>;

@@ -88,6 +88,7 @@ bool RecordDecoder::CnvLogData(const uint8_t* frame, int64_t pos, LogItem& item)
     if (m_pairing == 0) {
         for (size_t i = 0; i < kLogFieldCount; ++i)
             item[i].clear();
+        item.SetAudioDays(0);
         if (IsHeader(frame, '-')) {
             std::memcpy(m_start, frame, sizeof m_start);
             if (SetStartLog(item, m_start, pos)) {
@@ -133,6 +134,7 @@ bool RecordDecoder::SetStartLog(LogItem& item, const uint8_t* start, int64_t pos
     std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ":%02d", hours, minutes, seconds,
                   hundredths);
     item[LogAudioStart] = text;
+    item.SetAudioDays(w / 86400);
 
     const uint32_t frequency = Big32(start + 3);
     if (frequency < 100000u || frequency > 3000000000u) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/Sound.h"
+#include "audio/WavHeader.h"
 #include "loglist/LogPruner.h"
 
 namespace {
@@ -80,6 +81,16 @@ int Percent(int64_t readTotal, uint64_t sampleCount)
     return static_cast<int>(std::clamp(percent, 0.0, 100.0));
 }
 
+// The 16-bit samples that the file at path holds after its 44-byte header and the signature: what the block loop
+// reads when it runs to the end of the file. 1 when it cannot be told, so that a progress taken against it never
+// divides by zero.
+uint64_t SamplesAfterSignature(IFileSystem& files, const std::string& path)
+{
+    const PathInfo info = files.Stat(path, true);
+    const int64_t samples = (info.size - static_cast<int64_t>(sizeof(WavHeader))) / 2 - kSignatureSamples;
+    return samples > 0 ? static_cast<uint64_t>(samples) : 1;
+}
+
 void DumpItems(const LogList& logs, Console& console)
 {
     console.Write("\n----------------------------------\n");
@@ -126,6 +137,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     // A data size with its top bit set gives a negative count, which as an unsigned count is huge: the block loop
     // then runs to the end of the file.
     const auto sampleCount = static_cast<uint64_t>(size);
+    // The progress of such a load is measured against what the file holds instead, so that it reaches 100 % at the
+    // end of the file rather than staying at 0 % of the huge count.
+    const uint64_t progressTotal = size >= 0 ? sampleCount : SamplesAfterSignature(m_files, path);
     if (sampleCount < kSignatureSamples) {
         sound.Close();
         view.ShowMessage("No data");
@@ -173,7 +187,7 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         if (got <= 0)
             break;
         readTotal += got;
-        view.SetWaitPos(Percent(readTotal, sampleCount));
+        view.SetWaitPos(Percent(readTotal, progressTotal));
         for (int from = 0; from < got; from += kSamplesPerClockCheck) {
             const int to = std::min(got, from + kSamplesPerClockCheck);
             // A stretch of audio alone is passed over in microseconds; only decoding work needs the clock.

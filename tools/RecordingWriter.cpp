@@ -139,6 +139,32 @@ bool CRecordingWriter::Audio(int64_t count, const AudioKind& kind)
     return m_ok;
 }
 
+bool CRecordingWriter::Hole(int64_t count)
+{
+    if (!m_ok || m_finished)
+        return false;
+    if (count <= 0)
+        return true;
+    if (!m_toFile) {
+        for (int64_t i = 0; i < count; ++i)
+            Put(0);
+        return m_ok;
+    }
+    if (!Flush())
+        return false;
+    // In steps that fit the offset of fseek wherever long is 32 bits.
+    constexpr int64_t kStepSamples = int64_t{1} << 29;
+    for (int64_t left = count - 1; left > 0 && m_ok;) {
+        const int64_t step = left < kStepSamples ? left : kStepSamples;
+        if (std::fseek(m_file, static_cast<long>(step * 2), SEEK_CUR) != 0)
+            m_ok = false;
+        m_count += step;
+        left -= step;
+    }
+    Put(0);
+    return m_ok;
+}
+
 bool CRecordingWriter::AudioTo(int64_t position, const AudioKind& kind)
 {
     if (position < Position())

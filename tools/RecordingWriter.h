@@ -79,6 +79,12 @@ public:
     // Writes audio until Position() is position. Returns false (writing nothing) when the writer is already past it.
     bool AudioTo(int64_t position, const AudioKind& kind = AudioKind::Silence());
 
+    // Writes count samples of silence (0) as a hole in the file: the file is positioned past them rather than
+    // written, so a recording of many hours takes the disk space of its transmissions alone (on a file system with
+    // sparse files). The last sample of the hole is written, so the file always reaches its end. In memory it puts
+    // count zeros. Either way the audio that follows is the same as without the hole. Nothing for count 0 or below.
+    bool Hole(int64_t count);
+
     // Lays bytes into data samples, the first at Position(), each next one after gap audio samples (0: consecutive).
     // under is the audio kept in bits 9 to 15 of the data samples and played in the gaps.
     bool Frame(const std::vector<uint8_t>& bytes, int64_t gap = 0, const AudioKind& under = AudioKind::Silence());

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/IFileChooser.h"
 #include "app/IMessageBox.h"
@@ -100,7 +100,7 @@ void BM_FrequencyKeystroke(benchmark::State& state)
         longer = !longer;
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = dlg.m_listLog->topLevelItemCount();
+    state.counters["rows"] = dlg.m_listLog->model()->rowCount();
 }
 BENCHMARK(BM_FrequencyKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -111,10 +111,10 @@ void BM_ShowLogList(benchmark::State& state)
     CKolvaneDlg& dlg = window.m_dlg;
     dlg.m_shownLogs = dlg.m_allLogs;
     for (auto _ : state) {
-        dlg.ShowLogList(dlg.m_shownLogs);
+        dlg.ShowLogList();
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = dlg.m_listLog->topLevelItemCount();
+    state.counters["rows"] = dlg.m_listLog->model()->rowCount();
 }
 BENCHMARK(BM_ShowLogList)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/IFileChooser.h"
 #include "app/IMessageBox.h"
@@ -142,20 +142,21 @@ public:
         QTest::mouseClick(m_dlg.m_btnOpen, Qt::LeftButton);
     }
 
-    int Rows() const { return m_dlg.m_listLog->topLevelItemCount(); }
-    QString Cell(int row, int column) const { return m_dlg.m_listLog->topLevelItem(row)->text(column); }
+    int Rows() const { return m_dlg.m_listLog->model()->rowCount(); }
+    QString Cell(int row, int column) const { return m_dlg.m_listLog->model()->index(row, column).data().toString(); }
     QString Status() const { return m_dlg.m_editCount->text(); }
 
     // Selects exactly the given rows; the first becomes the current one.
     void Select(const std::vector<int>& rows)
     {
-        m_dlg.m_listLog->clearSelection();
+        QItemSelectionModel* selection = m_dlg.m_listLog->selectionModel();
+        selection->clearSelection();
         bool first = true;
         for (int row : rows) {
-            QTreeWidgetItem* item = m_dlg.m_listLog->topLevelItem(row);
+            const QModelIndex index = m_dlg.m_listLog->model()->index(row, 0);
             if (first)
-                m_dlg.m_listLog->setCurrentItem(item);
-            item->setSelected(true);
+                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             first = false;
         }
     }
@@ -163,7 +164,7 @@ public:
     {
         std::vector<int> rows;
         for (int r = 0; r < Rows(); ++r) {
-            if (m_dlg.m_listLog->topLevelItem(r)->isSelected())
+            if (m_dlg.m_listLog->selectionModel()->isRowSelected(r, QModelIndex()))
                 rows.push_back(r);
         }
         return rows;

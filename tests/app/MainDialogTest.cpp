@@ -97,15 +97,15 @@ private slots:
     void Columns_TitlesAndWidthsFitTheirTexts()
     {
         CDialogHarness h;
-        QTreeWidget* list = h.m_dlg.m_listLog;
+        QTreeView* list = h.m_dlg.m_listLog;
         const QStringList titles = {"Start", "End",         "Frequency(MHz)", "Level",
                                     "Mode",  "Audio Start", "Audio Length",   "Infomation"};
         QWidget sameFont;
         const CDialogBuilder units(kMainDialogTemplate, &sameFont);
         const int designWidths[] = {120, 120, 80, 65, 70, 100, 80, 250};
-        QCOMPARE(list->columnCount(), 8);
+        QCOMPARE(list->model()->columnCount(), 8);
         for (int c = 0; c < 8; ++c) {
-            QCOMPARE(list->headerItem()->text(c), titles[c]);
+            QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
             // Never narrower than the design's width grown with the font's average character (6 pixels at design).
             QVERIFY2(list->columnWidth(c) * 6 >= designWidths[c] * units.BaseUnitX() - 3,
                      qPrintable(QString::number(c)));

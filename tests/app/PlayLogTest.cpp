@@ -1,13 +1,18 @@
 // Playing rows: the Play button, double-click, Enter with its step to the next row, and the timer that ends a clip.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 
 #include "GuiFixture.h"
+#include "audio/ClipCutter.h"
+#include "res/DialogTemplates.h"
 
 namespace {
 
@@ -16,8 +21,8 @@ constexpr int kRowIntervals[kStandardRows] = {1500, 2000, 2500, 3000, 1250};
 
 void DoubleClickRow(CDialogHarness& h, int row)
 {
-    QTreeWidget* list = h.m_dlg.m_listLog;
-    const QRect cell = list->visualItemRect(list->topLevelItem(row));
+    QTreeView* list = h.m_dlg.m_listLog;
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
     // As a mouse sends it: a click, then the second press as a double-click, then its release.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -135,6 +140,58 @@ private slots:
         QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[3]);
         QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
         QCOMPARE(h.SelectedRows(), std::vector<int>{3});
+    }
+
+    // Past 24 hours the Audio Start text reads a day early (01:00:00:05 at 25 hours); the clip still comes from the
+    // transmission's own day, not from the silence a day before it.
+    void Play_PastOneDay_CutsFromTheTransmissionsOwnDay()
+    {
+        CDialogHarness h;
+        const int64_t at = int64_t{19200} * (86400 + 3600) + 960;
+        QVERIFY(WriteSparseDayRecording(h.PathOf("day.wav"), at));
+        h.Open(h.PathOf("day.wav"));
+        QCOMPARE(h.Rows(), 1);
+        QCOMPARE(h.Cell(0, 5), QString("01:00:00:05"));
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.m_player.m_played, std::vector<std::string>{h.PathOf("out.wav")});
+        const auto first = static_cast<int64_t>(19200.0 * ClipStartSeconds(h.m_dlg.m_shownLogs[0]));
+        QVERIFY(std::abs(first - at) <= 1);
+        QVERIFY(ClipIsRecordingFrom(h.PathOf("out.wav"), h.PathOf("day.wav"), first));
+    }
+
+    // A filter pass gives the list the rows of the pass: the selection is dropped, Enter plays and steps through the
+    // rows now shown, and the export writes exactly them, in their order.
+    void FilterPass_SelectionEnterAndExportFollowTheShownRows()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.Select({3});
+        h.m_dlg.m_chkFreqAll->click();
+        h.m_dlg.m_editFreq->setText(QStringLiteral("145."));
+        QVERIFY(h.SelectedRows().empty());
+        // The rows 0, 2 and 4 of the whole list.
+        QCOMPARE(h.Rows(), 3);
+        const QStringList frequencies = {" 145.000000", " 145.300000", " 145.312500"};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(h.Cell(row, 2), frequencies[row]);
+
+        h.Select({0});
+        const int intervals[] = {kRowIntervals[0], kRowIntervals[2], kRowIntervals[4]};
+        for (int row = 0; row < 3; ++row) {
+            QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_Return);
+            QCOMPARE(h.m_dlg.m_playTimer.interval(), intervals[row]);
+            QCOMPARE(h.SelectedRows(), std::vector<int>{std::min(row + 1, 2)});
+        }
+
+        QTest::mouseClick(h.m_dlg.GetDlgItem(IDC_BTN_WRITECSV), Qt::LeftButton);
+        QFile csv(QString::fromStdString(h.PathOf("standard.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4); // the header line, then the shown rows
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(lines[row + 1].contains(frequencies[row].trimmed()), qPrintable(lines[row + 1]));
     }
 
     void Timer_PutsThePlayButtonBack()

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/ClipCutter.h"
 #include "cli/CliLoadView.h"
 #include "fileio/MemoryFileSystem.h"
 #include "loglist/CsvWriter.h"
@@ -266,6 +267,27 @@ TEST(BatchRunner, Run_Clip_CutsShownRow)
     ASSERT_TRUE(std::filesystem::exists(clip));
     const auto samples = static_cast<double>((std::filesystem::file_size(clip) - 44) / 2);
     EXPECT_NEAR(samples, length * 19200.0, 2.0);
+}
+
+// The Audio Start text keeps the hours within a day, so a transmission 25 hours into a recording reads 01:00:...;
+// its clip must still come from the 25th hour and not the first, where the recording is silence.
+TEST(BatchRunner, Run_Clip_PastOneDay_CutsFromTheTransmissionsOwnDay)
+{
+    TempDir dir;
+    const std::string path = dir.File("day.wav");
+    const std::string clip = dir.File("clip.wav");
+    constexpr int64_t kRate = 19200;
+    ASSERT_TRUE(WriteSparseDayRecording(path, kRate * (86400 + 3600) + 960)); // 25 hours and 5 hundredths
+
+    const ProgramRun run = RunCli({"--format", "csv", "--clip", "1", clip, path});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // The list and the export keep the designed text.
+    EXPECT_NE(run.out.find(",01:00:00:05,"), std::string::npos) << run.out;
+    // The clip starts at the sample that text names within the transmission's own day (at the rate times 90000.05
+    // s, which a double may put a hair below the whole sample).
+    const auto first = static_cast<int64_t>(static_cast<double>(kRate) * (AudioStartSeconds("01:00:00:05") + 86400));
+    EXPECT_NEAR(static_cast<double>(first), static_cast<double>(kRate * (86400 + 3600) + 960), 1.0);
+    EXPECT_TRUE(ClipIsRecordingFrom(clip, path, first));
 }
 
 struct ClipRefusalCase {

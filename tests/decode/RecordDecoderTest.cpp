@@ -34,23 +34,25 @@ struct AudioStartCase {
     const char* name;
     int64_t pos;
     const char* expected;
+    int64_t days; // the whole days the text leaves out, kept beside it for playback
 };
 
 const AudioStartCase kAudioStartCases[] = {
-    {"Zero", 0, "00:00:00:00"},
-    {"FirstSample", 1, "00:00:00:00"},
+    {"Zero", 0, "00:00:00:00", 0},
+    {"FirstSample", 1, "00:00:00:00", 0},
     // 93696 samples are 4.88 s as a double, whose hundredths truncate to 87.
-    {"HundredthsTruncated", 93696, "00:00:04:87"},
+    {"HundredthsTruncated", 93696, "00:00:04:87", 0},
     // Multiplying gives 0.29000000000000004; dividing by 19200 would give 0.28999999999999998.
-    {"MultipliedNotDivided", 5568, "00:00:00:29"},
-    {"HoursMinutesSeconds", 71529600, "01:02:05:50"},
-    {"LastSampleOfDay", 1658879999, "23:59:59:99"},
-    {"WholeDaysDropped", 1728000000, "01:00:00:00"},
+    {"MultipliedNotDivided", 5568, "00:00:00:29", 0},
+    {"HoursMinutesSeconds", 71529600, "01:02:05:50", 0},
+    {"LastSampleOfDay", 1658879999, "23:59:59:99", 0},
+    {"FirstSampleOfSecondDay", 1658880000, "00:00:00:00", 1},
+    {"WholeDaysDropped", 1728000000, "01:00:00:00", 1},
     // Past 2^31 seconds a 32-bit truncation no longer exists; the hundredths still come from the fraction.
-    {"Beyond32BitSeconds", 41231686051200, "03:14:08:50"},
-    {"LargestPosition", kMaxPos, "23:07:32:93"},
-    {"SmallestPosition", kMinPos, "-23:-7:-32:-93"},
-    {"NegativePosition", -70300800, "-1:-1:-1:-50"},
+    {"Beyond32BitSeconds", 41231686051200, "03:14:08:50", 24855},
+    {"LargestPosition", kMaxPos, "23:07:32:93", 5559999539},
+    {"SmallestPosition", kMinPos, "-23:-7:-32:-93", -5559999539},
+    {"NegativePosition", -70300800, "-1:-1:-1:-50", 0},
 };
 
 class AudioStartTest : public testing::TestWithParam<AudioStartCase> {};
@@ -62,6 +64,7 @@ TEST_P(AudioStartTest, SetStartLog_Position_GivesAudioStartText)
     const auto frame = InBuffer(StartFrame(kFrequency, 1));
     EXPECT_TRUE(t.decoder.SetStartLog(item, frame.data(), GetParam().pos));
     EXPECT_EQ(item[LogAudioStart], GetParam().expected);
+    EXPECT_EQ(item.AudioDays(), GetParam().days);
     EXPECT_EQ(t.trace, "");
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,35 @@ inline TermRecord Term(uint8_t level, const std::array<uint8_t, kTermInfoSize>& 
     term.level = level;
     term.info = info;
     return term;
+}
+
+// A recording a little over 25 hours long as a sparse file: the signature, a hole of silence, then one analog
+// transmission of two seconds whose start frame ends at position at, then a second of audio. Its data size, over
+// 2 GiB, reads as a negative 32-bit value. Returns false when it could not be written.
+inline bool WriteSparseDayRecording(const std::string& path, int64_t at)
+{
+    return WriteRecording(path, [&](CRecordingWriter& w) {
+        w.Hole(at - w.Position() - static_cast<int64_t>(EncodeStartFrame(Start(kModeAnalog)).size()) + 1);
+        w.Transmission(Start(kModeAnalog), Term(40), 2 * CRecordingWriter::kDefaultRate, AudioKind::Speech());
+        w.Audio(CRecordingWriter::kDefaultRate);
+    });
+}
+
+// Whether the samples of the clip file at clip (behind its 44-byte header) are those of the recording at path from
+// sample index first of its data chunk on, and are not all silence. False when either file cannot be read.
+inline bool ClipIsRecordingFrom(const std::string& clip, const std::string& path, int64_t first)
+{
+    std::ifstream in(clip, std::ios::binary);
+    const std::string clipBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (clipBytes.size() <= kWavHeaderSize)
+        return false;
+    const std::string samples = clipBytes.substr(kWavHeaderSize);
+    std::ifstream recording(path, std::ios::binary);
+    recording.seekg(static_cast<std::streamoff>(kWavHeaderSize) + 2 * first);
+    std::string expected(samples.size(), '\0');
+    recording.read(expected.data(), static_cast<std::streamsize>(expected.size()));
+    return recording.gcount() == static_cast<std::streamsize>(expected.size()) && samples == expected &&
+           samples.find_first_not_of('\0') != std::string::npos;
 }
 
 // The window of a load as a list of what the driver asked of it, in order. Progress positions and pumps are kept

@@ -570,13 +570,16 @@ INSTANTIATE_TEST_SUITE_P(LogLoader, ProgressTest, testing::ValuesIn(kProgressCas
 struct LyingHeaderCase {
     const char* name;
     uint32_t dataSize;
+    int expectedLast; // the last percentage shown
 };
 
-// The block loop ends at the end of the file, not at the count the header gives.
+// The block loop ends at the end of the file, not at the count the header gives. A count the header gives as a
+// positive 32-bit size is the measure of the progress, however far beyond the file; a size over 2 GiB (its top bit
+// set) is no count at all, and the progress follows the file's own size to 100 %.
 const LyingHeaderCase kLyingHeaderCases[] = {
-    {"CountBeyondFile", 0x7FFFFFF0u},
-    {"TopBitSet_HugeUnsignedCount", 0x80000000u},
-    {"MinusTwoBytes_CountOfMinusOne", 0xFFFFFFFEu},
+    {"CountBeyondFile", 0x7FFFFFF0u, 0},
+    {"TopBitSet_HugeUnsignedCount", 0x80000000u, 100},
+    {"MinusTwoBytes_CountOfMinusOne", 0xFFFFFFFEu, 100},
 };
 
 class LyingHeaderTest : public testing::TestWithParam<LyingHeaderCase> {};
@@ -601,6 +604,9 @@ TEST_P(LyingHeaderTest, LoadLogFile_HeaderCountPastFileEnd_EndsAtEmptyReadAndFin
     EXPECT_EQ(run.all, LogList{Decoded(t.start, t.term, 300, 30300)});
     for (const int p : run.view.m_positions)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
+    EXPECT_TRUE(std::is_sorted(run.view.m_positions.begin(), run.view.m_positions.end()));
+    ASSERT_FALSE(run.view.m_positions.empty());
+    EXPECT_EQ(run.view.m_positions.back(), GetParam().expectedLast);
     EXPECT_EQ(run.trace.substr(run.trace.size() - kEndLine.size()), kEndLine);
 }
 

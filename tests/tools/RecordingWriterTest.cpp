@@ -304,12 +304,15 @@ TEST_P(HeaderOverride, WritesTheFieldsAskedForAndDerivesTheRest)
 
 INSTANTIATE_TEST_SUITE_P(RecordingWriter, HeaderOverride, ::testing::ValuesIn(kHeaderCases), CaseName());
 
-// Writes the same recording through w: long enough to pass the writer's block of samples several times.
+// Writes the same recording through w: long enough to pass the writer's block of samples several times, with holes.
 void WriteBusyRecording(CRecordingWriter& w)
 {
     w.Signature("VORKEN TEST", 0xF0);
     for (int i = 0; i < 6; ++i) {
         w.Audio(9000 + i);
+        // Holes across the writer's block, streamed as file positioning: the bytes are those of the zeros in memory.
+        if (i % 3 == 1)
+            w.Hole(40000 + i);
         StartRecord start;
         start.mode = static_cast<uint8_t>(i % 8 + 1);
         w.Transmission(start, {static_cast<uint8_t>(30 + i), P25Info(0x293)}, 15000 + 7 * i,

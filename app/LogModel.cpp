@@ -1,0 +1,55 @@
+#include "app/LogModel.h"
+
+#include <climits>
+#include <cstddef>
+
+CLogModel::CLogModel(const LogList& logs, QObject* parent) : QAbstractTableModel(parent), m_logs(logs)
+{
+}
+
+void CLogModel::Reset()
+{
+    beginResetModel();
+    m_rows = m_logs.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_logs.size());
+    endResetModel();
+}
+
+void CLogModel::Clear()
+{
+    beginResetModel();
+    m_rows = 0;
+    endResetModel();
+}
+
+int CLogModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int CLogModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kLogFieldCount;
+}
+
+QVariant CLogModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= kLogFieldCount)
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    // A load may empty the list before the model hears of it; such a row shows nothing rather than reading past it.
+    if (row >= m_logs.size())
+        return {};
+    const LogItem& item = m_logs[row];
+    const auto field = static_cast<std::size_t>(kColumnOrder[index.column()]);
+    if (field >= item.size())
+        return {};
+    const std::string& text = item[field];
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariant CLogModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kLogFieldCount)
+        return {};
+    return QString::fromLatin1(kColumnTitles[section]);
+}

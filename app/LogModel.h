@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "decode/LogItem.h"
+
+// The rows of the log list: a table over the list of shown items that the dialog owns, column c showing field
+// kColumnOrder[c] of the item in that row. It holds no copy of the texts: the view asks only for the rows it paints,
+// and a text becomes a QString only then, so a filter pass over a hundred thousand items costs the view no more than
+// the screenful it shows.
+class CLogModel : public QAbstractTableModel {
+public:
+    // logs must outlive the model; its rows are taken at each Reset and not before.
+    explicit CLogModel(const LogList& logs, QObject* parent = nullptr);
+
+    // Shows the list as it is now, its items in order. The views drop their selection and current row, as after
+    // every filter pass.
+    void Reset();
+    // Shows no rows until the next Reset (the list is being emptied or refilled by a load).
+    void Clear();
+
+    // The rows taken at the last Reset; 0 after Clear and under any valid parent (the list is flat).
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The eight columns; 0 under any valid parent.
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The row's text in that column for DisplayRole; an empty QVariant for any other role, an index outside the
+    // table, or a row that the list no longer holds.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The column titles for DisplayRole across the top; an empty QVariant otherwise.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const LogList& m_logs;
+    int m_rows = 0;
+};
