@@ -27,6 +27,9 @@ cmake --build "$build" -j2 --target kolvane-cli kolvane-mkdemo "${tests[@]}"
 export WINEPREFIX="$root/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine hands a program its arguments in UTF-16 after reading them in the locale's encoding.
 export LC_ALL=C.UTF-8
+# Windows' C runtime knows no zone names such as Europe/Berlin: the tests run in UTC there (the zone tables run on
+# Linux), and both builds of kolvane-cli convert times in the same zone for the comparison.
+export TZ=UTC
 wine=/usr/lib/wine/wine64
 # (a server already up for this prefix is kept)
 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
@@ -39,7 +42,7 @@ mkdir -p "$logs"
 for test in "${tests[@]}"; do
   exe=$(find "$build/tests" -name "$test.exe" | head -n 1)
   if "$wine" "$exe" --gtest_brief=1 </dev/null >"$logs/$test.txt" 2>&1; then
-    echo "windows: $test: $(grep -E '^\[  PASSED' "$logs/$test.txt" | head -n 1) $(grep -cE '^\[  SKIPPED \] [A-Za-z]' "$logs/$test.txt" || true) skipped"
+    echo "windows: $test:" $(grep -E '^\[  (PASSED|SKIPPED) *\] [0-9]' "$logs/$test.txt" | sed 's/^\[ *//; s/ *\]//')
   else
     echo "windows: $test FAILED" >&2
     grep -E '^\[  FAILED|Failure|Expected|Which is|Value of|Actual' "$logs/$test.txt" >&2 || tail -n 20 "$logs/$test.txt" >&2
