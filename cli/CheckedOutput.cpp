@@ -1,7 +1,11 @@
 #include "cli/CheckedOutput.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -58,6 +62,16 @@ bool CCheckedOutput::Fail(int error)
 
 void CCheckedOutput::KeepStandardDescriptorsTaken()
 {
+#ifdef _WIN32
+    // The C runtime's descriptors 0 to 2 have no system handle when the program started without them.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::_get_osfhandle(fd) >= 0)
+            continue;
+        const int opened = ::_open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+        if (opened != fd && opened >= 0)
+            ::_close(opened);
+    }
+#else
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
@@ -66,4 +80,5 @@ void CCheckedOutput::KeepStandardDescriptorsTaken()
         if (opened != fd && opened >= 0)
             ::close(opened);
     }
+#endif
 }

@@ -23,7 +23,7 @@ public:
 
     // Opens /dev/null on any of the descriptors 0, 1 and 2 that is closed, with the opposite access (so using it
     // fails as using the closed descriptor would): a file the program opens later can then never take the place of
-    // a standard stream and receive text meant for it. Call it first thing in main.
+    // a standard stream and receive text meant for it. Call it first thing in main. On Windows it opens NUL.
     static void KeepStandardDescriptorsTaken();
 
 private:

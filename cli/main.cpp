@@ -1,6 +1,7 @@
 // kolvane-cli: decodes VORKEN recordings without the window. See --help.
 #include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,47 @@
 #include "cli/CliOptions.h"
 #include "decode/RecordDecoder.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// windows.h after the others: shellapi.h needs its types.
+#include <shellapi.h>
+
+#include "fileio/Win32FileSystem.h"
+#endif
+
+namespace {
+
+// The arguments after the program's name, as UTF-8. Windows hands a program its command line in UTF-16; the
+// narrow argv holds only what the user's code page can spell, so a file name in other letters would be lost.
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> arguments;
+    int count = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(Win32FileSystem::Narrow(wide[i], std::wcslen(wide[i])));
+        ::LocalFree(wide);
+    }
+    return arguments;
+#else
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     CCheckedOutput::KeepStandardDescriptorsTaken();
+#ifdef _WIN32
+    // The table and the CSV carry their own line ends; a text-mode stream would turn CR LF into CR CR LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
     // Messages may hold the user's file names in their own encoding; numbers always keep the C form.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -19,7 +58,7 @@ int main(int argc, char** argv)
 
     CCliOptions options;
     std::string error;
-    switch (options.Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), error)) {
+    switch (options.Parse(Arguments(argc, argv), error)) {
     case CCliOptions::ParseResult::Help: {
         CCheckedOutput out(stdout, stderr);
         out.Write(CCliOptions::HelpText());

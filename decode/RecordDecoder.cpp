@@ -49,8 +49,13 @@ bool StartTime(const uint8_t* start, std::time_t& when)
 std::string LocalText(std::time_t when)
 {
     std::tm tm{};
+#ifdef _WIN32
+    if (localtime_s(&tm, &when) != 0)
+        return {};
+#else
     if (localtime_r(&when, &tm) == nullptr)
         return {};
+#endif
     char text[64];
     const size_t n = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &tm);
     return std::string(text, n);
@@ -304,7 +309,12 @@ bool CnvLogData(const uint8_t* frame, int64_t pos, LogItem& item)
 
 void PinLocalTimeZone()
 {
+#ifdef _WIN32
+    // The C runtime reads the zone once, from TZ or else from the system's settings; there is no file to pin.
+    _tzset();
+#else
     if (std::getenv("TZ") == nullptr)
         ::setenv("TZ", ":/etc/localtime", 0);
     ::tzset();
+#endif
 }

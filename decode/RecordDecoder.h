@@ -45,7 +45,8 @@ private:
 
 // Names the system's time zone file in TZ when TZ is unset, before any thread starts. Times are the same either way,
 // but with TZ unset the C library looks at /etc/localtime again on every conversion, which costs a load about a
-// tenth of its time. Call it at program start; it changes nothing when TZ is set.
+// tenth of its time. Call it at program start; it changes nothing when TZ is set. On Windows it only has the C
+// runtime read the zone at once.
 void PinLocalTimeZone();
 
 // The process-wide decoder the window program uses, writing to Console::Process().

@@ -7,8 +7,9 @@
 #include "fileio/FileTypes.h"
 #include "fileio/IFile.h"
 
-// Every file the program reads or writes goes through this: the system's own files (PosixFileSystem), or files in
-// memory for tests and fuzzers (MemoryFileSystem), which can also fail on demand. Paths are UTF-8 texts.
+// Every file the program reads or writes goes through this: the system's own files (PosixFileSystem, or
+// Win32FileSystem on Windows), or files in memory for tests and fuzzers (MemoryFileSystem), which can also fail on
+// demand. Paths are UTF-8 texts.
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;

@@ -63,8 +63,8 @@ int FirstDataSample(const int16_t* samples, int from, int to)
 
 // Whether any of count samples carries data. Most stretches of a recording are audio alone, and one pass that ors
 // everything together is the cheapest way to pass them over; on x86-64 a wider vector version is picked at start
-// where the processor has one.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// where the processor has one. MinGW cannot pick at start (no ifunc in Windows programs), so Windows has the plain pass.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
 __attribute__((target_clones("avx2", "default")))
 #endif
 bool AnyDataSample(const int16_t* samples, int count)

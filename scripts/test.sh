@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kolvane with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole
-# test suite: the format and layout checks, every CTest suite, the Debian package installed and used, the fuzzers.
+# test suite: the format and layout checks, every CTest suite, the Windows build's tests under Wine, the Debian
+# package installed and used, the fuzzers.
 # Usage: bash scripts/test.sh [--quick]
-#   --quick   the checks, the build and the CTest suites only (no package, no fuzzing): for the edit-test loop
+#   --quick   the checks, the build and the CTest suites only (no Windows build, no package, no fuzzing): for the
+#             edit-test loop
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
@@ -27,6 +29,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 [ $quick -eq 1 ] && exit 0
+
+# The core, kolvane-cli and kolvane-mkdemo built for Windows, their tests run under Wine, and the CSV held against
+# this build's.
+bash scripts/test-windows.sh
 
 # The Debian package, installed and used as a user would.
 bash scripts/package-test.sh

@@ -20,31 +20,11 @@
 #include "fileio/MemoryFileSystem.h"
 #include "decode/TextNumber.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder per test, so parallel runs never share a clip.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kolvane-clip-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code error;
-        if (!m_path.empty())
-            fs::remove_all(m_path, error);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 // A recording's header fields, so that a test can write the odd ones a receiver never would.
 struct RecordingShape {

@@ -339,11 +339,16 @@ TEST(Sound, WriteMono1000Samples_CloseGivesFinalSizesAndReadsBack)
     ASSERT_TRUE(sound.OpenWrite(path, 1, 16, 19200));
     sound.WriteMono(samples.data(), 600);
     sound.WriteMono(samples.data() + 600, 400);
-    // Until Close the file keeps the header of an empty file.
+    // Until Close the file keeps the header of an empty file. On Windows the writer's lock keeps every reader out
+    // until then, so nobody can see it.
     const std::string early = ReadBytes(path);
+#ifdef _WIN32
+    EXPECT_TRUE(early.empty());
+#else
     ASSERT_EQ(early.size(), 2044u);
     EXPECT_EQ(Le32At(early, 4), 36u);
     EXPECT_EQ(Le32At(early, 40), 0u);
+#endif
     EXPECT_EQ(sound.GetHeader().dataSize, 2000);
     EXPECT_EQ(sound.GetHeader().riffSize, 2036u);
 
@@ -606,8 +611,13 @@ TEST(Sound, OpenRead_UnusableNames_FailPromptly)
 {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
+#ifdef _WIN32
+    // Windows has no FIFOs; its NUL device is the special file that must be refused there.
+    const std::string fifo = "NUL";
+#else
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     const std::string real = dir.File("real.wav");
     WriteBytes(real, HeaderBytes({}));
     const std::string withNul = real + std::string(1, '\0') + "x";
@@ -626,8 +636,12 @@ TEST(Sound, OpenWrite_UnusableNames_Fail)
 {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
+#ifdef _WIN32
+    const std::string fifo = "NUL";
+#else
     const std::string fifo = dir.File("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     const std::string names[] = {dir.File("no/such/dir.wav"), dir.Path(), fifo, dir.File("a") + '\0', ""};
     for (const std::string& name : names) {
         CSound sound;

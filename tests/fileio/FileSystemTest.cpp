@@ -8,7 +8,11 @@
 #include <string>
 
 #include "fileio/MemoryFileSystem.h"
+#ifdef _WIN32
+#include "fileio/Win32FileSystem.h"
+#else
 #include "fileio/PosixFileSystem.h"
+#endif
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
 
@@ -21,16 +25,26 @@ public:
     virtual IFileSystem& Files() = 0;
     // The path of name in the test's folder.
     virtual std::string Path(const std::string& name) = 0;
+    // Whether locks are Windows' sharing modes, which bind unlocked openers too.
+    virtual bool SharingModes() const { return false; }
 };
 
-class PosixPlace : public Place {
+// The system's files in a fresh folder: POSIX calls, or Win32 calls in the Windows build.
+template <typename System>
+class SystemPlace : public Place {
 public:
     IFileSystem& Files() override { return m_files; }
     std::string Path(const std::string& name) override { return m_dir.File(name); }
+#ifdef _WIN32
+    bool SharingModes() const override
+    {
+        return true;
+    }
+#endif
 
 private:
     TempDir m_dir;
-    PosixFileSystem m_files;
+    System m_files;
 };
 
 class MemoryPlace : public Place {
@@ -49,7 +63,11 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"Posix", [] { return std::make_unique<PosixPlace>(); }},
+#ifdef _WIN32
+    {"Win32", [] { return std::make_unique<SystemPlace<Win32FileSystem>>(); }},
+#else
+    {"Posix", [] { return std::make_unique<SystemPlace<PosixFileSystem>>(); }},
+#endif
     {"Memory", [] { return std::make_unique<MemoryPlace>(); }},
 };
 
@@ -135,15 +153,17 @@ struct LockCase {
     FileLock first;
     FileLock second;
     bool secondOpens;
+    // Windows' sharing modes bind every opener, an unlocked one too: an exclusive opener shares with nobody.
+    bool secondOpensOnWindows;
 };
 
 const LockCase kLockCases[] = {
-    {"SharedThenShared_BothOpen", FileLock::Shared, FileLock::Shared, true},
-    {"SharedThenExclusive_Refused", FileLock::Shared, FileLock::Exclusive, false},
-    {"ExclusiveThenShared_Refused", FileLock::Exclusive, FileLock::Shared, false},
-    {"ExclusiveThenExclusive_Refused", FileLock::Exclusive, FileLock::Exclusive, false},
-    {"ExclusiveThenUnlocked_Opens", FileLock::Exclusive, FileLock::Unlocked, true},
-    {"UnlockedThenExclusive_Opens", FileLock::Unlocked, FileLock::Exclusive, true},
+    {"SharedThenShared_BothOpen", FileLock::Shared, FileLock::Shared, true, true},
+    {"SharedThenExclusive_Refused", FileLock::Shared, FileLock::Exclusive, false, false},
+    {"ExclusiveThenShared_Refused", FileLock::Exclusive, FileLock::Shared, false, false},
+    {"ExclusiveThenExclusive_Refused", FileLock::Exclusive, FileLock::Exclusive, false, false},
+    {"ExclusiveThenUnlocked_Opens", FileLock::Exclusive, FileLock::Unlocked, true, false},
+    {"UnlockedThenExclusive_Opens", FileLock::Unlocked, FileLock::Exclusive, true, false},
 };
 
 TEST_P(FileSystem, Locks_AdmitWhatTheirKindAllowsAndEndWithTheFile)
@@ -157,8 +177,9 @@ TEST_P(FileSystem, Locks_AdmitWhatTheirKindAllowsAndEndWithTheFile)
         ASSERT_TRUE(first);
         auto second = c.second == FileLock::Exclusive ? Files().OpenWrite(Path("a.bin"), c.second, false, error)
                                                       : Files().OpenRead(Path("a.bin"), c.second, error);
-        EXPECT_EQ(second != nullptr, c.secondOpens);
-        if (!c.secondOpens) {
+        const bool opens = m_place->SharingModes() ? c.secondOpensOnWindows : c.secondOpens;
+        EXPECT_EQ(second != nullptr, opens);
+        if (!opens) {
             EXPECT_EQ(error, FileError::Locked);
         }
         second.reset();
@@ -237,6 +258,18 @@ TEST_P(FileSystem, Remove_TakesFilesNotFolders)
     EXPECT_EQ(Files().Stat(Path("a.bin"), true).kind, PathKind::None);
     EXPECT_FALSE(Files().Remove(Path("a.bin")));
     EXPECT_FALSE(Files().Remove(Path("sub")));
+}
+
+TEST_P(FileSystem, NonAsciiName_IsKeptAsWritten)
+{
+    // UTF-8 in the program; Windows keeps names in UTF-16, so the name goes there and back.
+    const std::string name = "Empf\xC3\xA4nger \xE2\x80\x94 \xE5\x8F\x97\xE4\xBF\xA1.wav";
+    Put(name, "abc");
+    EXPECT_EQ(Get(name), "abc");
+    EXPECT_EQ(Files().Stat(Path(name), true).size, 3);
+    std::vector<std::string> names;
+    ASSERT_TRUE(Files().ListDir(Path(""), names));
+    EXPECT_EQ(names, std::vector<std::string>{name});
 }
 
 TEST_P(FileSystem, NameWithNul_IsRefusedEverywhere)

@@ -116,9 +116,15 @@ std::string Folder(const TempDir& dir)
 }
 std::string Fifo(const TempDir& dir)
 {
+#ifdef _WIN32
+    // Windows has no FIFOs; its NUL device is the special file that must not hold the load there.
+    (void)dir;
+    return "NUL";
+#else
     const std::string path = dir.File("pipe.wav");
     ::mkfifo(path.c_str(), 0600);
     return path;
+#endif
 }
 std::string Bytes43(const TempDir& dir)
 {
@@ -190,7 +196,10 @@ TEST_P(RefusedTest, LoadLogFile_RefusedEarly_MessageOnlyAndStateKept)
     EXPECT_EQ(run.all, oldAll);
     EXPECT_EQ(run.shown.size(), 1u);
     EXPECT_EQ(run.trace, "");
-    EXPECT_EQ(std::filesystem::exists(path), c.existsAfter);
+    // The Windows build's stand-in for a FIFO is the NUL device, which the file system does not list.
+    if (path != "NUL") {
+        EXPECT_EQ(std::filesystem::exists(path), c.existsAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LogLoader, RefusedTest, testing::ValuesIn(kRefusedCases), CaseName());

@@ -1,6 +1,8 @@
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,9 @@ inline std::string ReadWholeFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+#ifndef _WIN32
+// Running a program goes through the POSIX shell; the Windows build runs its programs from the test script.
 
 // The text as one shell word, whatever quotes, blanks or other bytes it holds.
 inline std::string ShellQuoted(const std::string& text)
@@ -51,3 +56,4 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     std::remove(errPath.c_str());
     return run;
 }
+#endif

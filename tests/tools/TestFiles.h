@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 // Small file helpers for the fixture writer's tests.
 namespace fixture_test {

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt-free core, kolvane-cli.exe, kolvane-mkdemo.exe and the core tests for 64-bit Windows with
+# MinGW-w64, runs the tests and the tools under Wine, holds kolvane-cli.exe's CSV against the Linux build's byte for
+# byte, and packs build/windows/kolvane-windows-x64.zip. Exits non-zero when anything fails.
+# Usage: bash scripts/test-windows.sh   (the Linux build in build/release or build/test must be there for the check)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+need=()
+for package in g++-mingw-w64-x86-64-posix wine64 googletest zip; do
+  dpkg -s "$package" >/dev/null 2>&1 || need+=("$package")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+build=build/windows
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DKOLVANE_GUI=OFF -DKOLVANE_BENCH=OFF -DKOLVANE_GTEST_SOURCE=/usr/src/googletest >/dev/null
+tests=(fileio_tests decode_tests kolvane_loglist_tests audio_tests playback_tests device_tests kolvane_load_tests
+  kolvane_cli_tests tools_tests)
+cmake --build "$build" -j2 --target kolvane-cli kolvane-mkdemo "${tests[@]}"
+
+# A prefix of our own, without Mono or Gecko; one wineserver for the whole run, so each program starts quickly.
+export WINEPREFIX="$root/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine hands a program its arguments in UTF-16 after reading them in the locale's encoding.
+export LC_ALL=C.UTF-8
+# Windows' C runtime knows no zone names such as Europe/Berlin: the tests run in UTC there (the zone tables run on
+# Linux), and both builds of kolvane-cli convert times in the same zone for the comparison.
+export TZ=UTC
+wine=/usr/lib/wine/wine64
+# (a server already up for this prefix is kept)
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i </dev/null >/dev/null 2>&1
+
+failed=0
+logs="$build/test-logs"
+mkdir -p "$logs"
+for test in "${tests[@]}"; do
+  exe=$(find "$build/tests" -name "$test.exe" | head -n 1)
+  if "$wine" "$exe" --gtest_brief=1 </dev/null >"$logs/$test.txt" 2>&1; then
+    echo "windows: $test:" $(grep -E '^\[  (PASSED|SKIPPED) *\] [0-9]' "$logs/$test.txt" | sed 's/^\[ *//; s/ *\]//')
+  else
+    echo "windows: $test FAILED" >&2
+    grep -E '^\[  FAILED|Failure|Expected|Which is|Value of|Actual' "$logs/$test.txt" >&2 || tail -n 20 "$logs/$test.txt" >&2
+    failed=1
+  fi
+done
+
+# The tools against the Linux build, on the same recordings, by relative names so the printed paths agree.
+linux=""
+for dir in build/release build/test; do
+  if [ -x "$dir/cli/kolvane-cli" ] && [ -x "$dir/tools/kolvane-mkdemo" ]; then
+    linux="$root/$dir"
+    break
+  fi
+done
+if [ -z "$linux" ]; then
+  echo "windows: no Linux build of kolvane-cli in build/release or build/test to compare with" >&2
+  exit 1
+fi
+work="$build/compare"
+rm -rf "$work"
+mkdir -p "$work"
+(
+  cd "$work"
+  fail=0
+  "$wine" "$root/$build/tools/kolvane-mkdemo.exe" demo.wav --minutes 1 --transmissions 12 --seed 7 </dev/null
+  "$linux/tools/kolvane-mkdemo" linux-demo.wav --minutes 1 --transmissions 12 --seed 7
+  cmp demo.wav linux-demo.wav || { echo "windows: kolvane-mkdemo.exe wrote another recording" >&2; fail=1; }
+  cp demo.wav "Empfänger Ü 受信.wav"
+  for name in demo.wav "Empfänger Ü 受信.wav"; do
+    "$wine" "$root/$build/cli/kolvane-cli.exe" --format csv "$name" </dev/null >windows.csv
+    "$linux/cli/kolvane-cli" --format csv "$name" >linux.csv
+    if [ ! -s linux.csv ] || ! cmp windows.csv linux.csv; then
+      echo "windows: kolvane-cli.exe --format csv \"$name\" differs from the Linux build" >&2
+      fail=1
+    else
+      echo "windows: kolvane-cli.exe --format csv \"$name\" equals the Linux build ($(wc -l <linux.csv) lines)"
+    fi
+  done
+  exit $fail
+) || failed=1
+
+# The download: the two programs and the README.
+rm -f "$build/kolvane-windows-x64.zip"
+zip -j -q "$build/kolvane-windows-x64.zip" "$build/cli/kolvane-cli.exe" "$build/tools/kolvane-mkdemo.exe" README.md
+echo "windows: wrote $build/kolvane-windows-x64.zip"
+exit $failed
