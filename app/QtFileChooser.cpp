@@ -7,6 +7,21 @@
 // Linux file names are case-sensitive, so the pattern names both spellings the receiver's card may carry.
 const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
 
+namespace {
+
+// Runs the dialog and gives the chosen path in the file system's encoding; nullopt when the user cancelled.
+std::optional<std::string> Chosen(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(files.first()).toStdString();
+}
+
+} // namespace
+
 std::optional<std::string> CQtFileChooser::GetOpenPath(const std::string& folder)
 {
     QFileDialog dialog(m_owner);
@@ -17,12 +32,7 @@ std::optional<std::string> CQtFileChooser::GetOpenPath(const std::string& folder
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QString::fromLatin1(kFilter));
     dialog.setDefaultSuffix(QStringLiteral("wav"));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(files.first()).toStdString();
+    return Chosen(dialog);
 }
 
 std::optional<std::string> CQtFileChooser::GetSavePath(const std::string& folder, const std::string& name,
@@ -36,10 +46,5 @@ std::optional<std::string> CQtFileChooser::GetSavePath(const std::string& folder
     // The program asks before it replaces a file, with its own words; the dialog must not ask a second time.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(QString::fromStdString(filter));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return QFile::encodeName(files.first()).toStdString();
+    return Chosen(dialog);
 }
