@@ -53,6 +53,8 @@ CSummaryDlg::CSummaryDlg(IMessageBox& messageBox, IFileChooser& fileChooser, IFi
         m_model->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kTitles[c]));
     m_view = new QTableView(this);
     m_view->setModel(m_model);
+    // No column is sorted until the user clicks one: the summary's own order comes first.
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->verticalHeader()->hide();

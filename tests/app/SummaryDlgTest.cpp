@@ -17,12 +17,13 @@
 namespace {
 
 // Ten DMR items on one channel and nine P25 items on another: counts whose texts sort the other way round ("10"
-// before "9"), so a sort by text instead of number shows.
+// before "9"), so a sort by text instead of number shows, and the most frequent channel sorting neither first nor
+// last by any text column, so a sort nobody asked for shows too.
 std::vector<CActivitySummary::Row> TenAndNine()
 {
     CActivitySummary summary;
-    summary.Add(LogList(10, MakeItem("DMR", "-056", " 439.000000", "CC:01", "  1.000")));
-    summary.Add(LogList(9, MakeItem("P25", "-070", " 145.000000", "NAC:0x293", "  2.000")));
+    summary.Add(LogList(10, MakeItem("DMR", "-056", " 145.000000", "CC:01", "  1.000")));
+    summary.Add(LogList(9, MakeItem("P25", "-070", " 439.000000", "NAC:0x293", "  2.000")));
     return summary.Rows();
 }
 
@@ -64,9 +65,9 @@ private slots:
         w.dlg.m_view->sortByColumn(3, Qt::AscendingOrder);
         const std::string expected = "Frequency(MHz)\tMode\tInformation\tCount\tAirtime(s)\tFirst\tLast\tLevel min\t"
                                      "Level max\n"
-                                     "145.000000\tP25\tNAC:0x293\t9\t18.000\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t"
+                                     "439.000000\tP25\tNAC:0x293\t9\t18.000\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t"
                                      "-70\t-70\n"
-                                     "439.000000\tDMR\tCC:01\t10\t10.000\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t"
+                                     "145.000000\tDMR\tCC:01\t10\t10.000\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t"
                                      "-56\t-56\n";
         QCOMPARE(w.dlg.TableText(), expected);
         w.dlg.CopyTable();
@@ -106,7 +107,7 @@ private slots:
         QTest::mouseClick(w.dlg.m_view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(w.dlg.m_view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(chosen.count(), 1);
-        QCOMPARE(chosen.at(0).at(0).toString(), QString("145.000000"));
+        QCOMPARE(chosen.at(0).at(0).toString(), QString("439.000000"));
     }
 
     void MainWindow_CtrlI_SummaryOfTheShownRowsFollowsEveryPass()
