@@ -34,9 +34,13 @@ grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$desktop" || fail "th
 [ -f "$prefix/share/man/man1/kolvane-cli.1" ] || [ -f "$prefix/share/man/man1/kolvane-cli.1.gz" ] ||
   fail "the manual page is missing"
 
-"$prefix/bin/kolvane-cli" --help | grep -q -- '--format' || fail "kolvane-cli --help says nothing of --format"
+# The help texts are read whole before they are searched: "grep -q" stops reading at the first match, and under
+# pipefail the program's failed write into the closed pipe would fail the check at random.
+cli_help=$("$prefix/bin/kolvane-cli" --help) || fail "kolvane-cli --help failed"
+grep -q -- '--format' <<<"$cli_help" || fail "kolvane-cli --help says nothing of --format"
 # Answered without a display.
-env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kolvane" --help | grep -q 'Usage: kolvane \[PATH.wav\]' ||
+window_help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kolvane" --help) || fail "kolvane --help failed"
+grep -q 'Usage: kolvane \[PATH.wav\]' <<<"$window_help" ||
   fail "kolvane --help does not say how to open a recording"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
