@@ -1,9 +1,24 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <utility>
 
+#include <CLI/CLI.hpp>
+
+#include "cli/CliOptionsHelpFormatter.h"
 #include "decode/TextNumber.h"
+
+// kolvane-cli's options, defined once with CLI11: the parser, --help and LongOptions() all read these definitions.
+//
+// Each group of --help is one Add...Options function below, which defines its options (name, the value's name in
+// --help, the description) and binds each to the CCliOptions field it sets; an option whose value needs reading
+// does so in its own callback and reports a bad value with CLI::ValidationError. Options that cannot be used
+// together are listed in kExclusions (--help names them, and the parser rejects them); rules CLI11 cannot state
+// are in CombinationError(). To add a group: a function like these, a call in Define(), its rows in kExclusions,
+// and its entries in the manual page (res/kolvane-cli.1), which a test holds to these definitions.
 
 namespace {
 
@@ -23,12 +38,20 @@ bool SameCaption(std::string_view a, std::string_view b)
     return true;
 }
 
-bool ParseModes(std::string_view list, CLogFilter& filter, std::string& error)
+std::string ModeList(std::string_view separator)
+{
+    std::string list;
+    for (const std::string_view caption : kModeCaptions)
+        list += (list.empty() ? "" : std::string(separator)) + std::string(caption);
+    return list;
+}
+
+void ParseModes(std::string_view list, CLogFilter& filter)
 {
     for (int& flag : filter.m_modeFlag)
         flag = 0;
     if (list.empty())
-        return true;
+        return;
     std::size_t begin = 0;
     while (true) {
         const std::size_t comma = list.find(',', begin);
@@ -40,48 +63,233 @@ bool ParseModes(std::string_view list, CLogFilter& filter, std::string& error)
                 found = true;
             }
         }
-        if (!found) {
-            error = "unknown mode '" + std::string(name) +
-                    "' for --modes (use ANALOG,P25,D-STAR,EJ-47,DCR/NXDN,dPMR,YAESU,DMR,TETRA)";
-            return false;
-        }
+        if (!found)
+            throw CLI::ValidationError("unknown mode '" + std::string(name) + "' for --modes (use " + ModeList(",") +
+                                       ")");
         if (comma == std::string_view::npos)
-            return true;
+            return;
         begin = comma + 1;
     }
 }
 
-bool ParseLevel(std::string_view range, CLogFilter& filter, std::string& error)
+void ParseLevel(std::string_view range, CLogFilter& filter)
 {
     const std::size_t colon = range.find(':');
-    if (colon == std::string_view::npos || range.find(':', colon + 1) != std::string_view::npos) {
-        error = "--level wants L:H, for example -80:-60";
-        return false;
-    }
+    if (colon == std::string_view::npos || range.find(':', colon + 1) != std::string_view::npos)
+        throw CLI::ValidationError("--level wants L:H, for example -80:-60");
     const double low = ReadNumber(range.substr(0, colon));
     const double high = ReadNumber(range.substr(colon + 1));
-    if (low > high) {
-        error = "--level: L is above H";
-        return false;
-    }
+    if (low > high)
+        throw CLI::ValidationError("--level: L is above H");
     filter.m_levelL = low;
     filter.m_levelH = high;
     filter.m_levelAll = false;
-    return true;
 }
 
-bool ParseRow(std::string_view text, long& row)
+long ParseRow(std::string_view text)
 {
-    if (text.empty() || text.size() > 9)
-        return false;
     long value = 0;
+    bool ok = !text.empty() && text.size() <= 9;
     for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') {
+            ok = false;
+            break;
+        }
         value = value * 10 + (c - '0');
     }
-    row = value;
-    return value >= 1;
+    if (!ok || value < 1)
+        throw CLI::ValidationError("--clip: ROW must be a row number from 1");
+    return value;
+}
+
+void AddOutputOptions(CLI::App& app, CCliOptions& o)
+{
+    const std::string group = "Output (standard output)";
+    app.add_option_function<std::string>(
+           "--format",
+           [&o](const std::string& value) {
+               o.m_formatGiven = true;
+               if (value == "table")
+                   o.m_format = CCliOptions::Format::Table;
+               else if (value == "csv")
+                   o.m_format = CCliOptions::Format::Csv;
+               else
+                   throw CLI::ValidationError("--format wants table or csv");
+           },
+           "table, the default: for each recording a line with its path, then a table of the shown entries "
+           "(No. is the row number from 1; columns Start, End, Frequency(MHz), Level, Mode, Audio Start, "
+           "Audio Length, Infomation), then a line \"SHOWN/ALL log(s)\". Recordings are separated by an empty "
+           "line. Control characters (bytes below 0x20, and 0x7F) in a path or a text are shown as \\xNN, so a "
+           "recording cannot clear the screen or ring the bell.\n"
+           "csv: for each recording exactly the bytes of its CSV export file: the header line, one line per "
+           "shown entry, CR LF line ends (the header alone when nothing is shown). Texts are written byte for "
+           "byte, as they are in the file.")
+        ->option_text("table|csv")
+        ->group(group);
+    app.add_flag("--summary", o.m_summary,
+                 "instead of the lists, one activity summary over the shown entries of all the recordings, as CSV "
+                 "(RFC 4180 quoting, CR LF): one line per distinct Frequency, Mode and Information (blanks around "
+                 "them dropped) with Count, Airtime(s) (the sum of the Audio Lengths), First (earliest Start), Last "
+                 "(latest End), Level min and Level max; most frequent first, then longest airtime.")
+        ->group(group);
+}
+
+void AddFilterOptions(CLI::App& app, CCliOptions& o)
+{
+    const std::string group = "Filters (none given shows everything, as after loading a recording in the window)";
+    app.add_option_function<std::string>(
+           "--modes", [&o](const std::string& value) { ParseModes(value, o.m_filter); },
+           "show only these modes, a comma-separated list of " + ModeList(", ") +
+               " (any letter case); the others are hidden. An empty LIST hides every mode.")
+        ->option_text("LIST")
+        ->group(group);
+    app.add_option_function<std::string>(
+           "--level", [&o](const std::string& value) { ParseLevel(value, o.m_filter); },
+           "show only levels from L to H, both included (e.g. -80:-60). L above H is an error.")
+        ->option_text("L:H")
+        ->group(group);
+    app.add_option("--freq", o.m_filter.m_freqFilter,
+                   "show only entries whose Frequency text contains TEXT (case and blanks count).")
+        ->option_text("TEXT")
+        ->group(group);
+    app.add_option("--info", o.m_filter.m_infoFilter,
+                   "show only entries whose Information text contains TEXT (case and blanks count).")
+        ->option_text("TEXT")
+        ->group(group);
+}
+
+void AddFileOptions(CLI::App& app, CCliOptions& o)
+{
+    const std::string group = "Files";
+    app.add_flag("--write-csv", o.m_writeCsv,
+                 "write each recording's shown entries to its CSV file beside it: the recording's path with its "
+                 "last three characters replaced by \"csv\". An existing file is left alone, with a message, "
+                 "unless --force is given; nothing is written, with the message \"no data\", when nothing is "
+                 "shown (neither counts as an error). A file named as a recording of this run is never "
+                 "overwritten.")
+        ->group(group);
+    app.add_option_function<std::string>(
+           "--clips",
+           [&o](const std::string& value) {
+               if (value.empty())
+                   throw CLI::ValidationError("--clips wants a folder");
+               o.m_clipsDir = value;
+           },
+           "write the clip of every shown row of every recording into the folder DIR (made when missing), "
+           "each the same as --clip of that row, named STEM_NNNN_YYYYMMDD-hhmmss_FREQ_MODE.wav (the "
+           "recording's name without its extension, the row number, the Start time, the frequency without "
+           "blanks, the mode with \"/\" as \"-\"), and list them in DIR/clips.csv (the clip's name, then the "
+           "row's fields as in the export; RFC 4180 CSV, CR LF). An existing file in DIR is left alone, with a "
+           "message, unless --force is given; clips.csv lists the clips this run wrote.")
+        ->option_text("DIR")
+        ->group(group);
+    app.add_flag("--force", o.m_force, "let --write-csv and --clips replace existing files.")->group(group);
+    app.add_option_function<std::pair<std::string, std::string>>(
+           "--clip",
+           [&o](const std::pair<std::string, std::string>& values) {
+               o.m_clipRow = ParseRow(values.first);
+               o.m_clipPath = values.second;
+           },
+           "cut the audio of shown row ROW (from 1) into the WAV file OUT.wav. Needs exactly one recording.")
+        ->type_name("ROW OUT.wav")
+        ->option_text("ROW OUT.wav")
+        ->group(group);
+}
+
+void AddOtherOptions(CLI::App& app, CCliOptions& o)
+{
+    const std::string group = "Other";
+    app.add_flag("--trace", o.m_trace,
+                 "write the decoding trace (frame and record errors, the entry dump, the dropped entries, the END "
+                 "line) to standard error.")
+        ->group(group);
+    // Defined again here so that it is listed last, in this group.
+    app.set_help_flag("-h,--help", "show this text.")->group(group);
+}
+
+// Options that cannot be given together: the first of each row with any of the others in it.
+const std::vector<std::vector<std::string>> kExclusions = {
+    {"--summary", "--format", "--write-csv", "--clip", "--clips"},
+};
+
+// A reason when options that each parsed well do not go together in a way CLI11 cannot state; empty when they do.
+std::string CombinationError(const CCliOptions& o)
+{
+    if (o.m_clipRow != 0 && o.m_recordings.size() != 1)
+        return "--clip works on one recording only";
+    return {};
+}
+
+std::vector<std::string> LongNames(const CLI::App& app)
+{
+    std::vector<std::string> names;
+    for (const CLI::Option* opt : app.get_options([](const CLI::Option* o) { return o->nonpositional(); }))
+        for (const std::string& name : opt->get_lnames())
+            names.push_back("--" + name);
+    return names;
+}
+
+// Defines every option of kolvane-cli on app, bound to the fields of o.
+void Define(CLI::App& app, CCliOptions& o)
+{
+    app.name("kolvane-cli");
+    app.description("Reads the log of every transmission that a VORKEN receiver hid in each recording, drops the "
+                    "entries shorter than one second, filters them and prints them. Recordings are decoded in "
+                    "parallel; the output is the same as if they were read one after the other, in the order "
+                    "given.");
+    // As the tool always read them: a repeated option counts once, with its last value; a flag takes no value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+
+    AddOutputOptions(app, o);
+    AddFilterOptions(app, o);
+    AddFileOptions(app, o);
+    AddOtherOptions(app, o);
+
+    app.add_option("RECORDING.wav", o.m_recordings, "the recordings to read, in this order")
+        ->required()
+        ->group("Recordings");
+
+    for (const std::vector<std::string>& row : kExclusions)
+        for (std::size_t i = 1; i < row.size(); ++i)
+            app.get_option(row[0])->excludes(app.get_option(row[i]));
+
+    app.footer("Arguments after -- are recordings, even when they start with '-'. Options with a value also take "
+               "the form --OPTION=VALUE.\n"
+               "\n"
+               "Messages go to standard error, a recording's prefixed by its path (\"PATH: message\"). A recording "
+               "that cannot be loaded (\"can not open wav file\", \"PATH: can not open\", \"No data\", \"Not "
+               "VORKEN file\") is reported and the others are still read. The tool never creates a file named as "
+               "a recording.\n"
+               "\n"
+               "Exit status: 0 when every recording was loaded and every file asked for was written (or left "
+               "alone as described above), 1 when a recording could not be loaded, a file could not be written "
+               "or cut, or standard output could not be written (\"standard output: can not write: REASON\"), 2 "
+               "for a usage error.");
+    app.formatter(std::make_shared<CCliOptionsHelpFormatter>(LongNames(app)));
+}
+
+// The arguments in the order CLI11 reads them (last first). CLI11 takes "--name=" with nothing after the "=" as
+// "--name" alone and would then take the next argument as the value; an empty value is meant, so it is passed as
+// one. After "--" every argument is a recording and stays as it is.
+std::vector<std::string> ForParser(const CLI::App& app, const std::vector<std::string>& args)
+{
+    std::vector<std::string> out;
+    bool optionsEnd = false;
+    for (const std::string& arg : args) {
+        optionsEnd = optionsEnd || arg == "--";
+        if (!optionsEnd && arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.find('=') == arg.size() - 1) {
+            const std::string name = arg.substr(0, arg.size() - 1);
+            const CLI::Option* opt = app.get_option_no_throw(name);
+            if (opt != nullptr && opt->get_type_size() > 0) {
+                out.push_back(name);
+                out.emplace_back();
+                continue;
+            }
+        }
+        out.push_back(arg);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 } // namespace
@@ -93,201 +301,40 @@ CCliOptions::CCliOptions()
 
 CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args, std::string& error)
 {
+    CLI::App app;
+    Define(app, *this);
     // --help wins wherever it stands before "--", whatever else is wrong with the line.
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
-        if (arg == "--help" || arg == "-h")
+        if (app.get_help_ptr()->check_name(arg))
             return ParseResult::Help;
     }
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-            m_recordings.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnd = true;
-            continue;
-        }
-
-        // --name=value and --name value are both taken for the options with a value.
-        std::string name = arg;
-        std::string value;
-        bool hasValue = false;
-        const std::size_t equals = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size()) {
-                error = name + " wants a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        const auto noValue = [&]() {
-            if (hasValue)
-                error = name + " takes no value";
-            return !hasValue;
-        };
-
-        if (name == "--write-csv") {
-            if (!noValue())
-                return ParseResult::UsageError;
-            m_writeCsv = true;
-        } else if (name == "--summary") {
-            if (!noValue())
-                return ParseResult::UsageError;
-            m_summary = true;
-        } else if (name == "--force") {
-            if (!noValue())
-                return ParseResult::UsageError;
-            m_force = true;
-        } else if (name == "--trace") {
-            if (!noValue())
-                return ParseResult::UsageError;
-            m_trace = true;
-        } else if (name == "--format") {
-            if (!takeValue())
-                return ParseResult::UsageError;
-            m_formatGiven = true;
-            if (value == "table") {
-                m_format = Format::Table;
-            } else if (value == "csv") {
-                m_format = Format::Csv;
-            } else {
-                error = "--format wants table or csv";
-                return ParseResult::UsageError;
-            }
-        } else if (name == "--clips") {
-            if (!takeValue())
-                return ParseResult::UsageError;
-            if (value.empty()) {
-                error = "--clips wants a folder";
-                return ParseResult::UsageError;
-            }
-            m_clipsDir = value;
-        } else if (name == "--modes") {
-            if (!takeValue() || !ParseModes(value, m_filter, error))
-                return ParseResult::UsageError;
-        } else if (name == "--level") {
-            if (!takeValue() || !ParseLevel(value, m_filter, error))
-                return ParseResult::UsageError;
-        } else if (name == "--freq") {
-            if (!takeValue())
-                return ParseResult::UsageError;
-            m_filter.m_freqFilter = value;
-        } else if (name == "--info") {
-            if (!takeValue())
-                return ParseResult::UsageError;
-            m_filter.m_infoFilter = value;
-        } else if (name == "--clip") {
-            if (hasValue) {
-                error = "--clip wants ROW OUT.wav as two arguments";
-                return ParseResult::UsageError;
-            }
-            if (i + 2 >= args.size()) {
-                error = "--clip wants ROW OUT.wav";
-                return ParseResult::UsageError;
-            }
-            if (!ParseRow(args[i + 1], m_clipRow)) {
-                error = "--clip: ROW must be a row number from 1";
-                return ParseResult::UsageError;
-            }
-            m_clipPath = args[i + 2];
-            i += 2;
-        } else {
-            error = "unknown option '" + arg + "'";
-            return ParseResult::UsageError;
-        }
-    }
-    if (m_recordings.empty()) {
-        error = "no recording given";
+    try {
+        std::vector<std::string> reversed = ForParser(app, args);
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        // The reason is one line.
+        std::replace(error.begin(), error.end(), '\n', ' ');
         return ParseResult::UsageError;
     }
-    if (m_summary && (m_formatGiven || m_writeCsv || m_clipRow != 0 || !m_clipsDir.empty())) {
-        error = "--summary cannot be used with --format, --write-csv, --clip or --clips";
-        return ParseResult::UsageError;
-    }
-    if (m_clipRow != 0 && m_recordings.size() != 1) {
-        error = "--clip works on one recording only";
-        return ParseResult::UsageError;
-    }
-    return ParseResult::Run;
+    error = CombinationError(*this);
+    return error.empty() ? ParseResult::Run : ParseResult::UsageError;
 }
 
 std::string CCliOptions::HelpText()
 {
-    return R"HELP(Usage: kolvane-cli [options] RECORDING.wav...
+    CCliOptions options;
+    CLI::App app;
+    Define(app, options);
+    return app.help();
+}
 
-Reads the log of every transmission that a VORKEN receiver hid in each recording, drops the entries
-shorter than one second, filters them and prints them. Recordings are decoded in parallel; the output
-is the same as if they were read one after the other, in the order given.
-
-Output (standard output):
-  --format table   the default: for each recording a line with its path, then a table of the shown
-                   entries (No. is the row number from 1; columns Start, End, Frequency(MHz), Level,
-                   Mode, Audio Start, Audio Length, Infomation), then a line "SHOWN/ALL log(s)".
-                   Recordings are separated by an empty line. Control characters (bytes below
-                   0x20, and 0x7F) in a path or a text are shown as \xNN, so a recording cannot
-                   clear the screen or ring the bell.
-  --format csv     for each recording exactly the bytes of its CSV export file: the header line, one
-                   line per shown entry, CR LF line ends (the header alone when nothing is shown).
-                   Texts are written byte for byte, as they are in the file.
-  --summary        instead of the lists, one activity summary over the shown entries of all the
-                   recordings, as CSV (RFC 4180 quoting, CR LF): one line per distinct Frequency,
-                   Mode and Information (blanks around them dropped) with Count, Airtime(s) (the
-                   sum of the Audio Lengths), First (earliest Start), Last (latest End), Level min
-                   and Level max; most frequent first, then longest airtime. Not with --format,
-                   --write-csv or --clip.
-
-Filters (none given shows everything, as after loading a recording in the window):
-  --modes LIST     show only these modes, a comma-separated list of ANALOG, P25, D-STAR, EJ-47,
-                   DCR/NXDN, dPMR, YAESU, DMR, TETRA (any letter case); the others are hidden.
-                   An empty LIST hides every mode.
-  --level L:H      show only levels from L to H, both included (e.g. -80:-60). L above H is an error.
-  --freq TEXT      show only entries whose Frequency text contains TEXT (case and blanks count).
-  --info TEXT      show only entries whose Information text contains TEXT (case and blanks count).
-
-Files:
-  --write-csv      write each recording's shown entries to its CSV file beside it: the recording's
-                   path with its last three characters replaced by "csv". An existing file is left
-                   alone, with a message, unless --force is given; nothing is written, with the
-                   message "no data", when nothing is shown (neither counts as an error). A file
-                   named as a recording of this run is never overwritten.
-  --clips DIR      write the clip of every shown row of every recording into the folder DIR (made
-                   when missing), each the same as --clip of that row, named
-                   STEM_NNNN_YYYYMMDD-hhmmss_FREQ_MODE.wav (the recording's name without its
-                   extension, the row number, the Start time, the frequency without blanks, the mode
-                   with "/" as "-"), and list them in DIR/clips.csv (the clip's name, then the row's
-                   fields as in the export; RFC 4180 CSV, CR LF). An existing file in DIR is left
-                   alone, with a message, unless --force is given; clips.csv lists the clips this run
-                   wrote.
-  --force          let --write-csv and --clips replace existing files.
-  --clip ROW OUT.wav
-                   cut the audio of shown row ROW (from 1) into the WAV file OUT.wav. Needs exactly
-                   one recording.
-
-Other:
-  --trace          write the decoding trace (frame and record errors, the entry dump, the dropped
-                   entries, the END line) to standard error.
-  --help, -h       show this text.
-  --               the arguments that follow are recordings, even when they start with '-'.
-  Options with a value also take the form --name=value.
-
-Messages go to standard error, a recording's prefixed by its path ("PATH: message"). A recording that
-cannot be loaded ("can not open wav file", "PATH: can not open", "No data", "Not VORKEN file") is
-reported and the others are still read. The tool never creates a file named as a recording.
-
-Exit status: 0 when every recording was loaded and every file asked for was written (or left alone as
-described above), 1 when a recording could not be loaded, a file could not be written or cut, or
-standard output could not be written ("standard output: can not write: REASON"), 2 for a usage error.
-)HELP";
+std::vector<std::string> CCliOptions::LongOptions()
+{
+    CCliOptions options;
+    CLI::App app;
+    Define(app, options);
+    return LongNames(app);
 }

@@ -5,7 +5,8 @@
 
 #include "loglist/LogFilter.h"
 
-// What kolvane-cli was asked to do, read from its command line.
+// What kolvane-cli was asked to do, read from its command line. The options are defined once, in CliOptions.cpp:
+// the parser, --help and the list of long options all come from those definitions.
 class CCliOptions {
 public:
     enum class Format { Table, Csv };
@@ -35,4 +36,7 @@ public:
 
     // The text of --help.
     static std::string HelpText();
+
+    // Every long option the command line knows ("--format", "--help", ...), in the order --help lists them.
+    static std::vector<std::string> LongOptions();
 };

@@ -1,6 +1,10 @@
 #include "cli/CliOptions.h"
 #include "tests/support/CaseName.h"
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +21,9 @@ struct UsageCase {
 };
 
 const UsageCase kUsageCases[] = {
-    {"NoRecording", {}, "no recording"},
-    {"OnlyOptions", {"--trace", "--force"}, "no recording"},
+    {"NoRecording", {}, "RECORDING"},
+    {"OnlyOptions", {"--trace", "--force"}, "RECORDING"},
+    {"OnlyOptionEndMark", {"--"}, "RECORDING"},
     {"UnknownOption", {"--verbose", "a.wav"}, "--verbose"},
     {"UnknownShortOption", {"-x", "a.wav"}, "-x"},
     {"FormatMissingValue", {"a.wav", "--format"}, "--format"},
@@ -33,12 +38,15 @@ const UsageCase kUsageCases[] = {
     {"ClipRowNotNumber", {"--clip", "x1", "o.wav", "a.wav"}, "ROW"},
     {"ClipRowNegative", {"--clip", "-1", "o.wav", "a.wav"}, "ROW"},
     {"ClipTwoRecordings", {"--clip", "1", "o.wav", "a.wav", "b.wav"}, "one recording"},
-    {"FlagWithValue", {"--trace=yes", "a.wav"}, "takes no value"},
+    {"FlagWithValue", {"--trace=yes", "a.wav"}, "trace"},
+    {"FlagWithFalse", {"--force=false", "a.wav"}, "force"},
+    // An empty value given with "=" is the value, not a reason to take the next argument instead.
+    {"ClipsEmptyFolder", {"--clips=", "a.wav"}, "--clips"},
+    {"ClipEmptyRow", {"--clip=", "o.wav", "a.wav"}, "ROW"},
     {"SummaryWithFormat", {"--summary", "--format", "table", "a.wav"}, "--summary"},
     {"SummaryWithWriteCsv", {"--write-csv", "--summary", "a.wav"}, "--summary"},
     {"SummaryWithClip", {"--summary", "--clip", "1", "o.wav", "a.wav"}, "--summary"},
     {"SummaryWithClips", {"--summary", "--clips", "out", "a.wav"}, "--summary"},
-    {"ClipsEmptyFolder", {"--clips=", "a.wav"}, "--clips"},
     {"ClipsMissingFolder", {"a.wav", "--clips"}, "--clips"},
 };
 
@@ -102,6 +110,11 @@ TEST(CliOptions, Parse_LevelAndTexts)
     EXPECT_EQ(zero.m_filter.m_levelH, 50.0);
     const CCliOptions equal = Parsed({"--level=-56:-56", "a.wav"});
     EXPECT_EQ(equal.m_filter.m_levelL, equal.m_filter.m_levelH);
+    // A value is taken as it is, even when it starts with '-' or is empty.
+    const CCliOptions dashes = Parsed({"--info", "-x", "--freq", "", "a.wav"});
+    EXPECT_EQ(dashes.m_filter.m_infoFilter, "-x");
+    EXPECT_EQ(dashes.m_filter.m_freqFilter, "");
+    EXPECT_EQ(dashes.m_recordings, Args{"a.wav"});
 }
 
 TEST(CliOptions, Parse_FilesAndRest)
@@ -113,19 +126,83 @@ TEST(CliOptions, Parse_FilesAndRest)
     EXPECT_EQ(o.m_clipRow, 12);
     EXPECT_EQ(o.m_clipPath, "out.wav");
     EXPECT_EQ(o.m_recordings, Args{"-odd.wav"});
+    // "-" alone is a name, and a repeated option counts with its last value.
+    const CCliOptions again = Parsed({"--format", "csv", "-", "--clip", "1", "a.wav", "--format=table", "--clip", "2",
+                                      "b.wav", "--modes", "DMR", "--modes", "P25"});
+    EXPECT_EQ(again.m_format, CCliOptions::Format::Table);
+    EXPECT_EQ(again.m_clipRow, 2);
+    EXPECT_EQ(again.m_clipPath, "b.wav");
+    EXPECT_EQ(again.m_recordings, Args{"-"});
+    const int p25Only[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(again.m_filter.m_modeFlag[k], p25Only[k]) << k;
 }
 
-TEST(CliOptions, Parse_Help_WinsAndDocumentsEveryOption)
+TEST(CliOptions, Parse_Help_WinsBeforeTheEndMark)
 {
     CCliOptions options;
     std::string error;
     EXPECT_EQ(options.Parse({"--bogus", "--help"}, error), CCliOptions::ParseResult::Help);
+    EXPECT_EQ(options.Parse({"--format", "xml", "-h", "a.wav"}, error), CCliOptions::ParseResult::Help);
     EXPECT_EQ(options.Parse({"-h"}, error), CCliOptions::ParseResult::Help);
-    EXPECT_EQ(options.Parse({"--", "--help"}, error), CCliOptions::ParseResult::Run);
+    CCliOptions rest;
+    EXPECT_EQ(rest.Parse({"--", "--help"}, error), CCliOptions::ParseResult::Run);
+    EXPECT_EQ(rest.m_recordings, Args{"--help"});
+}
+
+// The long options a text names: each "--name" in lower case, whole (so "--clips" is not "--clip").
+std::set<std::string> NamedOptions(const std::string& text)
+{
+    std::set<std::string> names;
+    const std::regex option("--[a-z][a-z0-9-]*[a-z0-9]");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+        names.insert(it->str());
+    return names;
+}
+
+std::string ManPage()
+{
+    std::ifstream in(KOLVANE_MAN_PAGE, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(CliOptions, HelpAndManPage_DocumentEveryOptionAndNoOther)
+{
+    const std::vector<std::string> known = CCliOptions::LongOptions();
+    const std::set<std::string> knownSet(known.begin(), known.end());
+    for (const char* option : {"--format", "--summary", "--write-csv", "--clips", "--force", "--clip", "--modes",
+                               "--level", "--freq", "--info", "--trace", "--help"})
+        EXPECT_EQ(knownSet.count(option), 1u) << option;
+
     const std::string help = CCliOptions::HelpText();
-    for (const char* option : {"--format", "--write-csv", "--force", "--trace", "--modes", "--level", "--freq",
-                               "--info", "--clip", "--help", "Exit status"})
-        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("Exit status"), std::string::npos);
+    EXPECT_NE(help.find("Usage: kolvane-cli [options] RECORDING.wav..."), std::string::npos) << help;
+    // Each option has its entry: a line that starts with it, after the indent (and after "-h, " for --help).
+    std::set<std::string> entries;
+    const std::regex helpEntry("^  (-[a-z], )?(--[a-z][a-z0-9-]*)");
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 100u) << line;
+        std::smatch match;
+        if (std::regex_search(line, match, helpEntry))
+            entries.insert(match[2].str());
+    }
+    EXPECT_EQ(entries, knownSet) << help;
+    EXPECT_EQ(NamedOptions(help), knownSet) << help;
+
+    // The manual page, roff's "\-" read as '-': an entry (".TP", then a bold line naming it) for each option.
+    std::string man = ManPage();
+    ASSERT_FALSE(man.empty()) << "cannot read " << KOLVANE_MAN_PAGE;
+    for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+        man.replace(at, 2, "-");
+    std::set<std::string> manEntries;
+    const std::regex entry("\\n\\.TP\\n\\.B[IR]? (-[a-z] \", \" )?(--[a-z][a-z0-9-]*)");
+    for (auto it = std::sregex_iterator(man.begin(), man.end(), entry); it != std::sregex_iterator(); ++it)
+        manEntries.insert((*it)[2].str());
+    EXPECT_EQ(manEntries, knownSet);
+    EXPECT_EQ(NamedOptions(man), knownSet);
 }
 
 } // namespace
