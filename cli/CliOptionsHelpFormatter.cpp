@@ -76,7 +76,9 @@ std::string CCliOptionsHelpFormatter::Wrapped(std::string_view text, std::size_t
                 out += line + "\n";
                 line.clear();
             }
-            line += (line.empty() ? "" : " ") + std::string(word);
+            if (!line.empty())
+                line += ' ';
+            line.append(word);
         }
         out += line + "\n";
     }
