@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "load/FreshLoad.h"
-#include "audio/ClipCutter.h"
 #include "cli/CliLoadView.h"
 #include "cli/LogTable.h"
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"
-#include "decode/TextNumber.h"
 #include "fileio/IFileSystem.h"
 #include "loglist/ActivitySummary.h"
-#include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
@@ -26,6 +23,17 @@ void WriteText(std::FILE* file, const std::string& text)
 {
     if (!text.empty())
         std::fwrite(text.data(), 1, text.size(), file);
+}
+
+// The export's notices as kolvane-cli words them, one line each.
+void AddNotices(const CClipExporter::Outcome& outcome, std::string& messages)
+{
+    for (const CClipExporter::Notice& notice : outcome.m_notices) {
+        if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
+            messages += notice.m_text + ": exists; left alone (--force replaces it)\n";
+        else
+            messages += notice.m_text + "\n";
+    }
 }
 
 } // namespace
@@ -60,14 +68,18 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
 
 int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 {
-    m_clipList.clear();
-    m_clipsDirReady = false;
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
         const PathInfo info = m_files.Stat(recording, true);
         if (info.kind != PathKind::None)
             m_recordingIds.push_back(info.id);
+    }
+    m_clipExporter.reset();
+    if (!m_options.m_clipsDir.empty()) {
+        m_clipExporter = std::make_unique<CClipExporter>(m_options.m_clipsDir, m_options.m_force, m_files);
+        for (const std::string& recording : m_options.m_recordings)
+            m_clipExporter->Protect(recording);
     }
 
     // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
@@ -251,74 +263,27 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
         messages += m_options.m_clipPath + ": is a recording; not overwritten\n";
         return false;
     }
-    return CutRow(loaded, static_cast<std::size_t>(m_options.m_clipRow), m_options.m_clipPath, messages);
-}
-
-bool CBatchRunner::CutRow(const Loaded& loaded, std::size_t row, const std::string& clip, std::string& messages) const
-{
-    const LogItem& item = loaded.m_shownLogs[row - 1];
-    const double start = ClipStartSeconds(item);
-    const double length = ReadNumber(item[LogAudioLength]);
-    bool told = false;
-    const bool cut = CutWav(
-        loaded.m_wavPath, clip, start, length,
-        [&](const std::string& text) {
-            messages += text + "\n";
-            told = true;
-        },
-        m_files);
-    if (!cut && !told)
-        messages += clip + ": can not cut the clip\n";
-    return cut;
+    return CClipExporter::CutItem(
+        loaded.m_wavPath, loaded.m_shownLogs[static_cast<std::size_t>(m_options.m_clipRow) - 1], m_options.m_clipPath,
+        [&messages](const std::string& text) { messages += text + "\n"; }, m_files);
 }
 
 bool CBatchRunner::ExportClips(const Loaded& loaded, std::string& messages) const
 {
-    const std::string& dir = m_options.m_clipsDir;
-    if (!m_clipsDirReady) {
-        if (!m_files.MakeDir(dir, false)) {
-            messages += dir + ": can not make the folder\n";
-            return false;
-        }
-        m_clipsDirReady = true;
-    }
-    bool ok = true;
-    for (std::size_t row = 1; row <= loaded.m_shownLogs.size(); ++row) {
-        const LogItem& item = loaded.m_shownLogs[row - 1];
-        const std::string name = ClipFileName(loaded.m_wavPath, row, item);
-        const std::string clip = dir + "/" + name;
-        if (IsRecording(clip)) {
-            messages += clip + ": is a recording; not overwritten\n";
-            ok = false;
-            continue;
-        }
-        if (!m_options.m_force && m_files.Stat(clip, false).kind != PathKind::None) {
-            messages += clip + ": exists; left alone (--force replaces it)\n";
-            continue;
-        }
-        if (!CutRow(loaded, row, clip, messages)) {
-            ok = false;
-            continue;
-        }
-        m_clipList += ClipListLine(name, item);
-    }
-    return ok;
+    std::vector<CClipExporter::Entry> entries;
+    entries.reserve(loaded.m_shownLogs.size());
+    for (std::size_t row = 1; row <= loaded.m_shownLogs.size(); ++row)
+        entries.push_back({loaded.m_wavPath, row, loaded.m_shownLogs[row - 1]});
+    const CClipExporter::Outcome outcome = m_clipExporter->Export(entries);
+    AddNotices(outcome, messages);
+    return outcome.m_ok;
 }
 
 bool CBatchRunner::WriteClipList(std::string& messages) const
 {
-    if (!m_clipsDirReady)
-        return true;
-    const std::string path = m_options.m_clipsDir + "/clips.csv";
-    if (!m_options.m_force && ExportExists(path, m_files)) {
-        messages += path + ": exists; left alone (--force replaces it)\n";
-        return true;
-    }
-    const CsvResult result = WriteTextFile(path, ClipListHeader() + m_clipList, m_files);
-    if (result == CsvResult::Success)
-        return true;
-    messages += CsvResultMessage(result, path) + "\n";
-    return false;
+    const CClipExporter::Outcome outcome = m_clipExporter->WriteClipList();
+    AddNotices(outcome, messages);
+    return outcome.m_ok;
 }
 
 bool CBatchRunner::IsRecording(const std::string& path) const

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "audio/ClipExporter.h"
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/LogItem.h"
@@ -72,8 +74,6 @@ private:
     bool Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const;
     bool WriteCsv(const Loaded& loaded, std::string& messages) const;
     bool CutClip(const Loaded& loaded, std::string& messages) const;
-    // Cuts shown row (1-based) of loaded into clip. Returns false after a message when it could not.
-    bool CutRow(const Loaded& loaded, std::size_t row, const std::string& clip, std::string& messages) const;
     // --clips: every shown row into the folder, each clip written added to the clip list.
     bool ExportClips(const Loaded& loaded, std::string& messages) const;
     // --clips: the clip list, after every recording. Returns false after a message when it could not be written.
@@ -85,9 +85,8 @@ private:
     std::size_t m_workers;
     IWatcher* m_watcher;
     IFileSystem& m_files;
-    // The lines of clips.csv so far, and whether the clips folder could be made.
-    mutable std::string m_clipList;
-    mutable bool m_clipsDirReady = false;
+    // --clips: the export of this run, which keeps the clip list across the recordings.
+    mutable std::unique_ptr<CClipExporter> m_clipExporter;
     // Device and inode of every recording that exists, taken once per run.
     std::vector<FileId> m_recordingIds;
 };

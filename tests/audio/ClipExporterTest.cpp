@@ -1,0 +1,254 @@
+#include "audio/ClipExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fileio/MemoryFileSystem.h"
+#include "loglist/ClipList.h"
+#include "tests/audio/WavBytes.h"
+#include "tests/loglist/LogItems.h"
+
+namespace {
+
+using Entry = CClipExporter::Entry;
+using Kind = CClipExporter::Notice::Kind;
+
+// Recordings at 100 samples a second whose samples count up from first: a clip's bytes tell exactly which span it
+// holds.
+constexpr int kRate = 100;
+
+std::string Recording(int samples, int first)
+{
+    HeaderFields header;
+    header.rate = kRate;
+    header.dataSize = static_cast<uint32_t>(2 * samples);
+    return HeaderBytes(header) + SampleBytes(Ramp(samples, first));
+}
+
+// The clip of the samples [from, from + count) of a recording made by Recording(..., first).
+std::string ClipOf(int first, int from, int count)
+{
+    HeaderFields header;
+    header.rate = kRate;
+    header.dataSize = static_cast<uint32_t>(2 * count);
+    return HeaderBytes(header) + SampleBytes(Ramp(count, first + from));
+}
+
+// An item whose audio starts at second startS and lasts lengthS seconds.
+LogItem Item(const std::string& mode, const std::string& start, int startS, const std::string& length)
+{
+    LogItem item = MakeItem(mode, "-056", " 145.000000", "CC:01", length);
+    item[LogStart] = start;
+    char audioStart[16];
+    std::snprintf(audioStart, sizeof audioStart, "00:00:%02d:00", startS);
+    item[LogAudioStart] = audioStart;
+    return item;
+}
+
+// Two recordings and three clips of them, the last of a mode with "/" in it.
+struct Fixture {
+    Fixture()
+    {
+        files.AddFile("rec/a.wav", Recording(1000, 0));
+        files.AddFile("rec/b.wav", Recording(1000, 5000));
+        entries = {
+            {"rec/a.wav", 1, Item("DMR", "2024/05/01 12:00:01", 1, "  0.500")},
+            {"rec/a.wav", 3, Item("P25", "2024/05/01 12:00:04", 4, "  1.250")},
+            {"rec/b.wav", 2, Item("T98/NXDN", "2024/05/02 08:09:10", 2, "  0.300")},
+        };
+        // What each entry's clip must hold.
+        expected = {ClipOf(0, 100, 50), ClipOf(0, 400, 125), ClipOf(5000, 200, 30)};
+    }
+
+    std::string Path(std::size_t i) const { return "out/" + Name(i); }
+    std::string Name(std::size_t i) const
+    {
+        return ClipFileName(entries[i].m_recordingPath, entries[i].m_row, entries[i].m_item);
+    }
+    // The clip list of the given entries, in that order.
+    std::string ListOf(const std::vector<std::size_t>& written) const
+    {
+        std::string list = ClipListHeader();
+        for (const std::size_t i : written)
+            list += ClipListLine(Name(i), entries[i].m_item);
+        return list;
+    }
+
+    MemoryFileSystem files;
+    std::vector<Entry> entries;
+    std::vector<std::string> expected;
+};
+
+TEST(ClipExporter, WritesEveryClipIntoANewFolder_ListsThemAcrossCalls)
+{
+    Fixture f;
+    CClipExporter exporter("out", false, f.files);
+    EXPECT_EQ(f.Path(2), "out/b_0002_20240502-080910_145.000000_T98-NXDN.wav");
+    EXPECT_EQ(exporter.ClipPath(f.entries[2]), f.Path(2));
+
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    const auto progress = [&told](std::size_t done, std::size_t total) {
+        told.emplace_back(done, total);
+        return true;
+    };
+    // Two calls, as kolvane-cli makes one per recording: the list holds both.
+    const CClipExporter::Outcome first = exporter.Export({f.entries[0], f.entries[1]}, progress);
+    const CClipExporter::Outcome second = exporter.Export({f.entries[2]}, progress);
+    EXPECT_TRUE(first.m_ok && second.m_ok);
+    EXPECT_FALSE(first.m_cancelled || second.m_cancelled);
+    EXPECT_EQ(first.m_written, 2u);
+    EXPECT_EQ(second.m_written, 1u);
+    EXPECT_TRUE(first.m_notices.empty() && second.m_notices.empty());
+    EXPECT_EQ(told, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 2}, {1, 2}, {0, 1}}));
+    for (std::size_t i = 0; i < f.entries.size(); ++i)
+        EXPECT_EQ(f.files.Contents(f.Path(i)), f.expected[i]) << f.Path(i);
+
+    const CClipExporter::Outcome list = exporter.WriteClipList();
+    EXPECT_TRUE(list.m_ok);
+    EXPECT_EQ(list.m_written, 1u);
+    EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1, 2}));
+    EXPECT_EQ(exporter.ClipListText(), f.ListOf({0, 1, 2}));
+}
+
+TEST(ClipExporter, ExistingFiles_LeftAloneAndNamed_ReplacedOnlyWhenForced)
+{
+    Fixture f;
+    f.files.AddFile(f.Path(1), "MINE");
+    f.files.AddFile("out/clips.csv", "OLD LIST");
+    {
+        CClipExporter exporter("out", false, f.files);
+        EXPECT_EQ(exporter.ExistingFiles(f.entries), (std::vector<std::string>{f.Path(1), "out/clips.csv"}));
+        const CClipExporter::Outcome outcome = exporter.Export(f.entries);
+        EXPECT_TRUE(outcome.m_ok);
+        EXPECT_EQ(outcome.m_written, 2u);
+        EXPECT_EQ(outcome.m_notices, (std::vector<CClipExporter::Notice>{{Kind::LeftAlone, f.Path(1)}}));
+        EXPECT_EQ(f.files.Contents(f.Path(1)), "MINE");
+        EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
+        EXPECT_EQ(f.files.Contents(f.Path(2)), f.expected[2]);
+        const CClipExporter::Outcome list = exporter.WriteClipList();
+        EXPECT_TRUE(list.m_ok);
+        EXPECT_EQ(list.m_written, 0u);
+        EXPECT_EQ(list.m_notices, (std::vector<CClipExporter::Notice>{{Kind::LeftAlone, "out/clips.csv"}}));
+        EXPECT_EQ(f.files.Contents("out/clips.csv"), "OLD LIST");
+        // The list it would have written names only the clips this export wrote.
+        EXPECT_EQ(exporter.ClipListText(), f.ListOf({0, 2}));
+    }
+    CClipExporter forced("out", true, f.files);
+    const CClipExporter::Outcome outcome = forced.Export(f.entries);
+    EXPECT_TRUE(outcome.m_ok);
+    EXPECT_EQ(outcome.m_written, 3u);
+    EXPECT_TRUE(outcome.m_notices.empty());
+    EXPECT_EQ(f.files.Contents(f.Path(1)), f.expected[1]);
+    EXPECT_TRUE(forced.WriteClipList().m_ok);
+    EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1, 2}));
+}
+
+// A clip's or the list's place taken by a recording, under its own name or another: never written, even when forced.
+TEST(ClipExporter, NeverWritesOverARecording_EvenWhenForced)
+{
+    struct Case {
+        const char* name;
+        bool listIsRecording; // else the second clip's place is
+        bool protectByName;   // a recording of the run, protected by name; else another name of an entry's recording
+    };
+    const Case cases[] = {
+        {"ClipIsAnotherNameOfItsRecording", false, false},
+        {"ClipIsARecordingOfTheRun", false, true},
+        {"ListIsARecordingOfTheRun", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const std::string taken = c.listIsRecording ? "out/clips.csv" : f.Path(1);
+        const std::string recording = Recording(300, 9000);
+        CClipExporter exporter("out", true, f.files);
+        if (c.protectByName) {
+            f.files.AddFile(taken, recording);
+            exporter.Protect(taken);
+        } else {
+            f.files.AddDir("out");
+            ASSERT_TRUE(f.files.AddHardLink(f.entries[1].m_recordingPath, taken));
+        }
+        const std::string before = f.files.Contents(taken);
+        const CClipExporter::Outcome outcome = exporter.Export(f.entries);
+        const CClipExporter::Outcome list = exporter.WriteClipList();
+        EXPECT_EQ(f.files.Contents(taken), before);
+        EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
+        EXPECT_EQ(f.files.Contents(f.Path(2)), f.expected[2]);
+        const CClipExporter::Outcome& refused = c.listIsRecording ? list : outcome;
+        EXPECT_FALSE(refused.m_ok);
+        EXPECT_EQ(refused.m_notices,
+                  (std::vector<CClipExporter::Notice>{{Kind::Failed, taken + ": is a recording; not overwritten"}}));
+        if (!c.listIsRecording) {
+            EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 2}));
+        }
+    }
+}
+
+TEST(ClipExporter, AClipThatCannotBeWrittenWhole_FailsNamedAndLeavesNoFile_TheOthersAreWritten)
+{
+    Fixture f;
+    // The second entry's recording is gone; the disk then fills up halfway through the third clip.
+    f.files.Remove("rec/b.wav");
+    f.files.AddFile("rec/c.wav", Recording(1000, 7000));
+    f.entries.push_back({"rec/c.wav", 9, Item("DMR", "2024/05/03 00:00:00", 0, "  4.000")});
+    CClipExporter exporter("out", false, f.files);
+    f.files.AddDir("out");
+    f.files.SetSpaceLeft(static_cast<int64_t>(f.expected[0].size() + f.expected[1].size()) + 400);
+    const CClipExporter::Outcome outcome = exporter.Export(f.entries);
+    EXPECT_FALSE(outcome.m_ok);
+    EXPECT_EQ(outcome.m_written, 2u);
+    EXPECT_EQ(outcome.m_notices, (std::vector<CClipExporter::Notice>{
+                                     {Kind::Failed, "rec/b.wav:ファイルが開けません"},
+                                     {Kind::Failed, f.Path(3) + ":can not write"},
+                                 }));
+    EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
+    EXPECT_EQ(f.files.Contents(f.Path(1)), f.expected[1]);
+    EXPECT_FALSE(f.files.Exists(f.Path(2)));
+    EXPECT_FALSE(f.files.Exists(f.Path(3))) << "a cut clip must not be left looking whole";
+    f.files.SetSpaceLeft(-1);
+    EXPECT_TRUE(exporter.WriteClipList().m_ok);
+    EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1}));
+}
+
+TEST(ClipExporter, CancelledBetweenClips_LeavesWholeClipsOnly_ListsThem)
+{
+    Fixture f;
+    CClipExporter exporter("out", false, f.files);
+    const CClipExporter::Outcome outcome =
+        exporter.Export(f.entries, [](std::size_t done, std::size_t /*total*/) { return done < 2; });
+    EXPECT_TRUE(outcome.m_cancelled);
+    EXPECT_TRUE(outcome.m_ok);
+    EXPECT_EQ(outcome.m_written, 2u);
+    EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
+    EXPECT_EQ(f.files.Contents(f.Path(1)), f.expected[1]);
+    EXPECT_FALSE(f.files.Exists(f.Path(2)));
+    EXPECT_TRUE(exporter.WriteClipList().m_ok);
+    EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1}));
+}
+
+TEST(ClipExporter, FolderCannotBeMade_FailsBeforeAnyClip_NoList)
+{
+    Fixture f;
+    CClipExporter exporter("no/such/folder", false, f.files);
+    bool asked = false;
+    const CClipExporter::Outcome outcome = exporter.Export(f.entries, [&asked](std::size_t, std::size_t) {
+        asked = true;
+        return true;
+    });
+    EXPECT_FALSE(outcome.m_ok);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(outcome.m_notices,
+              (std::vector<CClipExporter::Notice>{{Kind::Failed, "no/such/folder: can not make the folder"}}));
+    const CClipExporter::Outcome list = exporter.WriteClipList();
+    EXPECT_TRUE(list.m_ok);
+    EXPECT_EQ(list.m_written, 0u);
+    EXPECT_EQ(f.files.Paths(), (std::vector<std::string>{"rec", "rec/a.wav", "rec/b.wav"}));
+}
+
+} // namespace
