@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-// Asks the user for the recording to open. The program shows a file dialog; tests hand over a path of their own.
+// Asks the user for the recording to open, a file to save or a folder to write into. The program shows a file
+// dialog; tests hand over a path of their own.
 class IFileChooser {
 public:
     virtual ~IFileChooser() = default;
@@ -14,4 +15,7 @@ public:
     // proposed; nullopt when the user cancelled. Replacing an existing file is asked about by the caller, not here.
     virtual std::optional<std::string> GetSavePath(const std::string& folder, const std::string& name,
                                                    const std::string& filter) = 0;
+    // The folder to write files into, chosen in a folder dialog captioned title that starts in folder; nullopt when
+    // the user cancelled. Files already in the chosen folder are the caller's business.
+    virtual std::optional<std::string> GetFolderPath(const std::string& folder, const std::string& title) = 0;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <numeric>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QUrl>
 
 #include "app/AboutDlg.h"
+#include "app/ClipExportJob.h"
 #include "app/DialogBuilder.h"
 #include "load/LogLoader.h"
 #include "app/LogModel.h"
@@ -351,6 +353,10 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
         ShowSummary();
         return true;
     }
+    if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_E) {
+        ExportClips();
+        return true;
+    }
     // Ctrl+O and Ctrl+Q are the buttons themselves: nothing while a load has them switched off.
     if (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_O || key->key() == Qt::Key_Q)) {
         (key->key() == Qt::Key_O ? m_btnOpen : m_btnQuit)->click();
@@ -447,6 +453,11 @@ void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
     m_cancelRequested = false;
     CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe, *m_files);
     loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete});
+    EndLongJob();
+}
+
+void CKolvaneDlg::EndLongJob()
+{
     m_loading = false;
     m_cancelRequested = false;
     if (m_closePending) {
@@ -685,6 +696,9 @@ void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
     QAction* copy = menu.addAction(QStringLiteral("Copy rows"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(anySelected);
+    QAction* clips = menu.addAction(QStringLiteral("Export clips of selected rows..."));
+    clips->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    clips->setEnabled(!m_loading && !m_shownLogs.empty());
     menu.addSeparator();
     QAction* summary = menu.addAction(QStringLiteral("Summary..."));
     summary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -693,8 +707,37 @@ void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
         m_btnPlay->click();
     else if (chosen == copy)
         CopyRows();
+    else if (chosen == clips)
+        ExportClips();
     else if (chosen == summary)
         ShowSummary();
+}
+
+void CKolvaneDlg::ExportClips()
+{
+    if (m_loading)
+        return;
+    std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+        rows.resize(m_shownLogs.size());
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    if (rows.empty()) {
+        ShowMessage("no data");
+        return;
+    }
+    // Taken now: the folder dialog and the export handle window events, and a filter pass may change the list.
+    std::vector<CClipExporter::Entry> entries;
+    entries.reserve(rows.size());
+    for (const int row : rows)
+        entries.push_back({m_wavPath, static_cast<std::size_t>(row) + 1, m_shownLogs[static_cast<std::size_t>(row)]});
+    m_loading = true;
+    m_cancelRequested = false;
+    CClipExportJob job(*this, *m_messageBox, *m_fileChooser, *m_files);
+    const std::string folder = job.Run(entries, m_clipsFolder.empty() ? OpenFolder() : m_clipsFolder);
+    if (!folder.empty())
+        m_clipsFolder = folder;
+    EndLongJob();
 }
 
 void CKolvaneDlg::ShowSummary()

@@ -82,7 +82,12 @@ public:
     std::string RowsText(const std::vector<int>& rows) const;
     // Copy rows (Ctrl+C in the list): RowsText of the selected rows on the clipboard; nothing when none is selected.
     void CopyRows();
-    // The list's context menu: Play, Copy rows, Summary...
+    // Export clips of selected rows... (Ctrl+E): the clips of the selected rows, or of every shown row when none is
+    // selected, into a folder the user chooses (CClipExportJob), named by their rows' numbers in the list (1-based).
+    // The folder dialog starts where the last export went, else in OpenFolder(). Nothing during a load; the export
+    // holds the window as a load does (Cancel, Escape and a close request stop it between two clips).
+    void ExportClips();
+    // The list's context menu: Play, Copy rows, Export clips of selected rows..., Summary...
     void ShowListMenu(const QPoint& globalPos);
     CSummaryDlg* m_summaryDlg = nullptr;
 
@@ -193,6 +198,8 @@ private:
     void ShowSystemMenu(const QPoint& globalPos);
     // Widens the Information column to the list's right edge when there is room, never below its own width.
     void FitInformationColumn();
+    // The end of a load or a clip export: a close requested meanwhile is carried out now.
+    void EndLongJob();
 
     ISoundPlayer& m_player;
     std::unique_ptr<IMessageBox> m_ownMessageBox;
@@ -200,10 +207,12 @@ private:
     IMessageBox* m_messageBox;
     IFileChooser* m_fileChooser;
     std::unique_ptr<CDialogBuilder> m_builder;
+    // A load or a clip export runs and handles window events as it goes.
     bool m_loading = false;
     bool m_cancelRequested = false;
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
     int m_infoColumnWidth = 0; // the Information column's width as InitLogColumns made it
+    std::string m_clipsFolder; // where the last clip export went
 };

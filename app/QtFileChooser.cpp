@@ -48,3 +48,13 @@ std::optional<std::string> CQtFileChooser::GetSavePath(const std::string& folder
     dialog.setNameFilter(QString::fromStdString(filter));
     return Chosen(dialog);
 }
+
+std::optional<std::string> CQtFileChooser::GetFolderPath(const std::string& folder, const std::string& title)
+{
+    QFileDialog dialog(m_owner, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return Chosen(dialog);
+}

@@ -4,7 +4,9 @@
 
 class QWidget;
 
-// The open-file dialog for recordings: type "VORKEN WAV FILE", matching .wav in either case; existing files only.
+// Qt's file dialogs. The open-file dialog is for recordings: type "VORKEN WAV FILE", matching .wav in either case;
+// existing files only. The save dialog leaves the overwrite question to the caller; the folder dialog shows folders
+// only.
 class CQtFileChooser : public IFileChooser {
 public:
     explicit CQtFileChooser(QWidget* owner) : m_owner(owner) {}
@@ -12,6 +14,7 @@ public:
     std::optional<std::string> GetOpenPath(const std::string& folder) override;
     std::optional<std::string> GetSavePath(const std::string& folder, const std::string& name,
                                            const std::string& filter) override;
+    std::optional<std::string> GetFolderPath(const std::string& folder, const std::string& title) override;
 
     // The type filter the dialog offers.
     static const char* const kFilter;

@@ -36,7 +36,8 @@ public:
     bool m_answerYes = true;
 };
 
-// A file dialog that "chooses" m_path (nullopt: the user cancels) and records the folders it was to start in.
+// A file dialog that "chooses" m_path, m_savePath or m_folderPath (nullopt: the user cancels) and records the folders
+// it was to start in.
 class CFakeFileChooser : public IFileChooser {
 public:
     std::optional<std::string> GetOpenPath(const std::string& folder) override
@@ -53,9 +54,17 @@ public:
         return m_savePath;
     }
 
+    std::optional<std::string> GetFolderPath(const std::string& folder, const std::string& title) override
+    {
+        m_folderAsked.push_back(folder + "|" + title);
+        return m_folderPath;
+    }
+
     std::optional<std::string> m_path;
     std::optional<std::string> m_savePath;
     std::vector<std::string> m_saveAsked;
+    std::optional<std::string> m_folderPath;
+    std::vector<std::string> m_folderAsked;
     int m_calls = 0;
     std::vector<std::string> m_folders;
 };

@@ -1,0 +1,99 @@
+#include "app/ClipExportJob.h"
+
+#include <optional>
+
+#include "app/IFileChooser.h"
+#include "app/IMessageBox.h"
+#include "load/ILoadView.h"
+
+namespace {
+
+// The file name of path, without its folder.
+std::string FileName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// One indented line per text, at most kNamesShown of them, then how many more there are.
+std::string Lines(const std::vector<std::string>& texts)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < texts.size() && i < CClipExportJob::kNamesShown; ++i)
+        lines += "\n  " + texts[i];
+    if (texts.size() > CClipExportJob::kNamesShown)
+        lines += "\n  ... and " + std::to_string(texts.size() - CClipExportJob::kNamesShown) + " more";
+    return lines;
+}
+
+} // namespace
+
+CClipExportJob::CClipExportJob(ILoadView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files)
+    : m_view(view), m_messageBox(messageBox), m_fileChooser(fileChooser), m_files(files)
+{
+}
+
+std::string CClipExportJob::Run(const std::vector<CClipExporter::Entry>& entries, const std::string& startFolder)
+{
+    const std::optional<std::string> folder = m_fileChooser.GetFolderPath(startFolder, "Export clips to");
+    if (!folder || folder->empty())
+        return {};
+    CClipExporter exporter(*folder, false, m_files);
+    const std::vector<std::string> existing = exporter.ExistingFiles(entries);
+    if (!existing.empty())
+        exporter.SetForce(m_messageBox.AskYesNo(ReplaceQuestion(*folder, existing)));
+
+    m_view.ShowWait(true);
+    m_view.EnableCtrls(false);
+    m_view.SetWaitPos(0);
+    std::size_t handled = entries.size();
+    // Between two clips the window handles what has come in (a repaint, a click on Cancel), as a load does between
+    // two blocks.
+    const auto progress = [this, &handled](std::size_t done, std::size_t total) {
+        m_view.SetWaitPos(static_cast<int>(done * 100 / total));
+        m_view.PumpMessages(1);
+        if (!m_view.CancelRequested())
+            return true;
+        handled = done;
+        return false;
+    };
+    const CClipExporter::Outcome clips = exporter.Export(entries, progress);
+    // The list names what this export wrote, also when it was cancelled: those clips are there.
+    const CClipExporter::Outcome list = exporter.WriteClipList();
+    m_view.EnableCtrls(true);
+    m_view.ShowWait(false);
+    m_messageBox.ShowMessage(EndMessage(*folder, entries.size(), handled, clips, list));
+    return *folder;
+}
+
+std::string CClipExportJob::ReplaceQuestion(const std::string& folder, const std::vector<std::string>& existing)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : existing)
+        names.push_back(FileName(path));
+    return folder + ": " + std::to_string(existing.size()) + " file(s) exist already:" + Lines(names) +
+           "\nDo you want to overwrite them?";
+}
+
+std::string CClipExportJob::EndMessage(const std::string& folder, std::size_t total, std::size_t handled,
+                                       const CClipExporter::Outcome& clips, const CClipExporter::Outcome& list)
+{
+    std::string text = std::to_string(clips.m_written) + " clip(s) written to " + folder;
+    if (clips.m_cancelled)
+        text += "\nCancelled: " + std::to_string(total - handled) + " clip(s) not written.";
+    std::vector<std::string> leftAlone;
+    std::vector<std::string> failed;
+    for (const CClipExporter::Outcome* outcome : {&clips, &list}) {
+        for (const CClipExporter::Notice& notice : outcome->m_notices) {
+            if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
+                leftAlone.push_back(FileName(notice.m_text));
+            else
+                failed.push_back(notice.m_text);
+        }
+    }
+    if (!leftAlone.empty())
+        text += "\nLeft alone, as they exist already:" + Lines(leftAlone);
+    if (!failed.empty())
+        text += "\nNot written:" + Lines(failed);
+    return text;
+}
