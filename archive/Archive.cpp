@@ -1,0 +1,456 @@
+#include "archive/Archive.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <utility>
+
+#include "archive/ArchiveStatement.h"
+#include "audio/ClipCutter.h"
+#include "decode/TextNumber.h"
+
+namespace {
+
+// The tables of schema version 1. Items are kept in the order of their Start text (the order of every search), so
+// a range of times is one run of the table; key is the recording's id times 2^32 plus the item's row in the
+// recording's list, which makes a recording's items one range of item_key. The eight texts are blobs, stored and
+// compared byte for byte as the decoder wrote them.
+constexpr const char* kCreateSchema = R"SQL(
+CREATE TABLE recording(
+  id INTEGER PRIMARY KEY,
+  path TEXT NOT NULL UNIQUE,
+  size INTEGER NOT NULL,
+  modified_ns INTEGER NOT NULL,
+  head_hash INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  missing INTEGER NOT NULL,
+  message TEXT NOT NULL,
+  items INTEGER NOT NULL
+);
+CREATE TABLE item(
+  start_text BLOB NOT NULL,
+  key INTEGER NOT NULL,
+  end_text BLOB NOT NULL,
+  frequency BLOB NOT NULL,
+  level BLOB NOT NULL,
+  mode BLOB NOT NULL,
+  information BLOB NOT NULL,
+  audio_start BLOB NOT NULL,
+  audio_length BLOB NOT NULL,
+  frequency_hz INTEGER NOT NULL,
+  level_value REAL,
+  mode_no INTEGER NOT NULL,
+  position_cs INTEGER NOT NULL,
+  audio_days INTEGER NOT NULL,
+  length_ms INTEGER NOT NULL,
+  PRIMARY KEY(start_text, key)
+) WITHOUT ROWID;
+CREATE INDEX item_key ON item(key);
+)SQL";
+
+constexpr std::size_t kSqliteHeaderSize = 100;
+constexpr char kSqliteMagic[] = "SQLite format 3";
+
+enum class HeaderCheck { Empty, Sqlite, NotSqlite, Damaged, Unreadable };
+
+uint32_t BigEndian(const unsigned char* bytes, int width)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Looks at the file's header as SQLite would, without SQLite: a file that is not a database, or one cut shorter
+// than its header says, must be refused before SQLite opens it for writing. walPresent: SQLite's WAL file beside it
+// holds pages, which a later open puts back, so the database file itself may be short then.
+HeaderCheck CheckHeader(const std::string& path, int64_t size, bool walPresent, IFileSystem& files,
+                        int64_t& applicationId, int64_t& version)
+{
+    if (size == 0)
+        return HeaderCheck::Empty;
+    FileError error = FileError::None;
+    std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Unlocked, error);
+    if (!file)
+        return HeaderCheck::Unreadable;
+    unsigned char header[kSqliteHeaderSize] = {};
+    bool failed = false;
+    const std::size_t got = ReadFull(*file, header, sizeof header, failed);
+    if (failed)
+        return HeaderCheck::Unreadable;
+    if (got < sizeof header || std::string_view(reinterpret_cast<const char*>(header), sizeof kSqliteMagic) !=
+                                   std::string_view(kSqliteMagic, sizeof kSqliteMagic))
+        return HeaderCheck::NotSqlite;
+    uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return HeaderCheck::NotSqlite;
+    // The fields SQLite keeps for its user in the header: ours set them when the archive is made, before it ever
+    // goes into WAL mode, so the file itself always holds them.
+    version = static_cast<int32_t>(BigEndian(header + 60, 4));
+    applicationId = static_cast<int32_t>(BigEndian(header + 68, 4));
+    if (walPresent)
+        return HeaderCheck::Sqlite;
+    const uint32_t pages = BigEndian(header + 28, 4);
+    const bool pagesValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    if (size < static_cast<int64_t>(pageSize) ||
+        (pagesValid && size < static_cast<int64_t>(pages) * static_cast<int64_t>(pageSize)))
+        return HeaderCheck::Damaged;
+    return HeaderCheck::Sqlite;
+}
+
+bool PragmaInt(sqlite3* db, const char* sql, int64_t& value, int& code)
+{
+    sqlite3_stmt* statement = nullptr;
+    code = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(statement);
+        if (code == SQLITE_ROW) {
+            value = sqlite3_column_int64(statement, 0);
+            code = SQLITE_OK;
+        }
+    }
+    if (code != SQLITE_OK)
+        code = sqlite3_extended_errcode(db);
+    sqlite3_finalize(statement);
+    return code == SQLITE_OK;
+}
+
+// A number read from a field, scaled and rounded to an integer; 0 for what is no finite number in range.
+int64_t ScaledInteger(double value, double scale)
+{
+    const double scaled = std::round(value * scale);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e15)
+        return 0;
+    return static_cast<int64_t>(scaled);
+}
+
+constexpr int64_t kRowBits = 32;
+
+std::string VersionMessage(const std::string& path, int64_t version)
+{
+    return path + ": an archive of schema version " + std::to_string(version) + "; this program reads version " +
+           std::to_string(CArchive::kSchemaVersion) + "; left alone";
+}
+
+} // namespace
+
+CArchive::CArchive(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+
+CArchive::~CArchive()
+{
+    m_insertItem.reset();
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access, std::string& error,
+                                         IFileSystem& files)
+{
+    const PathInfo info = files.Stat(path, true);
+    bool create = false;
+    int64_t headerApplicationId = 0;
+    int64_t headerVersion = 0;
+    if (info.kind == PathKind::None) {
+        if (access == Access::Search) {
+            error = path + ": no such archive (kolvane-cli --index makes one)";
+            return nullptr;
+        }
+        create = true;
+    } else if (info.kind != PathKind::Regular) {
+        error = path + ": not an archive (not a plain file)";
+        return nullptr;
+    } else {
+        const PathInfo wal = files.Stat(path + "-wal", true);
+        switch (CheckHeader(path, info.size, wal.kind == PathKind::Regular && wal.size > 0, files,
+                            headerApplicationId, headerVersion)) {
+        case HeaderCheck::Empty:
+            if (access == Access::Search) {
+                error = path + ": an empty file, not an archive";
+                return nullptr;
+            }
+            create = true;
+            break;
+        case HeaderCheck::Unreadable:
+            error = path + ": can not read the archive";
+            return nullptr;
+        case HeaderCheck::NotSqlite:
+            error = path + ": not an archive (not an SQLite database); left alone";
+            return nullptr;
+        case HeaderCheck::Damaged:
+            error = path + ": the archive is damaged (shorter than its header says); left alone";
+            return nullptr;
+        case HeaderCheck::Sqlite:
+            if (headerApplicationId != kApplicationId) {
+                error = path + ": not an archive (another program's SQLite database); left alone";
+                return nullptr;
+            }
+            if (headerVersion != kSchemaVersion) {
+                error = VersionMessage(path, headerVersion);
+                return nullptr;
+            }
+            break;
+        }
+    }
+
+    int flags = access == Access::Search ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = path + ": can not open the archive: " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    std::unique_ptr<CArchive> archive(new CArchive(db, path));
+    // Another connection writing (an index run) holds the lock only for one recording's transaction.
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_extended_result_codes(db, 1);
+
+    if (!create) {
+        int64_t applicationId = 0;
+        int64_t version = 0;
+        int code = SQLITE_OK;
+        if (!PragmaInt(db, "PRAGMA application_id", applicationId, code) ||
+            !PragmaInt(db, "PRAGMA user_version", version, code)) {
+            if ((code & 0xFF) == SQLITE_NOTADB)
+                error = path + ": not an archive (not an SQLite database); left alone";
+            else if ((code & 0xFF) == SQLITE_CORRUPT)
+                error = path + ": the archive is damaged; left alone";
+            else
+                error = path + ": can not read the archive: " + sqlite3_errmsg(db);
+            return nullptr;
+        }
+        if (applicationId != kApplicationId) {
+            error = path + ": not an archive (another program's SQLite database); left alone";
+            return nullptr;
+        }
+        if (version != kSchemaVersion) {
+            error = VersionMessage(path, version);
+            return nullptr;
+        }
+    }
+    if (access == Access::Search) {
+        if (!archive->Execute("PRAGMA query_only = 1", error))
+            return nullptr;
+        return archive;
+    }
+    if (create) {
+        const std::string schema = std::string("BEGIN;\nPRAGMA application_id = ") + std::to_string(kApplicationId) +
+                                   ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" + kCreateSchema +
+                                   "COMMIT;";
+        if (!archive->Execute(schema.c_str(), error))
+            return nullptr;
+    }
+    // WAL: searches go on while this connection writes. NORMAL keeps the database whole after a crash or a kill at
+    // any moment; only the last transactions may be lost when the machine itself goes down.
+    if (!archive->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", error))
+        return nullptr;
+    return archive;
+}
+
+bool CArchive::Execute(const char* sql, std::string& error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    error = m_path + ": " + (message != nullptr ? message : sqlite3_errmsg(m_db));
+    sqlite3_free(message);
+    return false;
+}
+
+bool CArchive::Rollback(std::string& error, const std::string& why)
+{
+    error = m_path + ": " + why;
+    if (sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool CArchive::Recordings(std::vector<Recording>& recordings, std::string& error)
+{
+    recordings.clear();
+    CArchiveStatement select(m_db, "SELECT id, path, size, modified_ns, head_hash, state, missing, message, items "
+                                   "FROM recording ORDER BY path");
+    if (!select.Ok()) {
+        error = m_path + ": " + select.Error();
+        return false;
+    }
+    while (select.Step()) {
+        Recording recording;
+        recording.m_id = select.Int(0);
+        recording.m_path = select.Bytes(1);
+        recording.m_size = select.Int(2);
+        recording.m_modifiedNs = select.Int(3);
+        recording.m_headHash = static_cast<uint64_t>(select.Int(4));
+        const int64_t state = select.Int(5);
+        recording.m_state = state == 1 ? LoadState::Incomplete : state == 2 ? LoadState::Failed : LoadState::Loaded;
+        recording.m_missing = select.Int(6) != 0;
+        recording.m_message = select.Bytes(7);
+        recording.m_items = select.Int(8);
+        recordings.push_back(std::move(recording));
+    }
+    if (select.Failed()) {
+        error = m_path + ": " + select.Error();
+        return false;
+    }
+    return true;
+}
+
+bool CArchive::ItemCount(int64_t& count, std::string& error)
+{
+    CArchiveStatement select(m_db, "SELECT count(*) FROM item");
+    if (!select.Ok() || !select.Step()) {
+        error = m_path + ": " + select.Error();
+        return false;
+    }
+    count = select.Int(0);
+    return true;
+}
+
+bool CArchive::Store(Recording& recording, const LogList& items, std::string& error,
+                     const std::function<void()>& beforeCommit)
+{
+    if (items.size() >= (std::size_t{1} << kRowBits))
+        return Rollback(error, recording.m_path + ": too many items for one recording");
+    if (!Execute("BEGIN IMMEDIATE", error))
+        return false;
+    int64_t id = 0;
+    {
+        CArchiveStatement find(m_db, "SELECT id FROM recording WHERE path = ?1");
+        find.BindText(1, recording.m_path);
+        if (find.Step())
+            id = find.Int(0);
+        else if (find.Failed())
+            return Rollback(error, find.Error());
+    }
+    const int state = static_cast<int>(recording.m_state);
+    if (id != 0) {
+        CArchiveStatement update(m_db, "UPDATE recording SET size = ?1, modified_ns = ?2, head_hash = ?3, state = ?4, "
+                                       "missing = 0, message = ?5, items = ?6 WHERE id = ?7");
+        update.BindInt(1, recording.m_size);
+        update.BindInt(2, recording.m_modifiedNs);
+        update.BindInt(3, static_cast<int64_t>(recording.m_headHash));
+        update.BindInt(4, state);
+        update.BindText(5, recording.m_message);
+        update.BindInt(6, static_cast<int64_t>(items.size()));
+        update.BindInt(7, id);
+        CArchiveStatement clear(m_db, "DELETE FROM item WHERE key BETWEEN ?1 AND ?2");
+        clear.BindInt(1, id << kRowBits);
+        clear.BindInt(2, (id << kRowBits) | ((int64_t{1} << kRowBits) - 1));
+        if (!update.Run())
+            return Rollback(error, update.Error());
+        if (!clear.Run())
+            return Rollback(error, clear.Error());
+    } else {
+        CArchiveStatement insert(m_db, "INSERT INTO recording(path, size, modified_ns, head_hash, state, missing, "
+                                       "message, items) VALUES(?1, ?2, ?3, ?4, ?5, 0, ?6, ?7)");
+        insert.BindText(1, recording.m_path);
+        insert.BindInt(2, recording.m_size);
+        insert.BindInt(3, recording.m_modifiedNs);
+        insert.BindInt(4, static_cast<int64_t>(recording.m_headHash));
+        insert.BindInt(5, state);
+        insert.BindText(6, recording.m_message);
+        insert.BindInt(7, static_cast<int64_t>(items.size()));
+        if (!insert.Run())
+            return Rollback(error, insert.Error());
+        id = sqlite3_last_insert_rowid(m_db);
+        if (id <= 0 || id >= (int64_t{1} << 30))
+            return Rollback(error, "recording number out of range");
+    }
+
+    if (!m_insertItem) {
+        m_insertItem = std::make_unique<CArchiveStatement>(
+            m_db, "INSERT INTO item(start_text, key, end_text, frequency, level, mode, information, audio_start, "
+                  "audio_length, frequency_hz, level_value, mode_no, position_cs, audio_days, length_ms) "
+                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        if (!m_insertItem->Ok()) {
+            const std::string why = m_insertItem->Error();
+            m_insertItem.reset();
+            return Rollback(error, why);
+        }
+    }
+    CArchiveStatement& insert = *m_insertItem;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const LogItem& item = items[i];
+        const auto field = [&](int f) -> std::string_view {
+            return static_cast<std::size_t>(f) < item.size() ? std::string_view(item[f]) : std::string_view();
+        };
+        insert.Reset();
+        insert.BindBlob(1, field(LogStart));
+        insert.BindInt(2, (id << kRowBits) | static_cast<int64_t>(i + 1));
+        insert.BindBlob(3, field(LogEnd));
+        insert.BindBlob(4, field(LogFrequency));
+        insert.BindBlob(5, field(LogLevel));
+        insert.BindBlob(6, field(LogMode));
+        insert.BindBlob(7, field(LogInformation));
+        insert.BindBlob(8, field(LogAudioStart));
+        insert.BindBlob(9, field(LogAudioLength));
+        insert.BindInt(10, ScaledInteger(ReadNumber(field(LogFrequency)), 1e6));
+        insert.BindDouble(11, ReadNumber(field(LogLevel)));
+        insert.BindInt(12, GetModeNo(field(LogMode)));
+        insert.BindInt(13, ScaledInteger(AudioStartSeconds(std::string(field(LogAudioStart))) +
+                                             static_cast<double>(item.AudioDays()) * 86400.0,
+                                         100.0));
+        insert.BindInt(14, item.AudioDays());
+        insert.BindInt(15, ScaledInteger(ReadNumber(field(LogAudioLength)), 1000.0));
+        if (!insert.Run())
+            return Rollback(error, insert.Error());
+    }
+    if (beforeCommit)
+        beforeCommit();
+    if (!Execute("COMMIT", error)) {
+        if (sqlite3_get_autocommit(m_db) == 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    recording.m_id = id;
+    recording.m_items = static_cast<int64_t>(items.size());
+    recording.m_missing = false;
+    return true;
+}
+
+bool CArchive::Move(int64_t id, const std::string& path, int64_t size, int64_t modifiedNs, std::string& error)
+{
+    CArchiveStatement update(m_db, "UPDATE recording SET path = ?1, size = ?2, modified_ns = ?3, missing = 0 "
+                                   "WHERE id = ?4");
+    update.BindText(1, path);
+    update.BindInt(2, size);
+    update.BindInt(3, modifiedNs);
+    update.BindInt(4, id);
+    if (update.Run())
+        return true;
+    error = m_path + ": " + update.Error();
+    return false;
+}
+
+bool CArchive::SetMissing(int64_t id, bool missing, std::string& error)
+{
+    CArchiveStatement update(m_db, "UPDATE recording SET missing = ?1 WHERE id = ?2");
+    update.BindInt(1, missing ? 1 : 0);
+    update.BindInt(2, id);
+    if (update.Run())
+        return true;
+    error = m_path + ": " + update.Error();
+    return false;
+}
+
+bool CArchive::Remove(int64_t id, std::string& error)
+{
+    if (!Execute("BEGIN IMMEDIATE", error))
+        return false;
+    CArchiveStatement items(m_db, "DELETE FROM item WHERE key BETWEEN ?1 AND ?2");
+    items.BindInt(1, id << kRowBits);
+    items.BindInt(2, (id << kRowBits) | ((int64_t{1} << kRowBits) - 1));
+    CArchiveStatement recording(m_db, "DELETE FROM recording WHERE id = ?1");
+    recording.BindInt(1, id);
+    if (!items.Run())
+        return Rollback(error, items.Error());
+    if (!recording.Run())
+        return Rollback(error, recording.Error());
+    if (Execute("COMMIT", error))
+        return true;
+    if (sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decode/LogItem.h"
+#include "fileio/IFileSystem.h"
+
+struct sqlite3;
+class CArchiveStatement;
+
+// An archive database: every indexed recording with what its load said, and the items of its list. SQLite keeps the
+// file (and, while it is open, its own WAL and shared-memory files beside it); nothing else is written there. The
+// database is in WAL mode, so searches on other connections go on while an index run writes.
+//
+// One object is one connection and is used by one thread at a time.
+class CArchive {
+public:
+    // The schema this program reads and writes; a database of another version is refused, never converted.
+    static constexpr int kSchemaVersion = 1;
+    // SQLite's application id field of our databases ("KLVA"), which tells them from other programs' databases.
+    static constexpr int32_t kApplicationId = 0x4B4C5641;
+
+    enum class Access {
+        Search, // read-only; a missing file is an error, nothing is ever created or changed
+        Index,  // read and write; a missing (or empty) file is made into a new archive
+    };
+
+    // What the load of a recording said.
+    enum class LoadState {
+        Loaded = 0,     // the whole recording was read
+        Incomplete = 1, // reading failed before the end: the items are those read before the error
+        Failed = 2,     // the load stopped with a message: no items
+    };
+
+    struct Recording {
+        int64_t m_id = 0;
+        std::string m_path; // absolute
+        int64_t m_size = 0;
+        int64_t m_modifiedNs = 0;
+        uint64_t m_headHash = 0; // of the first MiB
+        LoadState m_state = LoadState::Loaded;
+        bool m_missing = false; // not found by the last index run that looked for it
+        std::string m_message;  // the load's messages, one per line
+        int64_t m_items = 0;
+    };
+
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    // Opens the archive at path. Returns null with a one-line message in error ("PATH: ...") when there is nothing
+    // to search, the file is not an SQLite database, is another program's database, has another schema version or
+    // is damaged (shorter than its header says); such a file is left exactly as it was. The header is read through
+    // files before SQLite ever opens the file.
+    static std::unique_ptr<CArchive> Open(const std::string& path, Access access, std::string& error,
+                                          IFileSystem& files = IFileSystem::Native());
+
+    const std::string& Path() const { return m_path; }
+
+    // Every recording, by path.
+    bool Recordings(std::vector<Recording>& recordings, std::string& error);
+    // The number of items of all recordings.
+    bool ItemCount(int64_t& count, std::string& error);
+
+    // Stores recording with items (its list, row r at index r - 1) in one transaction: a recording already stored
+    // at its path keeps its id and has its items replaced. beforeCommit, when given, runs inside the transaction
+    // once everything is written. recording.m_id and m_items are set. Returns false (the archive as before) when
+    // it could not.
+    bool Store(Recording& recording, const LogList& items, std::string& error,
+               const std::function<void()>& beforeCommit = {});
+    // Gives recording id a new path, size and modification time, and marks it present; its items stay.
+    bool Move(int64_t id, const std::string& path, int64_t size, int64_t modifiedNs, std::string& error);
+    bool SetMissing(int64_t id, bool missing, std::string& error);
+    // Removes recording id and its items.
+    bool Remove(int64_t id, std::string& error);
+
+    // The connection, for queries.
+    sqlite3* Handle() const { return m_db; }
+
+private:
+    CArchive(sqlite3* db, std::string path);
+    bool Execute(const char* sql, std::string& error);
+    bool Rollback(std::string& error, const std::string& why);
+
+    sqlite3* m_db;
+    std::string m_path;
+    std::unique_ptr<CArchiveStatement> m_insertItem;
+};

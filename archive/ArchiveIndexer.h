@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/Archive.h"
+#include "fileio/IFileSystem.h"
+
+// Brings an archive up to date with recordings and folders: loads what is new or changed (several recordings at
+// once, one per hardware thread, each loaded exactly as the command-line tool loads it with no filters: nothing
+// created, the items after pruning), stores each in one transaction of its own from the calling thread alone, and
+// leaves unchanged recordings alone. A run killed at any moment leaves an archive that holds every recording
+// committed so far; the next run does the rest.
+//
+// Folders are searched recursively for *.wav in any letter case, and the recordings read, through files.
+class CArchiveIndexer {
+public:
+    // What a run tells, all on the thread that runs it.
+    class IWatcher {
+    public:
+        virtual ~IWatcher() = default;
+        // done of total recordings found are indexed (or needed nothing).
+        virtual void Progress(std::size_t done, std::size_t total) = 0;
+        // A message for the user, one line without its line end ("PATH: Not VORKEN file").
+        virtual void Message(const std::string& text) = 0;
+        // The recording at path is written, its transaction not yet committed.
+        virtual void Writing(const std::string& /*path*/) {}
+        // The recording at path is committed.
+        virtual void Committed(const std::string& /*path*/) {}
+    };
+
+    struct Counts {
+        std::size_t m_found = 0;     // recordings under the paths
+        std::size_t m_added = 0;     // new to the archive
+        std::size_t m_replaced = 0;  // changed since the last run: items replaced
+        std::size_t m_unchanged = 0; // same size and modification time: skipped
+        std::size_t m_moved = 0;     // found under a new path with the same size and first MiB: items kept
+        std::size_t m_missing = 0;   // newly marked missing
+        std::size_t m_failed = 0;    // loads that stopped with a message or a read error
+    };
+
+    // archive, files and watcher must outlive the indexer. workers: loading threads, 0 for one per hardware thread.
+    CArchiveIndexer(CArchive& archive, IWatcher& watcher, IFileSystem& files = IFileSystem::Native(),
+                    std::size_t workers = 0);
+
+    // Indexes the recordings and folders at paths (relative paths are taken from the working folder). Recordings
+    // in the archive that lie under one of paths and are no longer there are marked missing, unless they turn up
+    // under another path with the same size and first MiB: then they keep their items under the new path. Returns
+    // false when a path was not found, a recording could not be loaded whole, or the archive could not be written
+    // (the run stops then).
+    bool Index(const std::vector<std::string>& paths);
+    // Removes the recording at path, or every recording under the folder path, with their items. Returns false
+    // when none lies there or the archive could not be written. removed counts them.
+    bool Forget(const std::string& path, std::size_t& removed);
+    // Removes every recording marked missing, with its items.
+    bool PurgeMissing(std::size_t& removed);
+
+    const Counts& GetCounts() const { return m_counts; }
+
+    // path made absolute against the working folder, with "." and ".." parts resolved by name and "/" as the
+    // separator, without a trailing "/".
+    static std::string AbsolutePath(const std::string& path);
+    // Whether path is folder or lies under it.
+    static bool IsUnder(const std::string& path, const std::string& folder);
+    // A 64-bit hash of the first MiB of the file at path (all of it when shorter). ok is false when it could not be
+    // read.
+    static uint64_t HeadHash(const std::string& path, IFileSystem& files, bool& ok);
+
+private:
+    struct Found {
+        std::string m_path;
+        PathInfo m_info;
+    };
+    void Walk(const std::string& folder, std::vector<Found>& found, std::vector<FileId>& folders);
+
+    CArchive& m_archive;
+    IWatcher& m_watcher;
+    IFileSystem& m_files;
+    std::size_t m_workers;
+    Counts m_counts;
+};

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/archive/ArchiveFixtures.h"
+#include "tests/support/TempDir.h"
+
+using namespace archive_test;
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RunSql(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Four demo recordings and a copy of the first in a folder of its own (the same Start texts under another path,
+// so rows tie on Start and the path decides), indexed once for every search case.
+class ArchiveSearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<TempDir>();
+        ASSERT_TRUE(s_dir->Ok());
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            s_paths.push_back(s_dir->File("rec" + std::to_string(seed) + ".wav"));
+            ASSERT_TRUE(MakeRecording(s_paths.back(), seed, 16));
+        }
+        std::filesystem::create_directory(s_dir->File("copies"));
+        s_paths.push_back(s_dir->File("copies/rec1.wav"));
+        std::filesystem::copy_file(s_paths[0], s_paths.back());
+        for (const std::string& path : s_paths) {
+            Console quiet;
+            s_lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
+            ASSERT_FALSE(s_lists.back().empty());
+        }
+
+        std::string error;
+        std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Index, error);
+        ASSERT_TRUE(archive) << error;
+        RecordingWatcher watcher;
+        CArchiveIndexer indexer(*archive, watcher);
+        ASSERT_TRUE(indexer.Index({s_dir->Path()}));
+        ASSERT_EQ(indexer.GetCounts().m_added, s_paths.size());
+    }
+    static void TearDownTestSuite()
+    {
+        s_paths.clear();
+        s_lists.clear();
+        s_dir.reset();
+    }
+
+    static std::unique_ptr<TempDir> s_dir;
+    static std::vector<std::string> s_paths;
+    static std::vector<LogList> s_lists;
+};
+
+std::unique_ptr<TempDir> ArchiveSearchTest::s_dir;
+std::vector<std::string> ArchiveSearchTest::s_paths;
+std::vector<LogList> ArchiveSearchTest::s_lists;
+
+struct SearchCase {
+    const char* name;
+    // Sets the filter, from the recordings' lists so the texts and times it uses occur in them.
+    std::function<void(CArchiveFilter&, const std::vector<LogList>&)> set;
+    bool finds = true;
+};
+
+void OnlyModes(CArchiveFilter& filter, std::initializer_list<int> flags)
+{
+    for (int& flag : filter.m_filter.m_modeFlag)
+        flag = 0;
+    for (const int k : flags)
+        filter.m_filter.m_modeFlag[k] = 1;
+}
+
+const SearchCase kSearchCases[] = {
+    {"Everything", [](CArchiveFilter&, const std::vector<LogList>&) {}},
+    {"Modes", [](CArchiveFilter& f, const std::vector<LogList>&) { OnlyModes(f, {0, 1, 7}); }},
+    {"NoModes", [](CArchiveFilter& f, const std::vector<LogList>&) { OnlyModes(f, {}); }, false},
+    {"LevelRange",
+     [](CArchiveFilter& f, const std::vector<LogList>&) {
+         f.m_filter.m_levelAll = false;
+         f.m_filter.m_levelL = -80;
+         f.m_filter.m_levelH = -40;
+     }},
+    {"FrequencyText",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         f.m_filter.m_freqFilter = lists[1][0][LogFrequency].substr(0, 5);
+     }},
+    {"InformationText",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         for (const LogItem& item : lists[2]) {
+             if (item[LogInformation].size() >= 3) {
+                 f.m_filter.m_infoFilter = item[LogInformation].substr(0, 3);
+                 return;
+             }
+         }
+     }},
+    {"Month",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         f.m_from = lists[2][0][LogStart].substr(0, 7);
+         f.m_to = f.m_from;
+     }},
+    {"ExactSecondsBothIncluded",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         f.m_from = lists[0][1][LogStart];
+         f.m_to = lists[0][lists[0].size() - 2][LogStart];
+     }},
+    {"FromOnly", [](CArchiveFilter& f, const std::vector<LogList>&) { f.m_from = "2025"; }},
+    {"ToOnlyHour",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) { f.m_to = lists[3][3][LogStart].substr(0, 13); }},
+    {"Combined",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         OnlyModes(f, {0, 1, 2, 3, 4, 5});
+         f.m_filter.m_freqFilter = ".";
+         f.m_from = lists[0][0][LogStart].substr(0, 4);
+         f.m_to = f.m_from;
+     }},
+    {"ToBeforeFrom",
+     [](CArchiveFilter& f, const std::vector<LogList>&) {
+         f.m_from = "2025";
+         f.m_to = "2024";
+     },
+     false},
+};
+
+class ArchiveSearchCaseTest : public ArchiveSearchTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(ArchiveSearchCaseTest, FindsWhatLoadingAndFilteringTheRecordingsShows)
+{
+    CArchiveFilter filter;
+    GetParam().set(filter, s_lists);
+    const std::vector<ArchiveRow> expected = Expected(s_paths, filter);
+    EXPECT_EQ(!expected.empty(), GetParam().finds);
+
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(Lines(Search(*archive, filter)), Lines(expected));
+    int64_t count = -1;
+    ASSERT_TRUE(CArchiveQuery::Count(*archive, filter, count, error)) << error;
+    EXPECT_EQ(count, static_cast<int64_t>(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArchiveSearchCaseTest, ::testing::ValuesIn(kSearchCases),
+                         [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ArchiveSearchTest, PagesOfAnySizeGiveTheSameRows)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const CArchiveFilter everything;
+    const std::vector<std::string> whole = Lines(Search(*archive, everything));
+    ASSERT_GT(whole.size(), 7u);
+    EXPECT_EQ(Lines(Search(*archive, everything, 1)), whole);
+    EXPECT_EQ(Lines(Search(*archive, everything, 7)), whole);
+
+    CArchiveQuery query(*archive, everything);
+    std::vector<ArchiveRow> rows;
+    EXPECT_EQ(query.Fetch(3, rows), 3u);
+    EXPECT_FALSE(query.AtEnd());
+}
+
+// Items stored through the archive's own insert code come back byte for byte, and the text filters are literal
+// byte strings: SQL's pattern characters mean nothing, upper and lower case differ.
+TEST(ArchiveStoreTest, TextsComeBackByteForByteAndFiltersAreLiteral)
+{
+    TempDir dir;
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(dir.File("a.db"), CArchive::Access::Index, error);
+    ASSERT_TRUE(archive) << error;
+
+    const std::vector<std::string> infos = {"50%_off", "50x", "a,b\"c\r\nd", std::string("\xFF\xFE", 2), "", "Nac"};
+    LogList items;
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        LogItem item;
+        item[LogStart] = "2024/05/01 12:00:0" + std::to_string(i);
+        item[LogEnd] = "2024/05/01 12:00:09";
+        item[LogFrequency] = i % 2 == 0 ? " 145.000000" : "  26.500000";
+        item[LogLevel] = "-056";
+        item[LogMode] = i == 5 ? "NOSUCHMODE" : "ANALOG";
+        item[LogInformation] = infos[i];
+        item[LogAudioStart] = "01:02:05:50";
+        item[LogAudioLength] = "  5.250";
+        item.SetAudioDays(i == 1 ? 2 : 0);
+        items.push_back(item);
+    }
+    CArchive::Recording recording;
+    recording.m_path = "/recordings/made.wav";
+    ASSERT_TRUE(archive->Store(recording, items, error)) << error;
+
+    CArchiveFilter filter;
+    const std::vector<ArchiveRow> all = Search(*archive, filter);
+    ASSERT_EQ(all.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(all[i].m_item, items[i]) << i;
+        EXPECT_EQ(all[i].m_row, static_cast<int64_t>(i + 1));
+        EXPECT_EQ(all[i].m_recording, "/recordings/made.wav");
+    }
+
+    const struct {
+        std::string info;
+        std::vector<int64_t> rows;
+    } literal[] = {{"%", {1}}, {"_", {1}}, {"50", {1, 2}}, {std::string("\xFF"), {4}}, {"\"c\r\n", {3}},
+                   {"nac", {}}, {"Nac", {6}}};
+    for (const auto& c : literal) {
+        filter.m_filter.m_infoFilter = c.info;
+        std::vector<int64_t> rows;
+        for (const ArchiveRow& row : Search(*archive, filter))
+            rows.push_back(row.m_row);
+        EXPECT_EQ(rows, c.rows) << c.info;
+    }
+    filter.m_filter.m_infoFilter.clear();
+    filter.m_filter.m_freqFilter = "145.0 ";
+    EXPECT_TRUE(Search(*archive, filter).empty());
+    filter.m_filter.m_freqFilter = " 26";
+    EXPECT_EQ(Search(*archive, filter).size(), 3u);
+
+    // An item whose Mode names no mode follows the first mode flag.
+    filter.m_filter.m_freqFilter.clear();
+    for (int& flag : filter.m_filter.m_modeFlag)
+        flag = 0;
+    filter.m_filter.m_modeFlag[7] = 1;
+    EXPECT_TRUE(Search(*archive, filter).empty());
+    filter.m_filter.m_modeFlag[0] = 1;
+    EXPECT_EQ(Search(*archive, filter).size(), items.size());
+}
+
+TEST(ArchiveOpenTest, SearchNeverCreatesAndIndexMakesANewArchive)
+{
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(CArchive::Open(dir.File("none.db"), CArchive::Access::Search, error));
+    EXPECT_NE(error.find("no such archive"), std::string::npos) << error;
+    EXPECT_TRUE(FolderNames(dir.Path()).empty());
+
+    std::ofstream(dir.File("empty.db")).close();
+    EXPECT_FALSE(CArchive::Open(dir.File("empty.db"), CArchive::Access::Search, error));
+    EXPECT_EQ(FileBytes(dir.File("empty.db")), "");
+
+    ASSERT_TRUE(CArchive::Open(dir.File("new.db"), CArchive::Access::Index, error)) << error;
+    ASSERT_TRUE(CArchive::Open(dir.File("empty.db"), CArchive::Access::Index, error)) << error;
+    for (const char* name : {"new.db", "empty.db"}) {
+        std::unique_ptr<CArchive> archive = CArchive::Open(dir.File(name), CArchive::Access::Search, error);
+        ASSERT_TRUE(archive) << error;
+        EXPECT_TRUE(Search(*archive, CArchiveFilter()).empty());
+    }
+    // Nothing but the databases and SQLite's own WAL and shared-memory files beside them.
+    for (const std::string& name : FolderNames(dir.Path())) {
+        const std::string base = name.substr(0, name.find('.'));
+        EXPECT_TRUE(name == base + ".db" || name == base + ".db-wal" || name == base + ".db-shm") << name;
+    }
+}
+
+struct HostileCase {
+    const char* name;
+    // Writes the file at path.
+    std::function<void(const std::string& path)> make;
+    const char* says;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An archive with enough items to fill several pages.
+void MakeArchive(const std::string& path)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(path, CArchive::Access::Index, error);
+    ASSERT_TRUE(archive) << error;
+    LogList items(400);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i][LogStart] = "2024/05/01 12:00:00";
+        items[i][LogInformation] = "item " + std::to_string(i);
+    }
+    CArchive::Recording recording;
+    recording.m_path = "/r.wav";
+    ASSERT_TRUE(archive->Store(recording, items, error)) << error;
+}
+
+const HostileCase kHostileCases[] = {
+    {"Text", [](const std::string& p) { WriteBytes(p, "Start,End\r\n2024/05/01 12:00:00,x\r\n"); },
+     "not an SQLite database"},
+    {"ShortSqliteMagic", [](const std::string& p) { WriteBytes(p, std::string("SQLite format 3\0abc", 19)); },
+     "not an SQLite database"},
+    {"SqliteMagicBadPageSize",
+     [](const std::string& p) {
+         std::string bytes(4096, '\0');
+         bytes.replace(0, 16, std::string("SQLite format 3\0", 16));
+         bytes[16] = 3;
+         WriteBytes(p, bytes);
+     },
+     "not an SQLite database"},
+    {"OtherProgramsDatabase", [](const std::string& p) { RunSql(p, "CREATE TABLE t(x); INSERT INTO t VALUES(1);"); },
+     "another program's SQLite database"},
+    {"OtherSchemaVersion",
+     [](const std::string& p) {
+         MakeArchive(p);
+         RunSql(p, "PRAGMA user_version = 2;");
+     },
+     "schema version 2"},
+    {"Truncated",
+     [](const std::string& p) {
+         MakeArchive(p);
+         std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+     },
+     "damaged"},
+    {"CutInsideAPage",
+     [](const std::string& p) {
+         MakeArchive(p);
+         std::filesystem::resize_file(p, std::filesystem::file_size(p) - 100);
+     },
+     "damaged"},
+};
+
+class HostileArchiveTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileArchiveTest, IsRefusedWithAClearMessageAndLeftAsItWas)
+{
+    TempDir dir;
+    const std::string path = dir.File("hostile.db");
+    GetParam().make(path);
+    const std::string before = FileBytes(path);
+    ASSERT_FALSE(before.empty());
+    for (const CArchive::Access access : {CArchive::Access::Index, CArchive::Access::Search}) {
+        std::string error;
+        EXPECT_FALSE(CArchive::Open(path, access, error));
+        EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"hostile.db"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTest, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+} // namespace
