@@ -1,1 +1,326 @@
+#include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/archive/ArchiveFixtures.h"
+#include "tests/support/TempDir.h"
+#include "tools/RecordingWriter.h"
+
+using namespace archive_test;
+
+namespace {
+
+std::unique_ptr<CArchive> OpenArchive(const std::string& path, CArchive::Access access)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(path, access, error);
+    EXPECT_TRUE(archive) << error;
+    return archive;
+}
+
+std::vector<std::string> SearchAll(const std::string& db)
+{
+    std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Search);
+    return archive ? Lines(Search(*archive, CArchiveFilter())) : std::vector<std::string>{"(no archive)"};
+}
+
+std::vector<std::string> ExpectedAll(const std::vector<std::string>& paths)
+{
+    return Lines(Expected(paths, CArchiveFilter()));
+}
+
+std::vector<CArchive::Recording> RecordingsOf(const std::string& db)
+{
+    std::vector<CArchive::Recording> recordings;
+    std::string error;
+    std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Search);
+    if (archive)
+        EXPECT_TRUE(archive->Recordings(recordings, error)) << error;
+    return recordings;
+}
+
+bool MakeNotVorken(const std::string& path)
+{
+    CRecordingWriter writer(path);
+    writer.Signature("SOMETHING ELSE");
+    writer.Audio(4000);
+    return writer.Finish();
+}
+
+// An index run over the folder with a fresh connection, as each kolvane-cli --index is.
+struct IndexRun {
+    bool ok = false;
+    CArchiveIndexer::Counts counts;
+    RecordingWatcher watcher;
+};
+
+std::unique_ptr<IndexRun> IndexOnce(const std::string& db, const std::vector<std::string>& paths)
+{
+    auto run = std::make_unique<IndexRun>();
+    std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Index);
+    if (!archive)
+        return run;
+    CArchiveIndexer indexer(*archive, run->watcher);
+    run->ok = indexer.Index(paths);
+    run->counts = indexer.GetCounts();
+    return run;
+}
+
+bool HasMessage(const std::vector<std::string>& messages, const std::string& text)
+{
+    return std::find(messages.begin(), messages.end(), text) != messages.end();
+}
+
+TEST(ArchiveIndexerTest, IncrementalRunsSkipUnchangedReplaceChangedAndMarkRemovedMissing)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    const std::string folder = dir.File("rx");
+    std::filesystem::create_directories(folder + "/day2");
+    const std::string a = folder + "/a.wav";
+    const std::string b = folder + "/day2/B.WAV";
+    const std::string bad = folder + "/bad.wav";
+    ASSERT_TRUE(MakeRecording(a, 11));
+    ASSERT_TRUE(MakeRecording(b, 12));
+    ASSERT_TRUE(MakeNotVorken(bad));
+    std::ofstream(folder + "/notes.txt") << "not a recording";
+    // A link to the folder above: searched once, never in a loop.
+    std::filesystem::create_directory_symlink("..", folder + "/day2/up");
+
+    std::unique_ptr<IndexRun> first = IndexOnce(db, {folder});
+    EXPECT_FALSE(first->ok) << "a recording that fails to load fails the run";
+    EXPECT_EQ(first->counts.m_found, 3u);
+    EXPECT_EQ(first->counts.m_added, 3u);
+    EXPECT_EQ(first->counts.m_failed, 1u);
+    EXPECT_EQ(first->watcher.m_lastDone, 3u);
+    EXPECT_EQ(first->watcher.m_lastTotal, 3u);
+    EXPECT_TRUE(HasMessage(first->watcher.m_messages, bad + ": Not VORKEN file"));
+    EXPECT_EQ(SearchAll(db), ExpectedAll({a, b}));
+    const std::vector<CArchive::Recording> recordings = RecordingsOf(db);
+    ASSERT_EQ(recordings.size(), 3u);
+    EXPECT_EQ(recordings[0].m_path, a);
+    EXPECT_EQ(recordings[1].m_path, bad);
+    EXPECT_EQ(recordings[1].m_state, CArchive::LoadState::Failed);
+    EXPECT_EQ(recordings[1].m_message, bad + ": Not VORKEN file");
+    EXPECT_EQ(recordings[2].m_path, b);
+
+    std::unique_ptr<IndexRun> second = IndexOnce(db, {folder});
+    EXPECT_TRUE(second->ok);
+    EXPECT_EQ(second->counts.m_unchanged, 3u);
+    EXPECT_EQ(second->counts.m_added + second->counts.m_replaced, 0u);
+    EXPECT_TRUE(second->watcher.m_committed.empty());
+
+    ASSERT_TRUE(MakeRecording(a, 21, 20));
+    std::unique_ptr<IndexRun> third = IndexOnce(db, {folder});
+    EXPECT_TRUE(third->ok);
+    EXPECT_EQ(third->counts.m_replaced, 1u);
+    EXPECT_EQ(third->counts.m_unchanged, 2u);
+    EXPECT_EQ(third->watcher.m_committed, std::vector<std::string>{a});
+    EXPECT_EQ(SearchAll(db), ExpectedAll({a, b}));
+
+    std::vector<ArchiveRow> withB = Expected({a, b}, CArchiveFilter());
+    for (ArchiveRow& row : withB)
+        row.m_missing = row.m_recording == b;
+    std::filesystem::remove(b);
+    std::unique_ptr<IndexRun> fourth = IndexOnce(db, {folder});
+    EXPECT_TRUE(fourth->ok);
+    EXPECT_EQ(fourth->counts.m_missing, 1u);
+    EXPECT_EQ(SearchAll(db), Lines(withB)) << "a missing recording's items stay searchable, marked";
+
+    // Back where it was: present again, with nothing loaded.
+    ASSERT_TRUE(MakeRecording(b, 12));
+    std::unique_ptr<IndexRun> fifth = IndexOnce(db, {folder});
+    EXPECT_EQ(fifth->counts.m_replaced + fifth->counts.m_unchanged, 3u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({a, b}));
+}
+
+TEST(ArchiveIndexerTest, OnlyRecordingsUnderThisRunsPathsAreMarkedMissing)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("one"));
+    std::filesystem::create_directories(dir.File("two"));
+    ASSERT_TRUE(MakeRecording(dir.File("one/x.wav"), 1));
+    ASSERT_TRUE(MakeRecording(dir.File("two/y.wav"), 2));
+    ASSERT_TRUE(IndexOnce(db, {dir.File("one"), dir.File("two")})->ok);
+    std::filesystem::remove(dir.File("two/y.wav"));
+    EXPECT_EQ(IndexOnce(db, {dir.File("one")})->counts.m_missing, 0u);
+    EXPECT_FALSE(RecordingsOf(db).at(1).m_missing);
+    std::unique_ptr<IndexRun> run = IndexOnce(db, {dir.File("two")});
+    EXPECT_EQ(run->counts.m_missing, 1u);
+    EXPECT_TRUE(RecordingsOf(db).at(1).m_missing);
+
+    std::unique_ptr<IndexRun> nowhere = IndexOnce(db, {dir.File("three")});
+    EXPECT_FALSE(nowhere->ok);
+    EXPECT_TRUE(HasMessage(nowhere->watcher.m_messages, dir.File("three") + ": no such file or folder"));
+}
+
+TEST(ArchiveIndexerTest, AMovedRecordingKeepsItsItemsUnderItsNewPath)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    const std::string folder = dir.File("rx");
+    std::filesystem::create_directories(folder + "/old");
+    const std::string before = folder + "/old/first.wav";
+    const std::string other = folder + "/other.wav";
+    ASSERT_TRUE(MakeRecording(before, 5));
+    ASSERT_TRUE(MakeRecording(other, 6));
+    ASSERT_TRUE(IndexOnce(db, {folder})->ok);
+
+    std::filesystem::create_directories(folder + "/new");
+    const std::string after = folder + "/new/renamed.wav";
+    std::filesystem::rename(before, after);
+    std::unique_ptr<IndexRun> run = IndexOnce(db, {folder});
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(run->counts.m_moved, 1u);
+    EXPECT_EQ(run->counts.m_added + run->counts.m_missing, 0u);
+    EXPECT_TRUE(run->watcher.m_committed.empty()) << "nothing loaded again";
+    EXPECT_EQ(SearchAll(db), ExpectedAll({after, other}));
+    ASSERT_EQ(RecordingsOf(db).size(), 2u);
+
+    // A recording of another content but the same size at a new name is no move.
+    const std::string lookalike = folder + "/lookalike.wav";
+    ASSERT_TRUE(MakeRecording(lookalike, 7));
+    ASSERT_EQ(std::filesystem::file_size(lookalike), std::filesystem::file_size(other));
+    std::filesystem::remove(other);
+    std::unique_ptr<IndexRun> again = IndexOnce(db, {folder});
+    EXPECT_EQ(again->counts.m_moved, 0u);
+    EXPECT_EQ(again->counts.m_added, 1u);
+    EXPECT_EQ(again->counts.m_missing, 1u);
+}
+
+TEST(ArchiveIndexerTest, ForgetRemovesARecordingOrAFoldersAndPurgeTheMissing)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx/sub"));
+    const std::string a = dir.File("rx/a.wav");
+    const std::string b = dir.File("rx/sub/b.wav");
+    const std::string c = dir.File("rx/sub/c.wav");
+    const std::string subling = dir.File("rx/sub2.wav");
+    for (const std::string& path : {a, b, c, subling})
+        ASSERT_TRUE(MakeRecording(path, path.size()));
+    ASSERT_TRUE(IndexOnce(db, {dir.File("rx")})->ok);
+
+    std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Index);
+    ASSERT_TRUE(archive);
+    RecordingWatcher watcher;
+    CArchiveIndexer indexer(*archive, watcher);
+    std::size_t removed = 0;
+    EXPECT_TRUE(indexer.Forget(dir.File("rx/sub"), removed));
+    EXPECT_EQ(removed, 2u) << "the folder's recordings, not sub2.wav beside it";
+    EXPECT_EQ(SearchAll(db), ExpectedAll({a, subling}));
+    EXPECT_TRUE(indexer.Forget(dir.File("rx/../rx/a.wav"), removed));
+    EXPECT_EQ(removed, 1u);
+    EXPECT_FALSE(indexer.Forget(dir.File("rx/nothing"), removed));
+    EXPECT_TRUE(HasMessage(watcher.m_messages, dir.File("rx/nothing") + ": no recording of the archive lies there"));
+
+    std::filesystem::remove(subling);
+    ASSERT_TRUE(indexer.Index({dir.File("rx")}));
+    EXPECT_EQ(indexer.GetCounts().m_missing, 1u);
+    EXPECT_EQ(indexer.GetCounts().m_added, 3u) << "the forgotten ones come back as new";
+    EXPECT_TRUE(indexer.PurgeMissing(removed));
+    EXPECT_EQ(removed, 1u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({a, b, c}));
+}
+
+// A run killed inside a recording's transaction leaves the recordings committed before it, whole; the next run
+// adds the rest and skips those.
+TEST(ArchiveIndexerTest, ARunKilledInTheMiddleIsCompletedByTheNext)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.File("rx/r" + std::to_string(i) + ".wav"));
+        std::filesystem::create_directories(dir.File("rx"));
+        ASSERT_TRUE(MakeRecording(paths.back(), 30 + i));
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::string error;
+        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+        if (!archive)
+            ::_exit(3);
+        RecordingWatcher watcher;
+        watcher.m_onWriting = [&](const std::string&) {
+            if (watcher.m_committed.size() == 2)
+                ::raise(SIGKILL);
+        };
+        CArchiveIndexer indexer(*archive, watcher);
+        indexer.Index({dir.File("rx")});
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    std::vector<std::string> committed;
+    for (const CArchive::Recording& recording : RecordingsOf(db))
+        committed.push_back(recording.m_path);
+    EXPECT_EQ(committed.size(), 2u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll(committed));
+
+    std::unique_ptr<IndexRun> next = IndexOnce(db, {dir.File("rx")});
+    EXPECT_TRUE(next->ok);
+    EXPECT_EQ(next->counts.m_unchanged, 2u);
+    EXPECT_EQ(next->counts.m_added, 4u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll(paths));
+}
+
+// WAL: searches on other connections run while an index run writes. They see every committed recording and
+// nothing of the one being written, and a search begun before the run keeps reading what was there when it began.
+TEST(ArchiveIndexerTest, SearchesRunWhileAnIndexRunWrites)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx"));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir.File("rx/r" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(MakeRecording(paths.back(), 50 + i));
+    }
+    ASSERT_TRUE(IndexOnce(db, {paths[0]})->ok);
+
+    std::unique_ptr<CArchive> early = OpenArchive(db, CArchive::Access::Search);
+    ASSERT_TRUE(early);
+    CArchiveQuery begun(*early, CArchiveFilter());
+    std::vector<ArchiveRow> begunRows;
+    ASSERT_EQ(begun.Fetch(2, begunRows), 2u);
+
+    std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Index);
+    ASSERT_TRUE(archive);
+    RecordingWatcher watcher;
+    std::vector<std::string> visible = {paths[0]};
+    int searches = 0;
+    watcher.m_onWriting = [&](const std::string&) {
+        EXPECT_EQ(SearchAll(db), ExpectedAll(visible));
+        ++searches;
+    };
+    watcher.m_onCommitted = [&](const std::string& path) {
+        visible.push_back(path);
+        EXPECT_EQ(SearchAll(db), ExpectedAll(visible));
+        ++searches;
+    };
+    CArchiveIndexer indexer(*archive, watcher);
+    ASSERT_TRUE(indexer.Index({dir.File("rx")}));
+    EXPECT_EQ(searches, 6);
+
+    while (!begun.AtEnd())
+        begun.Fetch(5, begunRows);
+    EXPECT_TRUE(begun.Ok()) << begun.Error();
+    EXPECT_EQ(Lines(begunRows), ExpectedAll({paths[0]}));
+}
+
+} // namespace
