@@ -13,8 +13,9 @@ namespace {
 
 // The tables of schema version 1. Items are kept in the order of their Start text (the order of every search), so
 // a range of times is one run of the table; key is the recording's id times 2^32 plus the item's row in the
-// recording's list, which makes a recording's items one range of item_key. The eight texts are blobs, stored and
-// compared byte for byte as the decoder wrote them.
+// recording's list. A recording keeps the smallest and the largest Start text of its items, so its items are found
+// (to be replaced or removed) in that run of the table without an index of their own. The eight texts are blobs,
+// stored and compared byte for byte as the decoder wrote them.
 constexpr const char* kCreateSchema = R"SQL(
 CREATE TABLE recording(
   id INTEGER PRIMARY KEY,
@@ -25,7 +26,9 @@ CREATE TABLE recording(
   state INTEGER NOT NULL,
   missing INTEGER NOT NULL,
   message TEXT NOT NULL,
-  items INTEGER NOT NULL
+  items INTEGER NOT NULL,
+  first_start BLOB NOT NULL,
+  last_start BLOB NOT NULL
 );
 CREATE TABLE item(
   start_text BLOB NOT NULL,
@@ -45,7 +48,6 @@ CREATE TABLE item(
   length_ms INTEGER NOT NULL,
   PRIMARY KEY(start_text, key)
 ) WITHOUT ROWID;
-CREATE INDEX item_key ON item(key);
 )SQL";
 
 constexpr std::size_t kSqliteHeaderSize = 100;
@@ -140,7 +142,7 @@ CArchive::CArchive(sqlite3* db, std::string path) : m_db(db), m_path(std::move(p
 
 CArchive::~CArchive()
 {
-    m_insertItem.reset();
+    m_prepared.clear();
     sqlite3_close_v2(m_db);
 }
 
@@ -236,7 +238,7 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         return archive;
     }
     if (create) {
-        const std::string schema = std::string("BEGIN;\nPRAGMA application_id = ") + std::to_string(kApplicationId) +
+        const std::string schema = std::string("PRAGMA page_size = 16384;\nBEGIN;\nPRAGMA application_id = ") + std::to_string(kApplicationId) +
                                    ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" + kCreateSchema +
                                    "COMMIT;";
         if (!archive->Execute(schema.c_str(), error))
@@ -261,7 +263,8 @@ bool CArchive::Execute(const char* sql, std::string& error)
 
 bool CArchive::Rollback(std::string& error, const std::string& why)
 {
-    error = m_path + ": " + why;
+    if (&why != &error)
+        error = m_path + ": " + why;
     if (sqlite3_get_autocommit(m_db) == 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
@@ -311,95 +314,115 @@ bool CArchive::ItemCount(int64_t& count, std::string& error)
 bool CArchive::Store(Recording& recording, const LogList& items, std::string& error,
                      const std::function<void()>& beforeCommit)
 {
-    if (items.size() >= (std::size_t{1} << kRowBits))
-        return Rollback(error, recording.m_path + ": too many items for one recording");
-    if (!Execute("BEGIN IMMEDIATE", error))
+    if (items.size() >= (std::size_t{1} << kRowBits)) {
+        error = m_path + ": " + recording.m_path + ": too many items for one recording";
+        return false;
+    }
+    if (!RunPrepared("BEGIN IMMEDIATE", error))
         return false;
     int64_t id = 0;
-    {
-        CArchiveStatement find(m_db, "SELECT id FROM recording WHERE path = ?1");
-        find.BindText(1, recording.m_path);
-        if (find.Step())
-            id = find.Int(0);
-        else if (find.Failed())
-            return Rollback(error, find.Error());
+    std::string oldFirst;
+    std::string oldLast;
+    CArchiveStatement* find = Prepared("SELECT id, first_start, last_start FROM recording WHERE path = ?1", error);
+    if (find == nullptr)
+        return Rollback(error, error);
+    find->BindText(1, recording.m_path);
+    if (find->Step()) {
+        id = find->Int(0);
+        find->BytesInto(1, oldFirst);
+        find->BytesInto(2, oldLast);
+    } else if (find->Failed()) {
+        return Rollback(error, find->Error());
     }
+    find->Reset();
+    std::string_view first;
+    std::string_view last;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string_view start = items[i].size() > LogStart ? std::string_view(items[i][LogStart]) : "";
+        if (i == 0 || start < first)
+            first = start;
+        if (i == 0 || start > last)
+            last = start;
+    }
+
     const int state = static_cast<int>(recording.m_state);
     if (id != 0) {
-        CArchiveStatement update(m_db, "UPDATE recording SET size = ?1, modified_ns = ?2, head_hash = ?3, state = ?4, "
-                                       "missing = 0, message = ?5, items = ?6 WHERE id = ?7");
-        update.BindInt(1, recording.m_size);
-        update.BindInt(2, recording.m_modifiedNs);
-        update.BindInt(3, static_cast<int64_t>(recording.m_headHash));
-        update.BindInt(4, state);
-        update.BindText(5, recording.m_message);
-        update.BindInt(6, static_cast<int64_t>(items.size()));
-        update.BindInt(7, id);
-        CArchiveStatement clear(m_db, "DELETE FROM item WHERE key BETWEEN ?1 AND ?2");
-        clear.BindInt(1, id << kRowBits);
-        clear.BindInt(2, (id << kRowBits) | ((int64_t{1} << kRowBits) - 1));
-        if (!update.Run())
-            return Rollback(error, update.Error());
-        if (!clear.Run())
-            return Rollback(error, clear.Error());
+        CArchiveStatement* update =
+            Prepared("UPDATE recording SET size = ?1, modified_ns = ?2, head_hash = ?3, state = ?4, missing = 0, "
+                     "message = ?5, items = ?6, first_start = ?8, last_start = ?9 WHERE id = ?7",
+                     error);
+        if (update == nullptr || !ClearItems(id, oldFirst, oldLast, error))
+            return Rollback(error, error);
+        update->BindInt(1, recording.m_size);
+        update->BindInt(2, recording.m_modifiedNs);
+        update->BindInt(3, static_cast<int64_t>(recording.m_headHash));
+        update->BindInt(4, state);
+        update->BindText(5, recording.m_message);
+        update->BindInt(6, static_cast<int64_t>(items.size()));
+        update->BindInt(7, id);
+        update->BindBlob(8, first);
+        update->BindBlob(9, last);
+        if (!update->Run())
+            return Rollback(error, update->Error());
     } else {
-        CArchiveStatement insert(m_db, "INSERT INTO recording(path, size, modified_ns, head_hash, state, missing, "
-                                       "message, items) VALUES(?1, ?2, ?3, ?4, ?5, 0, ?6, ?7)");
-        insert.BindText(1, recording.m_path);
-        insert.BindInt(2, recording.m_size);
-        insert.BindInt(3, recording.m_modifiedNs);
-        insert.BindInt(4, static_cast<int64_t>(recording.m_headHash));
-        insert.BindInt(5, state);
-        insert.BindText(6, recording.m_message);
-        insert.BindInt(7, static_cast<int64_t>(items.size()));
-        if (!insert.Run())
-            return Rollback(error, insert.Error());
+        CArchiveStatement* insert = Prepared("INSERT INTO recording(path, size, modified_ns, head_hash, state, "
+                                             "missing, message, items, first_start, last_start) "
+                                             "VALUES(?1, ?2, ?3, ?4, ?5, 0, ?6, ?7, ?8, ?9)",
+                                             error);
+        if (insert == nullptr)
+            return Rollback(error, error);
+        insert->BindText(1, recording.m_path);
+        insert->BindInt(2, recording.m_size);
+        insert->BindInt(3, recording.m_modifiedNs);
+        insert->BindInt(4, static_cast<int64_t>(recording.m_headHash));
+        insert->BindInt(5, state);
+        insert->BindText(6, recording.m_message);
+        insert->BindInt(7, static_cast<int64_t>(items.size()));
+        insert->BindBlob(8, first);
+        insert->BindBlob(9, last);
+        if (!insert->Run())
+            return Rollback(error, insert->Error());
         id = sqlite3_last_insert_rowid(m_db);
         if (id <= 0 || id >= (int64_t{1} << 30))
             return Rollback(error, "recording number out of range");
     }
 
-    if (!m_insertItem) {
-        m_insertItem = std::make_unique<CArchiveStatement>(
-            m_db, "INSERT INTO item(start_text, key, end_text, frequency, level, mode, information, audio_start, "
-                  "audio_length, frequency_hz, level_value, mode_no, position_cs, audio_days, length_ms) "
-                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
-        if (!m_insertItem->Ok()) {
-            const std::string why = m_insertItem->Error();
-            m_insertItem.reset();
-            return Rollback(error, why);
-        }
-    }
-    CArchiveStatement& insert = *m_insertItem;
+    CArchiveStatement* insert =
+        Prepared("INSERT INTO item(start_text, key, end_text, frequency, level, mode, information, audio_start, "
+                 "audio_length, frequency_hz, level_value, mode_no, position_cs, audio_days, length_ms) "
+                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+                 error);
+    if (insert == nullptr)
+        return Rollback(error, error);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const LogItem& item = items[i];
         const auto field = [&](int f) -> std::string_view {
             return static_cast<std::size_t>(f) < item.size() ? std::string_view(item[f]) : std::string_view();
         };
-        insert.Reset();
-        insert.BindBlob(1, field(LogStart));
-        insert.BindInt(2, (id << kRowBits) | static_cast<int64_t>(i + 1));
-        insert.BindBlob(3, field(LogEnd));
-        insert.BindBlob(4, field(LogFrequency));
-        insert.BindBlob(5, field(LogLevel));
-        insert.BindBlob(6, field(LogMode));
-        insert.BindBlob(7, field(LogInformation));
-        insert.BindBlob(8, field(LogAudioStart));
-        insert.BindBlob(9, field(LogAudioLength));
-        insert.BindInt(10, ScaledInteger(ReadNumber(field(LogFrequency)), 1e6));
-        insert.BindDouble(11, ReadNumber(field(LogLevel)));
-        insert.BindInt(12, GetModeNo(field(LogMode)));
-        insert.BindInt(13, ScaledInteger(AudioStartSeconds(std::string(field(LogAudioStart))) +
-                                             static_cast<double>(item.AudioDays()) * 86400.0,
-                                         100.0));
-        insert.BindInt(14, item.AudioDays());
-        insert.BindInt(15, ScaledInteger(ReadNumber(field(LogAudioLength)), 1000.0));
-        if (!insert.Run())
-            return Rollback(error, insert.Error());
+        insert->Reset();
+        insert->BindBlob(1, field(LogStart));
+        insert->BindInt(2, (id << kRowBits) | static_cast<int64_t>(i + 1));
+        insert->BindBlob(3, field(LogEnd));
+        insert->BindBlob(4, field(LogFrequency));
+        insert->BindBlob(5, field(LogLevel));
+        insert->BindBlob(6, field(LogMode));
+        insert->BindBlob(7, field(LogInformation));
+        insert->BindBlob(8, field(LogAudioStart));
+        insert->BindBlob(9, field(LogAudioLength));
+        insert->BindInt(10, ScaledInteger(ReadNumber(field(LogFrequency)), 1e6));
+        insert->BindDouble(11, ReadNumber(field(LogLevel)));
+        insert->BindInt(12, GetModeNo(field(LogMode)));
+        insert->BindInt(13, ScaledInteger(AudioStartSeconds(std::string(field(LogAudioStart))) +
+                                              static_cast<double>(item.AudioDays()) * 86400.0,
+                                          100.0));
+        insert->BindInt(14, item.AudioDays());
+        insert->BindInt(15, ScaledInteger(ReadNumber(field(LogAudioLength)), 1000.0));
+        if (!insert->Run())
+            return Rollback(error, insert->Error());
     }
     if (beforeCommit)
         beforeCommit();
-    if (!Execute("COMMIT", error)) {
+    if (!RunPrepared("COMMIT", error)) {
         if (sqlite3_get_autocommit(m_db) == 0)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
@@ -408,6 +431,32 @@ bool CArchive::Store(Recording& recording, const LogList& items, std::string& er
     recording.m_items = static_cast<int64_t>(items.size());
     recording.m_missing = false;
     return true;
+}
+
+CArchiveStatement* CArchive::Prepared(const char* sql, std::string& error)
+{
+    std::unique_ptr<CArchiveStatement>& statement = m_prepared[sql];
+    if (!statement) {
+        statement = std::make_unique<CArchiveStatement>(m_db, sql);
+        if (!statement->Ok()) {
+            error = m_path + ": " + statement->Error();
+            statement.reset();
+            return nullptr;
+        }
+    }
+    statement->Reset();
+    return statement.get();
+}
+
+bool CArchive::RunPrepared(const char* sql, std::string& error)
+{
+    CArchiveStatement* statement = Prepared(sql, error);
+    if (statement == nullptr)
+        return false;
+    if (statement->Run())
+        return true;
+    error = m_path + ": " + statement->Error();
+    return false;
 }
 
 bool CArchive::Move(int64_t id, const std::string& path, int64_t size, int64_t modifiedNs, std::string& error)
@@ -437,20 +486,46 @@ bool CArchive::SetMissing(int64_t id, bool missing, std::string& error)
 
 bool CArchive::Remove(int64_t id, std::string& error)
 {
-    if (!Execute("BEGIN IMMEDIATE", error))
+    if (!RunPrepared("BEGIN IMMEDIATE", error))
         return false;
-    CArchiveStatement items(m_db, "DELETE FROM item WHERE key BETWEEN ?1 AND ?2");
-    items.BindInt(1, id << kRowBits);
-    items.BindInt(2, (id << kRowBits) | ((int64_t{1} << kRowBits) - 1));
-    CArchiveStatement recording(m_db, "DELETE FROM recording WHERE id = ?1");
-    recording.BindInt(1, id);
-    if (!items.Run())
-        return Rollback(error, items.Error());
-    if (!recording.Run())
-        return Rollback(error, recording.Error());
-    if (Execute("COMMIT", error))
+    CArchiveStatement* find = Prepared("SELECT first_start, last_start FROM recording WHERE id = ?1", error);
+    if (find == nullptr)
+        return Rollback(error, error);
+    find->BindInt(1, id);
+    std::string first;
+    std::string last;
+    if (find->Step()) {
+        find->BytesInto(0, first);
+        find->BytesInto(1, last);
+    } else if (find->Failed()) {
+        return Rollback(error, find->Error());
+    }
+    find->Reset();
+    CArchiveStatement* recording = Prepared("DELETE FROM recording WHERE id = ?1", error);
+    if (recording == nullptr || !ClearItems(id, first, last, error))
+        return Rollback(error, error);
+    recording->BindInt(1, id);
+    if (!recording->Run())
+        return Rollback(error, recording->Error());
+    if (RunPrepared("COMMIT", error))
         return true;
     if (sqlite3_get_autocommit(m_db) == 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool CArchive::ClearItems(int64_t id, std::string_view first, std::string_view last, std::string& error)
+{
+    CArchiveStatement* clear =
+        Prepared("DELETE FROM item WHERE start_text BETWEEN ?1 AND ?2 AND key BETWEEN ?3 AND ?4", error);
+    if (clear == nullptr)
+        return false;
+    clear->BindBlob(1, first);
+    clear->BindBlob(2, last);
+    clear->BindInt(3, id << kRowBits);
+    clear->BindInt(4, (id << kRowBits) | ((int64_t{1} << kRowBits) - 1));
+    if (clear->Run())
+        return true;
+    error = m_path + ": " + clear->Error();
     return false;
 }

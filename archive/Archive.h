@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/LogItem.h"
@@ -85,8 +87,15 @@ private:
     CArchive(sqlite3* db, std::string path);
     bool Execute(const char* sql, std::string& error);
     bool Rollback(std::string& error, const std::string& why);
+    // The statement of sql, prepared once per connection and kept, reset with no bindings; null with error set
+    // when it cannot be prepared. sql must be a text that lives as long as the program (a literal).
+    CArchiveStatement* Prepared(const char* sql, std::string& error);
+    // Runs a kept statement that returns no rows.
+    bool RunPrepared(const char* sql, std::string& error);
+    // Deletes the items of recording id, whose Start texts lie from first to last.
+    bool ClearItems(int64_t id, std::string_view first, std::string_view last, std::string& error);
 
     sqlite3* m_db;
     std::string m_path;
-    std::unique_ptr<CArchiveStatement> m_insertItem;
+    std::map<const char*, std::unique_ptr<CArchiveStatement>> m_prepared;
 };

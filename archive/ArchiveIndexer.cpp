@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -13,11 +12,11 @@
 #include <thread>
 
 #include "decode/Console.h"
+#include "archive/HashingFileSystem.h"
+#include "archive/HeadHash.h"
 #include "load/FreshLoad.h"
 
 namespace {
-
-constexpr std::size_t kHeadBytes = 1 << 20;
 
 bool IsWavName(const std::string& name)
 {
@@ -82,27 +81,20 @@ uint64_t CArchiveIndexer::HeadHash(const std::string& path, IFileSystem& files, 
     std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Shared, error);
     if (!file)
         return 0;
-    std::vector<unsigned char> bytes(kHeadBytes);
-    bool failed = false;
-    const std::size_t got = ReadFull(*file, bytes.data(), bytes.size(), failed);
-    if (failed)
-        return 0;
-    // Eight bytes at a time through a multiply and a shift, then the length: fast, and any change of the bytes
-    // read changes it with overwhelming likelihood (it tells files apart, it guards against nobody).
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ got;
-    std::size_t i = 0;
-    for (; i + 8 <= got; i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    for (; i < got; ++i) {
-        hash = (hash ^ bytes[i]) * 0xC4CEB9FE1A85EC53ull;
-        hash ^= hash >> 29;
+    CHeadHash hash;
+    unsigned char block[65536];
+    while (hash.Size() < CHeadHash::kHeadBytes) {
+        bool failed = false;
+        const std::size_t want = std::min(sizeof block, CHeadHash::kHeadBytes - hash.Size());
+        const std::size_t got = ReadFull(*file, block, want, failed);
+        if (failed)
+            return 0;
+        hash.Add(block, got);
+        if (got < want)
+            break;
     }
     ok = true;
-    return hash;
+    return hash.Value();
 }
 
 void CArchiveIndexer::Walk(const std::string& folder, std::vector<Found>& found, std::vector<FileId>& folders)
@@ -243,10 +235,14 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     const auto load = [&](const Job& job) {
         Result result;
         result.m_job = job;
-        bool hashed = false;
-        result.m_hash = HeadHash(job.m_path, m_files, hashed);
+        // The first MiB is hashed as the load reads it; only a load that stopped early leaves it to be read again.
+        CHashingFileSystem hashing(m_files, job.m_path);
         Console quiet;
-        result.m_loaded = LoadQuietly(job.m_path, quiet, CLogLoader::Probe::MustExist, m_files);
+        result.m_loaded = LoadQuietly(job.m_path, quiet, CLogLoader::Probe::MustExist, hashing);
+        if (!hashing.Complete(result.m_hash)) {
+            bool hashed = false;
+            result.m_hash = HeadHash(job.m_path, m_files, hashed);
+        }
         return result;
     };
     const auto work = [&]() {

@@ -1,0 +1,307 @@
+// The archive's figures, each beside its target:
+// - indexing 200 recordings of 2 minutes with 50 transmissions each into a new archive, against loading the same
+//   recordings without the database on as many threads, in the same run (target: ratio <= 1.3);
+// - a search with a frequency text and a month's range over 1,000,000 items put in through the archive's own
+//   insert code, every matching row fetched (target: <= 50 ms);
+// - the archive's bytes per item (target: <= 250).
+// Usage: kolvane-bench-archive [RUNS [index|search]]   (default 3 runs, both parts; the best run of each counts)
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/Archive.h"
+#include "archive/ArchiveIndexer.h"
+#include "archive/ArchiveQuery.h"
+#include "decode/Console.h"
+#include "decode/RecordDecoder.h"
+#include "load/FreshLoad.h"
+#include "tools/Demo.h"
+
+namespace {
+
+constexpr int kRecordings = 200;
+constexpr double kMaxIndexRatio = 1.3;
+constexpr int kItems = 1000000;
+constexpr int kItemsPerRecording = 1000;
+constexpr double kMaxQueryMs = 50.0;
+constexpr double kMaxBytesPerItem = 250.0;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// CPU time of the whole process, all threads: on a busy shared machine it leaves out the time other programs take.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+class Quiet : public CArchiveIndexer::IWatcher {
+public:
+    void Progress(std::size_t, std::size_t) override {}
+    void Message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+// Loads every recording as an index run does (one thread per core, each taking the next recording), without a
+// database. Returns the number of items.
+long LoadAll(const std::vector<std::string>& paths)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<long> items{0};
+    const auto work = [&]() {
+        for (std::size_t i; (i = next++) < paths.size();) {
+            Console quiet;
+            items += static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist).m_allLogs.size());
+        }
+    };
+    std::vector<std::thread> threads;
+    const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 0; t < count; ++t)
+        threads.emplace_back(work);
+    for (std::thread& thread : threads)
+        thread.join();
+    return items;
+}
+
+bool IndexAll(const std::string& db, const std::string& folder)
+{
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(db + suffix, ignored);
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    if (!archive) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    Quiet watcher;
+    CArchiveIndexer indexer(*archive, watcher);
+    return indexer.Index({folder});
+}
+
+// A million items as the decoder writes them, over two years, on a few hundred channels.
+bool FillMillion(const std::string& db)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    if (!archive) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    static const char* const kModes[] = {"ANALOG", "P25", "D-STAR", "EJ-47", "T98/NXDN", "dPMR", "YAESU", "DMR"};
+    std::mt19937_64 random(7);
+    const auto range = [&](int low, int high) { return static_cast<int>(low + random() % (high - low + 1)); };
+    std::vector<double> channels;
+    for (int c = 0; c < 300; ++c)
+        channels.push_back(range(26000, 1300000) / 1000.0);
+    channels.push_back(438.25);
+    char text[64];
+    for (int r = 0; r < kItems / kItemsPerRecording; ++r) {
+        // Each recording covers a few hours of one day; days run through 2024 and 2025.
+        const int day = r * 730 / (kItems / kItemsPerRecording);
+        const int year = 2024 + day / 365;
+        const int month = 1 + (day % 365) / 31 % 12;
+        const int dayOfMonth = 1 + (day % 365) % 31 % 28;
+        LogList items(kItemsPerRecording);
+        for (int i = 0; i < kItemsPerRecording; ++i) {
+            LogItem& item = items[static_cast<std::size_t>(i)];
+            const int second = 8 * 3600 + i * 30;
+            std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", year, month, dayOfMonth, second / 3600,
+                          second / 60 % 60, second % 60);
+            item[LogStart] = text;
+            std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", year, month, dayOfMonth,
+                          (second + 5) / 3600, (second + 5) / 60 % 60, (second + 5) % 60);
+            item[LogEnd] = text;
+            std::snprintf(text, sizeof text, "%11.6lf", channels[random() % channels.size()]);
+            item[LogFrequency] = text;
+            std::snprintf(text, sizeof text, "%04d", -range(20, 120));
+            item[LogLevel] = text;
+            item[LogMode] = kModes[i % 8];
+            std::snprintf(text, sizeof text, "NAC:0x%03X ", range(0, 4095));
+            item[LogInformation] = i % 8 == 1 ? text : i % 8 == 0 ? "NFM " : "";
+            const int at = i * 30;
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", at / 3600, at / 60 % 60, at % 60, range(0, 99));
+            item[LogAudioStart] = text;
+            std::snprintf(text, sizeof text, "%7.3lf", range(1000, 30000) / 1000.0);
+            item[LogAudioLength] = text;
+        }
+        CArchive::Recording recording;
+        recording.m_path = "/srv/receiver/" + std::to_string(year) + "/recording-" + std::to_string(r) + ".wav";
+        recording.m_size = 230000000;
+        if (!archive->Store(recording, items, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BenchIndex(const std::string& pattern, int runs);
+bool BenchSearch(const std::string& pattern, int runs);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string part = argc > 2 ? argv[2] : "";
+    PinLocalTimeZone();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    if (part != "search" && !BenchIndex(pattern, runs))
+        return 1;
+    if (part != "index" && !BenchSearch(pattern, runs))
+        return 1;
+    std::filesystem::remove_all(pattern);
+    return 0;
+}
+
+namespace {
+
+bool BenchIndex(const std::string& pattern, int runs)
+{
+    const std::string folder = pattern + "/recordings";
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> paths;
+    const auto made = Clock::now();
+    for (int r = 0; r < kRecordings; ++r) {
+        DemoOptions options;
+        options.minutes = 2.0;
+        options.transmissions = 50;
+        options.seed = static_cast<uint64_t>(r + 1);
+        paths.push_back(folder + "/rec" + std::to_string(r) + ".wav");
+        if (!MakeDemo(paths.back(), options)) {
+            std::fprintf(stderr, "cannot write %s\n", paths.back().c_str());
+            return false;
+        }
+    }
+    std::printf("recordings: %d of 2 min with 50 transmissions, written in %.1f s\n", kRecordings, Seconds(made));
+
+    // Indexing against loading, alternating so neither always runs on caches the other warmed.
+    const std::string db = pattern + "/index.db";
+    double loadCpu = 1e9, loadWall = 1e9, indexCpu = 1e9, indexWall = 1e9;
+    long items = LoadAll(paths);
+    for (int r = 0; r < 2 * runs; ++r) {
+        const auto wall = Clock::now();
+        const double cpu = ProcessCpuSeconds();
+        if ((r & 1) == (r / 2 & 1)) {
+            items = LoadAll(paths);
+            loadCpu = std::min(loadCpu, ProcessCpuSeconds() - cpu);
+            loadWall = std::min(loadWall, Seconds(wall));
+        } else {
+            if (!IndexAll(db, folder))
+                return false;
+            indexCpu = std::min(indexCpu, ProcessCpuSeconds() - cpu);
+            indexWall = std::min(indexWall, Seconds(wall));
+        }
+    }
+    const double indexRatio = indexCpu / loadCpu;
+    std::printf("items: %ld\n", items);
+    std::printf("loading without the database: %.3f s CPU, %.3f s wall (best of %d)\n", loadCpu, loadWall, runs);
+    std::printf("indexing into a new archive:  %.3f s CPU, %.3f s wall (best of %d)\n", indexCpu, indexWall, runs);
+    std::printf("ratio index/load, wall: %.2f\n", indexWall / loadWall);
+    std::printf("ratio index/load, CPU:  %.2f (target <= %.1f) %s\n", indexRatio, kMaxIndexRatio,
+                indexRatio <= kMaxIndexRatio ? "PASS" : "MISS");
+
+    // Where the difference goes: the first MiB of every recording read and hashed, and the stores alone.
+    double hashCpu = 1e9, storeCpu = 1e9;
+    std::vector<LogList> lists;
+    for (const std::string& path : paths) {
+        Console quiet;
+        lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
+    }
+    for (int r = 0; r < runs; ++r) {
+        double cpu = ProcessCpuSeconds();
+        for (const std::string& path : paths) {
+            bool ok = false;
+            CArchiveIndexer::HeadHash(path, IFileSystem::Native(), ok);
+        }
+        hashCpu = std::min(hashCpu, ProcessCpuSeconds() - cpu);
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(db + suffix, ignored);
+        std::string error;
+        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+        cpu = ProcessCpuSeconds();
+        for (std::size_t i = 0; i < paths.size() && archive; ++i) {
+            CArchive::Recording recording;
+            recording.m_path = paths[i];
+            archive->Store(recording, lists[i], error);
+        }
+        storeCpu = std::min(storeCpu, ProcessCpuSeconds() - cpu);
+    }
+    std::printf("of which: first MiB hashed %.3f s CPU, items stored %.3f s CPU\n", hashCpu, storeCpu);
+    return true;
+}
+
+bool BenchSearch(const std::string& pattern, int runs)
+{
+    const std::string big = pattern + "/million.db";
+    const auto filled = Clock::now();
+    if (!FillMillion(big))
+        return false;
+    std::printf("1,000,000 items stored through the archive in %.1f s\n", Seconds(filled));
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(big, CArchive::Access::Search, error);
+    if (!archive) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    CArchiveFilter filter;
+    filter.m_filter.m_freqFilter = "438.25";
+    filter.m_from = "2024/06";
+    filter.m_to = "2024/06";
+    double best = 1e9;
+    std::size_t found = 0;
+    for (int r = 0; r < 5 * runs; ++r) {
+        const auto wall = Clock::now();
+        CArchiveQuery query(*archive, filter);
+        std::vector<ArchiveRow> rows;
+        while (!query.AtEnd())
+            query.Fetch(500, rows);
+        best = std::min(best, Seconds(wall) * 1000.0);
+        found = rows.size();
+        if (!query.Ok()) {
+            std::fprintf(stderr, "%s\n", query.Error().c_str());
+            return false;
+        }
+    }
+    double firstPage = 1e9;
+    for (int r = 0; r < 5 * runs; ++r) {
+        const auto wall = Clock::now();
+        CArchiveQuery query(*archive, CArchiveFilter());
+        std::vector<ArchiveRow> rows;
+        query.Fetch(200, rows);
+        firstPage = std::min(firstPage, Seconds(wall) * 1000.0);
+    }
+    archive.reset();
+    std::printf("search --freq 438.25 --from 2024/06 --to 2024/06, all %zu rows: %.1f ms (target <= %.0f ms) %s\n",
+                found, best, kMaxQueryMs, best <= kMaxQueryMs ? "PASS" : "MISS");
+    std::printf("first 200 rows of a search of everything: %.1f ms\n", firstPage);
+    const double perItem = static_cast<double>(std::filesystem::file_size(big)) / kItems;
+    std::printf("archive size: %.1f MiB, %.0f bytes per item (target <= %.0f) %s\n",
+                static_cast<double>(std::filesystem::file_size(big)) / (1024.0 * 1024.0), perItem, kMaxBytesPerItem,
+                perItem <= kMaxBytesPerItem ? "PASS" : "MISS");
+    return true;
+}
+
+} // namespace
