@@ -8,6 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
+#ifdef KOLVANE_ARCHIVE
+#include "archive/ArchiveFilter.h"
+#endif
 #include "cli/CliOptionsHelpFormatter.h"
 #include "decode/TextNumber.h"
 
@@ -196,6 +199,77 @@ void AddFileOptions(CLI::App& app, CCliOptions& o)
         ->group(group);
 }
 
+// The value of --from or --to: a time or the start of one. A build without the archive takes anything here, since
+// it refuses the archive options altogether.
+std::string TimeValue(const std::string& name, const std::string& value)
+{
+#ifdef KOLVANE_ARCHIVE
+    if (!CArchiveFilter::IsTimePrefix(value))
+        throw CLI::ValidationError(name + " wants a time as YYYY/MM/DD hh:mm:ss or the start of one (2024, 2024/06, "
+                                          "2024/06/01 12)");
+#else
+    (void)name;
+#endif
+    return value;
+}
+
+void AddArchiveOptions(CLI::App& app, CCliOptions& o)
+{
+    const std::string group = "Archive (many recordings indexed in one SQLite database, searched across days)";
+    const auto nonEmpty = [](const std::string& name, std::string& field) {
+        return [name, &field](const std::string& value) {
+            if (value.empty())
+                throw CLI::ValidationError(name + " wants a file");
+            field = value;
+        };
+    };
+    app.add_option_function<std::string>(
+           "--index", nonEmpty("--index", o.m_indexArchive),
+           "bring the archive ARCHIVE.db up to date with the recordings and folders given instead of "
+           "RECORDING.wav (folders are searched through all their subfolders for *.wav in any letter case; the "
+           "archive is made when missing): new and changed recordings are loaded as kolvane-cli loads them and "
+           "their entries stored, unchanged ones skipped, ones gone from under the given paths marked missing "
+           "(their entries stay searchable), moved or renamed ones (same size and first MiB) kept under their new "
+           "path. Progress goes to standard error.")
+        ->option_text("ARCHIVE.db")
+        ->group(group);
+    app.add_option("--forget", o.m_forget,
+                   "with --index: first remove the recording PATH, or every recording under the folder PATH, from "
+                   "the archive. May be given more than once.")
+        ->option_text("PATH")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(group);
+    app.add_flag("--purge-missing", o.m_purgeMissing,
+                 "with --index: at the end remove the recordings marked missing, with their entries.")
+        ->group(group);
+    app.add_option_function<std::string>(
+           "--archive", nonEmpty("--archive", o.m_searchArchive),
+           "search the archive ARCHIVE.db instead of reading recordings: its entries that pass the filters and "
+           "--from and --to, in Start order, then by recording path and row; the table has the recording's path "
+           "and the entry's row in that recording's list first, --format csv starts each line with the "
+           "recording's path (header \"Recording,\" and the export's header), --summary summarises them, --clips "
+           "cuts each from its own recording. The archive is opened read-only and never made.")
+        ->option_text("ARCHIVE.db")
+        ->group(group);
+    app.add_option_function<std::string>(
+           "--from", [&o](const std::string& value) { o.m_from = TimeValue("--from", value); },
+           "with --archive: only entries whose Start is TIME or later. TIME is YYYY/MM/DD hh:mm:ss or the start "
+           "of it, and stands for every time that begins with it.")
+        ->option_text("TIME")
+        ->group(group);
+    app.add_option_function<std::string>(
+           "--to", [&o](const std::string& value) { o.m_to = TimeValue("--to", value); },
+           "with --archive: only entries whose Start is TIME or earlier, TIME as for --from (--from 2024/06 --to "
+           "2024/06 is all of June).")
+        ->option_text("TIME")
+        ->group(group);
+    for (const char* name : {"--forget", "--purge-missing"})
+        app.get_option(name)->needs(app.get_option("--index"));
+    for (const char* name : {"--from", "--to"})
+        app.get_option(name)->needs(app.get_option("--archive"));
+}
+
 void AddOtherOptions(CLI::App& app, CCliOptions& o)
 {
     const std::string group = "Other";
@@ -210,11 +284,22 @@ void AddOtherOptions(CLI::App& app, CCliOptions& o)
 // Options that cannot be given together: the first of each row with any of the others in it.
 const std::vector<std::vector<std::string>> kExclusions = {
     {"--summary", "--format", "--write-csv", "--clip", "--clips"},
+    {"--index", "--format", "--summary", "--modes", "--level", "--freq", "--info", "--write-csv", "--clips", "--force",
+     "--clip", "--archive", "--trace"},
+    {"--archive", "--write-csv", "--clip", "--trace"},
 };
 
 // A reason when options that each parsed well do not go together in a way CLI11 cannot state; empty when they do.
 std::string CombinationError(const CCliOptions& o)
 {
+    if (std::find(o.m_forget.begin(), o.m_forget.end(), std::string()) != o.m_forget.end())
+        return "--forget wants a recording or a folder";
+    if (!o.m_searchArchive.empty() && !o.m_recordings.empty())
+        return "--archive takes no recordings: it searches the archive";
+    if (!o.m_indexArchive.empty() && o.m_recordings.empty() && o.m_forget.empty() && !o.m_purgeMissing)
+        return "--index wants a recording or a folder (or --forget PATH, --purge-missing)";
+    if (o.m_indexArchive.empty() && o.m_searchArchive.empty() && o.m_recordings.empty())
+        return "RECORDING.wav is required";
     if (o.m_clipRow != 0 && o.m_recordings.size() != 1)
         return "--clip works on one recording only";
     return {};
@@ -243,11 +328,11 @@ void Define(CLI::App& app, CCliOptions& o)
     AddOutputOptions(app, o);
     AddFilterOptions(app, o);
     AddFileOptions(app, o);
+    AddArchiveOptions(app, o);
     AddOtherOptions(app, o);
 
-    app.add_option("RECORDING.wav", o.m_recordings, "the recordings to read, in this order")
-        ->required()
-        ->group("Recordings");
+    // Required unless an archive option stands in for it: CombinationError says so.
+    app.add_option("RECORDING.wav", o.m_recordings, "the recordings to read, in this order")->group("Recordings");
 
     for (const std::vector<std::string>& row : kExclusions)
         for (std::size_t i = 1; i < row.size(); ++i)
@@ -263,8 +348,9 @@ void Define(CLI::App& app, CCliOptions& o)
                "\n"
                "Exit status: 0 when every recording was loaded and every file asked for was written (or left "
                "alone as described above), 1 when a recording could not be loaded, a file could not be written "
-               "or cut, or standard output could not be written (\"standard output: can not write: REASON\"), 2 "
-               "for a usage error.");
+               "or cut, an archive was refused or could not be written, or standard output could not be written "
+               "(\"standard output: can not write: REASON\"), 2 for a usage error (and for --index and --archive in "
+               "a build without the archive).");
     app.formatter(std::make_shared<CCliOptionsHelpFormatter>(LongNames(app)));
 }
 

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#ifdef KOLVANE_ARCHIVE
+#include "cli/ArchiveCommand.h"
+#endif
 #include "cli/BatchRunner.h"
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/RecordDecoder.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -69,6 +75,17 @@ int main(int argc, char** argv)
         return 2;
     case CCliOptions::ParseResult::Run:
         break;
+    }
+    if (!options.m_indexArchive.empty() || !options.m_searchArchive.empty()) {
+#ifdef KOLVANE_ARCHIVE
+        CArchiveCommand command(options, ::isatty(::fileno(stderr)) != 0);
+        CCheckedOutput out(stdout, stderr);
+        const int status = command.Run(out, stderr);
+        return out.Close() ? status : 1;
+#else
+        std::fprintf(stderr, "kolvane-cli: this build has no archive: --index and --archive are not available\n");
+        return 2;
+#endif
     }
     CBatchRunner runner(options);
     CCheckedOutput out(stdout, stderr);

@@ -1,0 +1,279 @@
+#include "cli/ArchiveCommand.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "archive/Archive.h"
+#include "archive/ArchiveFilter.h"
+#include "archive/ArchiveIndexer.h"
+#include "archive/ArchiveQuery.h"
+#include "cli/LogTable.h"
+#include "loglist/ActivitySummary.h"
+#include "loglist/CsvField.h"
+#include "loglist/CsvWriter.h"
+#include "loglist/LogFilter.h"
+
+namespace {
+
+// Rows are fetched and written a page at a time, so a search of millions of items takes little memory.
+constexpr std::size_t kPage = 2000;
+constexpr std::string_view kGap = "  ";
+constexpr int kTableColumns = kLogFieldCount + 2; // Recording, Row, the list's columns
+
+void WriteText(std::FILE* file, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+}
+
+// The index run's progress and messages on standard error: on a terminal one line redrawn in place, which a
+// message first clears; elsewhere a line per step.
+class ProgressLines : public CArchiveIndexer::IWatcher {
+public:
+    ProgressLines(std::FILE* err, bool redrawn) : m_err(err), m_redrawn(redrawn) {}
+    ~ProgressLines() override { End(); }
+
+    void Progress(std::size_t done, std::size_t total) override
+    {
+        const std::string line = "indexed " + std::to_string(done) + "/" + std::to_string(total) + " recordings";
+        if (m_redrawn) {
+            WriteText(m_err, "\r" + line + "\x1b[K");
+            m_open = true;
+        } else {
+            WriteText(m_err, line + "\n");
+        }
+    }
+    void Message(const std::string& text) override
+    {
+        if (m_open)
+            WriteText(m_err, "\r\x1b[K");
+        WriteText(m_err, text + "\n");
+        m_open = false;
+    }
+    // Ends a redrawn line, so what follows starts on a line of its own.
+    void End()
+    {
+        if (m_open)
+            WriteText(m_err, "\n");
+        m_open = false;
+    }
+
+private:
+    std::FILE* m_err;
+    bool m_redrawn;
+    bool m_open = false;
+};
+
+std::string Cell(const ArchiveRow& row, int column)
+{
+    if (column == 0)
+        return PrintableText(row.m_recording);
+    if (column == 1)
+        return std::to_string(row.m_row);
+    return PrintableText(row.m_item[static_cast<std::size_t>(kColumnOrder[column - 2])]);
+}
+
+std::string_view Title(int column)
+{
+    if (column == 0)
+        return "Recording";
+    if (column == 1)
+        return "Row";
+    return kColumnTitles[column - 2];
+}
+
+// One table row: every column but the last padded to its width (Row to the right), columns parted by two blanks.
+void AppendTableRow(std::string& out, const std::array<std::string, kTableColumns>& cells,
+                    const std::array<std::size_t, kTableColumns>& widths)
+{
+    for (int c = 0; c < kTableColumns; ++c) {
+        if (c > 0)
+            out += kGap;
+        const std::string& cell = cells[static_cast<std::size_t>(c)];
+        const std::size_t width = widths[static_cast<std::size_t>(c)];
+        const std::size_t pad = c + 1 < kTableColumns && width > cell.size() ? width - cell.size() : 0;
+        if (c == 1)
+            out.append(pad, ' ');
+        out += cell;
+        if (c != 1)
+            out.append(pad, ' ');
+    }
+    out += '\n';
+}
+
+void AppendCsvRow(std::string& out, const ArchiveRow& row)
+{
+    AppendCsvField(out, row.m_recording);
+    for (int c = 0; c < kLogFieldCount; ++c) {
+        out += ',';
+        AppendCsvField(out, row.m_item[static_cast<std::size_t>(kColumnOrder[c])]);
+    }
+    out += "\r\n";
+}
+
+} // namespace
+
+CArchiveCommand::CArchiveCommand(const CCliOptions& options, bool progressRedrawn, IFileSystem& files)
+    : m_options(options), m_progressRedrawn(progressRedrawn), m_files(files)
+{
+}
+
+bool CArchiveCommand::Wanted(const CCliOptions& options)
+{
+    return !options.m_indexArchive.empty() || !options.m_searchArchive.empty();
+}
+
+int CArchiveCommand::Run(CCheckedOutput& out, std::FILE* err)
+{
+    if (!m_options.m_indexArchive.empty())
+        return Index(err);
+    return Search(out, err);
+}
+
+int CArchiveCommand::Index(std::FILE* err)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(m_options.m_indexArchive, CArchive::Access::Index, error,
+                                                       m_files);
+    if (!archive) {
+        WriteText(err, error + "\n");
+        return 1;
+    }
+    ProgressLines progress(err, m_progressRedrawn);
+    CArchiveIndexer indexer(*archive, progress, m_files);
+    bool ok = true;
+    std::size_t removed = 0;
+    for (const std::string& path : m_options.m_forget) {
+        if (!indexer.Forget(path, removed))
+            ok = false;
+        else
+            progress.Message(path + ": forgot " + std::to_string(removed) + " recording(s)");
+    }
+    if (!m_options.m_recordings.empty()) {
+        if (!indexer.Index(m_options.m_recordings))
+            ok = false;
+        progress.End();
+        const CArchiveIndexer::Counts& counts = indexer.GetCounts();
+        progress.Message(m_options.m_indexArchive + ": " + std::to_string(counts.m_found) + " recording(s): " +
+                         std::to_string(counts.m_added) + " added, " + std::to_string(counts.m_replaced) +
+                         " changed, " + std::to_string(counts.m_unchanged) + " unchanged, " +
+                         std::to_string(counts.m_moved) + " moved, " + std::to_string(counts.m_missing) +
+                         " newly missing, " + std::to_string(counts.m_failed) + " failed to load");
+    }
+    if (m_options.m_purgeMissing) {
+        if (indexer.PurgeMissing(removed))
+            progress.Message(m_options.m_indexArchive + ": purged " + std::to_string(removed) +
+                             " missing recording(s)");
+        else
+            ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
+int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
+{
+    const std::string& path = m_options.m_searchArchive;
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(path, CArchive::Access::Search, error, m_files);
+    if (!archive) {
+        WriteText(err, error + "\n");
+        return 1;
+    }
+    CArchiveFilter filter;
+    filter.m_filter = m_options.m_filter;
+    filter.m_from = m_options.m_from;
+    filter.m_to = m_options.m_to;
+    const auto failed = [&](const std::string& why) {
+        WriteText(err, why + "\n");
+        return 1;
+    };
+
+    std::vector<ArchiveRow> rows;
+    if (m_options.m_summary) {
+        CArchiveQuery query(*archive, filter);
+        CActivitySummary summary;
+        while (!query.AtEnd()) {
+            rows.clear();
+            query.Fetch(kPage, rows);
+            LogList items;
+            items.reserve(rows.size());
+            for (ArchiveRow& row : rows)
+                items.push_back(std::move(row.m_item));
+            summary.Add(items);
+        }
+        if (!query.Ok())
+            return failed(path + ": " + query.Error());
+        out.Write(CActivitySummary::CsvText(summary.Rows()));
+        return out.Flush() ? 0 : 1;
+    }
+
+    if (m_options.m_format == CCliOptions::Format::Csv) {
+        CArchiveQuery query(*archive, filter);
+        std::string text = "Recording,";
+        text += kCsvHeader;
+        text += "\r\n";
+        while (!query.AtEnd() && !out.Failed()) {
+            rows.clear();
+            query.Fetch(kPage, rows);
+            for (const ArchiveRow& row : rows)
+                AppendCsvRow(text, row);
+            out.Write(text);
+            text.clear();
+        }
+        out.Write(text);
+        if (!query.Ok())
+            return failed(path + ": " + query.Error());
+        return out.Flush() ? 0 : 1;
+    }
+
+    // The table: a first pass finds the columns' widths, a second writes the rows, so no more than a page of them
+    // is ever held. Both read one snapshot only if no index run commits in between; a row that came meanwhile would
+    // only be wider or narrower than its column.
+    std::array<std::size_t, kTableColumns> widths{};
+    for (int c = 0; c < kTableColumns; ++c)
+        widths[static_cast<std::size_t>(c)] = Title(c).size();
+    {
+        CArchiveQuery query(*archive, filter);
+        while (!query.AtEnd()) {
+            rows.clear();
+            query.Fetch(kPage, rows);
+            for (const ArchiveRow& row : rows) {
+                for (int c = 0; c < kTableColumns; ++c)
+                    widths[static_cast<std::size_t>(c)] =
+                        std::max(widths[static_cast<std::size_t>(c)], Cell(row, c).size());
+            }
+        }
+        if (!query.Ok())
+            return failed(path + ": " + query.Error());
+    }
+    int64_t all = 0;
+    if (!archive->ItemCount(all, error))
+        return failed(error);
+
+    std::array<std::string, kTableColumns> cells;
+    for (int c = 0; c < kTableColumns; ++c)
+        cells[static_cast<std::size_t>(c)] = Title(c);
+    std::string text;
+    AppendTableRow(text, cells, widths);
+    CArchiveQuery query(*archive, filter);
+    std::size_t written = 0;
+    while (!query.AtEnd() && !out.Failed()) {
+        rows.clear();
+        query.Fetch(kPage, rows);
+        for (const ArchiveRow& row : rows) {
+            for (int c = 0; c < kTableColumns; ++c)
+                cells[static_cast<std::size_t>(c)] = Cell(row, c);
+            AppendTableRow(text, cells, widths);
+        }
+        written += rows.size();
+        out.Write(text);
+        text.clear();
+    }
+    if (!query.Ok())
+        return failed(path + ": " + query.Error());
+    out.Write(CLogFilter::CountText(written, static_cast<std::size_t>(all)) + "\n");
+    return out.Flush() ? 0 : 1;
+}

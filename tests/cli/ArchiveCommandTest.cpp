@@ -1,0 +1,291 @@
+#include "cli/ArchiveCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/BatchRunner.h"
+#include "loglist/CsvWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tools/Demo.h"
+#include "tools/RecordingWriter.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Runs kolvane-cli's parser and then the batch or the archive command on memory streams, as main does.
+ProgramRun RunCli(const Args& args)
+{
+    CCliOptions options;
+    std::string error;
+    ProgramRun run;
+    if (options.Parse(args, error) != CCliOptions::ParseResult::Run) {
+        run.code = 2;
+        run.err = error;
+        return run;
+    }
+    char* outText = nullptr;
+    char* errText = nullptr;
+    std::size_t outSize = 0;
+    std::size_t errSize = 0;
+    std::FILE* out = ::open_memstream(&outText, &outSize);
+    std::FILE* err = ::open_memstream(&errText, &errSize);
+    if (CArchiveCommand::Wanted(options)) {
+        CCheckedOutput checked(out, err);
+        CArchiveCommand command(options, false);
+        run.code = command.Run(checked, err);
+        if (!checked.Close())
+            run.code = 1;
+    } else {
+        CBatchRunner runner(options);
+        run.code = runner.Run(out, err);
+        std::fclose(out);
+    }
+    std::fclose(err);
+    run.out.assign(outText, outSize);
+    run.err.assign(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+    return run;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find(end, at);
+        lines.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? text.size() : next + end.size();
+    }
+    return lines;
+}
+
+// Three demo recordings and a copy of one in a folder below, indexed into an archive.
+class ArchiveCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.Ok());
+        std::filesystem::create_directories(m_dir.File("rx/sub"));
+        for (int i = 0; i < 3; ++i) {
+            DemoOptions options;
+            options.minutes = 0.5;
+            options.transmissions = 10;
+            options.seed = static_cast<uint64_t>(40 + i);
+            m_paths.push_back(m_dir.File("rx/r" + std::to_string(i) + ".wav"));
+            ASSERT_TRUE(MakeDemo(m_paths.back(), options));
+        }
+        m_paths.push_back(m_dir.File("rx/sub/COPY.WAV"));
+        std::filesystem::copy_file(m_paths[0], m_paths.back());
+        m_db = m_dir.File("archive.db");
+        const ProgramRun index = RunCli({"--index", m_db, m_dir.File("rx")});
+        ASSERT_EQ(index.code, 0) << index.err;
+    }
+
+    // What --archive --format csv should print for the filter args and the Start range: each recording's own CSV
+    // export as kolvane-cli makes it with the same filters, its lines prefixed by the recording's path, in Start,
+    // path and row order.
+    std::string ExpectedCsv(const Args& filters, const std::string& from, const std::string& to) const
+    {
+        std::vector<std::tuple<std::string, std::string, std::size_t, std::string>> rows;
+        for (const std::string& path : m_paths) {
+            Args args = filters;
+            args.insert(args.end(), {"--format", "csv", path});
+            const ProgramRun run = RunCli(args);
+            EXPECT_EQ(run.code, 0) << run.err;
+            const std::vector<std::string> lines = SplitLines(run.out, "\r\n");
+            for (std::size_t row = 1; row < lines.size(); ++row) {
+                const std::string start = lines[row].substr(0, lines[row].find(','));
+                if (start.substr(0, from.size()) < from || (!to.empty() && start.substr(0, to.size()) > to))
+                    continue;
+                rows.emplace_back(start, path, row, path + "," + lines[row] + "\r\n");
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string text = "Recording," + std::string(kCsvHeader) + "\r\n";
+        for (const auto& row : rows)
+            text += std::get<3>(row);
+        return text;
+    }
+
+    TempDir m_dir;
+    std::vector<std::string> m_paths;
+    std::string m_db;
+};
+
+TEST_F(ArchiveCommandTest, CsvIsEachRecordingsExportWithItsPathInStartOrder)
+{
+    const struct {
+        Args filters;
+        std::string from;
+        std::string to;
+    } cases[] = {
+        {{}, "", ""},
+        {{"--modes", "DMR,P25,analog"}, "", ""},
+        {{"--freq", "4", "--level", "-90:-30"}, "", ""},
+        {{}, "2025", ""},
+        {{"--info", "NAC"}, "2024", "2025/06"},
+    };
+    for (const auto& c : cases) {
+        Args args = {"--archive", m_db, "--format", "csv"};
+        args.insert(args.end(), c.filters.begin(), c.filters.end());
+        if (!c.from.empty())
+            args.insert(args.end(), {"--from", c.from});
+        if (!c.to.empty())
+            args.insert(args.end(), {"--to", c.to});
+        const ProgramRun run = RunCli(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, ExpectedCsv(c.filters, c.from, c.to)) << args[4];
+    }
+}
+
+TEST_F(ArchiveCommandTest, TableHasTheRecordingFirstAndCountsTheShownOfAllItems)
+{
+    const ProgramRun all = RunCli({"--archive", m_db, "--format", "csv"});
+    const std::size_t items = SplitLines(all.out, "\r\n").size() - 1;
+    ASSERT_GT(items, 10u);
+
+    const ProgramRun run = RunCli({"--archive", m_db, "--modes", "DMR"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = SplitLines(run.out, "\n");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Recording", 0), 0u);
+    EXPECT_NE(lines[0].find("  Row  Start  "), std::string::npos) << lines[0];
+    const std::size_t shown = lines.size() - 2;
+    EXPECT_EQ(lines.back(), std::to_string(shown) + "/" + std::to_string(items) + " log(s)");
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find(" DMR "), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find(m_dir.Path()), 0u) << lines[i];
+        // Every row is as wide as the title row up to the last column.
+        EXPECT_EQ(lines[i].find("  DMR  "), lines[0].find("  Mode  ")) << lines[i];
+    }
+}
+
+TEST_F(ArchiveCommandTest, SummaryIsTheSummaryOfTheRecordingsWithTheSameFilters)
+{
+    Args batch = {"--summary", "--level", "-100:-20"};
+    batch.insert(batch.end(), m_paths.begin(), m_paths.end());
+    const ProgramRun expected = RunCli(batch);
+    ASSERT_EQ(expected.code, 0) << expected.err;
+    const ProgramRun run = RunCli({"--archive", m_db, "--summary", "--level", "-100:-20"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, expected.out);
+}
+
+TEST(ArchiveIndexCommandTest, ReportsProgressCountsAndFailures)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("rx"));
+    DemoOptions options;
+    options.minutes = 0.5;
+    options.transmissions = 6;
+    ASSERT_TRUE(MakeDemo(dir.File("rx/good.wav"), options));
+    CRecordingWriter other(dir.File("rx/other.wav"));
+    other.Signature("SOMEONE ELSE");
+    other.Audio(1000);
+    ASSERT_TRUE(other.Finish());
+    const std::string db = dir.File("a.db");
+
+    const ProgramRun first = RunCli({"--index", db, dir.File("rx")});
+    EXPECT_EQ(first.code, 1);
+    EXPECT_NE(first.err.find("indexed 0/2 recordings\n"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("indexed 2/2 recordings\n"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find(dir.File("rx/other.wav") + ": Not VORKEN file\n"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find(": 2 recording(s): 2 added, 0 changed, 0 unchanged, 0 moved, 0 newly missing, 1 failed"),
+              std::string::npos)
+        << first.err;
+
+    const ProgramRun second = RunCli({"--index", db, dir.File("rx")});
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_NE(second.err.find("2 unchanged"), std::string::npos) << second.err;
+
+    std::filesystem::remove(dir.File("rx/good.wav"));
+    const ProgramRun third = RunCli({"--index", db, "--purge-missing", dir.File("rx")});
+    EXPECT_EQ(third.code, 0) << third.err;
+    EXPECT_NE(third.err.find("1 newly missing"), std::string::npos) << third.err;
+    EXPECT_NE(third.err.find("purged 1 missing recording(s)"), std::string::npos) << third.err;
+
+    const ProgramRun forget = RunCli({"--index", db, "--forget", dir.File("rx/other.wav")});
+    EXPECT_EQ(forget.code, 0) << forget.err;
+    const ProgramRun again = RunCli({"--index", db, "--forget", dir.File("rx/other.wav")});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("no recording of the archive lies there"), std::string::npos) << again.err;
+
+    const ProgramRun none = RunCli({"--archive", dir.File("none.db")});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.db")));
+    std::ofstream(dir.File("text.db")) << "not a database";
+    for (const Args& args : {Args{"--index", dir.File("text.db"), dir.File("rx")}, Args{"--archive", dir.File("text.db")}}) {
+        const ProgramRun refused = RunCli(args);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_NE(refused.err.find("not an SQLite database"), std::string::npos) << refused.err;
+        EXPECT_EQ(ReadWholeFile(dir.File("text.db")), "not a database");
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    Args args;
+    const char* says; // nullptr: the line is fine
+};
+
+class ArchiveUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST(ArchiveOptionsTest, ForgetTakesOnePathEachTimeAndTheRestAreRecordings)
+{
+    CCliOptions options;
+    std::string error;
+    ASSERT_EQ(options.Parse({"--index", "a.db", "--forget", "old", "new1", "--forget=gone", "new2"}, error),
+              CCliOptions::ParseResult::Run)
+        << error;
+    EXPECT_EQ(options.m_indexArchive, "a.db");
+    EXPECT_EQ(options.m_forget, (Args{"old", "gone"}));
+    EXPECT_EQ(options.m_recordings, (Args{"new1", "new2"}));
+}
+
+TEST_P(ArchiveUsageTest, Parse)
+{
+    CCliOptions options;
+    std::string error;
+    const CCliOptions::ParseResult result = options.Parse(GetParam().args, error);
+    if (GetParam().says == nullptr) {
+        EXPECT_EQ(result, CCliOptions::ParseResult::Run) << error;
+    } else {
+        EXPECT_EQ(result, CCliOptions::ParseResult::UsageError);
+        EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiveUsageTest,
+    ::testing::Values(
+        UsageCase{"Index", {"--index", "a.db", "rx"}, nullptr},
+        UsageCase{"IndexForgetOnly", {"--index", "a.db", "--forget", "rx/old"}, nullptr},
+        UsageCase{"IndexPurgeOnly", {"--index", "a.db", "--purge-missing"}, nullptr},
+        UsageCase{"Search", {"--archive", "a.db", "--from", "2024/06", "--to", "2024/06/30 12", "--freq", "438"},
+                  nullptr},
+        UsageCase{"SearchClips", {"--archive", "a.db", "--clips", "out"}, nullptr},
+        UsageCase{"IndexNothing", {"--index", "a.db"}, "--index wants a recording or a folder"},
+        UsageCase{"Both", {"--index", "a.db", "--archive", "a.db", "rx"}, "excludes"},
+        UsageCase{"IndexWithFilter", {"--index", "a.db", "--modes", "DMR", "rx"}, "excludes"},
+        UsageCase{"ForgetEmpty", {"--index", "a.db", "--forget=", "rx"}, "--forget wants"},
+        UsageCase{"SearchWithRecording", {"--archive", "a.db", "r.wav"}, "--archive takes no recordings"},
+        UsageCase{"SearchWriteCsv", {"--archive", "a.db", "--write-csv"}, "--write-csv"},
+        UsageCase{"FromWithoutArchive", {"--from", "2024", "r.wav"}, "requires --archive"},
+        UsageCase{"ForgetWithoutIndex", {"--forget", "rx", "r.wav"}, "requires --index"},
+        UsageCase{"BadFrom", {"--archive", "a.db", "--from", "June"}, "--from wants a time"},
+        UsageCase{"BadTo", {"--archive", "a.db", "--to", "2024-06"}, "--to wants a time"},
+        UsageCase{"SummaryWithFormat", {"--archive", "a.db", "--summary", "--format", "csv"}, "--summary"}),
+    CaseName());
+
+} // namespace
