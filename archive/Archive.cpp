@@ -138,7 +138,9 @@ std::string VersionMessage(const std::string& path, int64_t version)
 
 } // namespace
 
-CArchive::CArchive(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+CArchive::CArchive(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path))
+{
+}
 
 CArchive::~CArchive()
 {
@@ -146,8 +148,7 @@ CArchive::~CArchive()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access, std::string& error,
-                                         IFileSystem& files)
+std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access, std::string& error, IFileSystem& files)
 {
     const PathInfo info = files.Stat(path, true);
     bool create = false;
@@ -164,8 +165,8 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         return nullptr;
     } else {
         const PathInfo wal = files.Stat(path + "-wal", true);
-        switch (CheckHeader(path, info.size, wal.kind == PathKind::Regular && wal.size > 0, files,
-                            headerApplicationId, headerVersion)) {
+        switch (CheckHeader(path, info.size, wal.kind == PathKind::Regular && wal.size > 0, files, headerApplicationId,
+                            headerVersion)) {
         case HeaderCheck::Empty:
             if (access == Access::Search) {
                 error = path + ": an empty file, not an archive";
@@ -238,9 +239,10 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         return archive;
     }
     if (create) {
-        const std::string schema = std::string("PRAGMA page_size = 16384;\nBEGIN;\nPRAGMA application_id = ") + std::to_string(kApplicationId) +
-                                   ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" + kCreateSchema +
-                                   "COMMIT;";
+        const std::string schema = std::string("PRAGMA page_size = 16384;\nBEGIN;\nPRAGMA application_id = ") +
+                                   std::to_string(kApplicationId) +
+                                   ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" +
+                                   kCreateSchema + "COMMIT;";
         if (!archive->Execute(schema.c_str(), error))
             return nullptr;
     }

@@ -150,9 +150,9 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
         }
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.m_path < b.m_path; });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const Found& a, const Found& b) { return a.m_path == b.m_path; }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.m_path == b.m_path; }),
+        found.end());
     m_counts.m_found = found.size();
 
     // What the archive knew.
@@ -288,7 +288,7 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
         recording.m_size = result.m_job.m_info.size;
         recording.m_modifiedNs = result.m_job.m_info.modifiedNs;
         recording.m_headHash = result.m_hash;
-        recording.m_state = !loaded.m_ok           ? CArchive::LoadState::Failed
+        recording.m_state = !loaded.m_ok          ? CArchive::LoadState::Failed
                             : loaded.m_incomplete ? CArchive::LoadState::Incomplete
                                                   : CArchive::LoadState::Loaded;
         for (const std::string& message : loaded.m_messages) {

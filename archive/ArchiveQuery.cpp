@@ -48,8 +48,7 @@ std::string WhereClause(const CArchiveFilter& filter, std::function<void(CArchiv
         const std::string to = filter.m_to;
         const std::string after = CArchiveFilter::AfterPrefix(to);
         if (!after.empty())
-            where += " AND i.start_text < " +
-                     parameter([after](CArchiveStatement& s, int i) { s.BindBlob(i, after); });
+            where += " AND i.start_text < " + parameter([after](CArchiveStatement& s, int i) { s.BindBlob(i, after); });
         const int64_t length = static_cast<int64_t>(to.size());
         where += " AND substr(i.start_text, 1, " +
                  parameter([length](CArchiveStatement& s, int i) { s.BindInt(i, length); }) +

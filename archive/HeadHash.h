@@ -19,8 +19,7 @@ public:
 private:
     void Round(const unsigned char* bytes);
 
-    uint64_t m_lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                           0x27D4EB2F165667C5ull};
+    uint64_t m_lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
     unsigned char m_pending[32] = {};
     std::size_t m_pendingCount = 0;
     std::size_t m_total = 0;

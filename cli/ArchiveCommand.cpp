@@ -136,8 +136,8 @@ int CArchiveCommand::Run(CCheckedOutput& out, std::FILE* err)
 int CArchiveCommand::Index(std::FILE* err)
 {
     std::string error;
-    std::unique_ptr<CArchive> archive = CArchive::Open(m_options.m_indexArchive, CArchive::Access::Index, error,
-                                                       m_files);
+    std::unique_ptr<CArchive> archive =
+        CArchive::Open(m_options.m_indexArchive, CArchive::Access::Index, error, m_files);
     if (!archive) {
         WriteText(err, error + "\n");
         return 1;

@@ -35,7 +35,8 @@ std::vector<std::string> FolderNames(const std::string& folder)
 bool RunSql(const std::string& path, const char* sql)
 {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }
@@ -102,7 +103,10 @@ void OnlyModes(CArchiveFilter& filter, std::initializer_list<int> flags)
 
 const SearchCase kSearchCases[] = {
     {"Everything", [](CArchiveFilter&, const std::vector<LogList>&) {}},
-    {"Modes", [](CArchiveFilter& f, const std::vector<LogList>&) { OnlyModes(f, {0, 1, 7}); }},
+    {"Modes",
+     [](CArchiveFilter& f, const std::vector<LogList>&) {
+         OnlyModes(f, {0, 1, 7});
+     }},
     {"NoModes", [](CArchiveFilter& f, const std::vector<LogList>&) { OnlyModes(f, {}); }, false},
     {"LevelRange",
      [](CArchiveFilter& f, const std::vector<LogList>&) {
@@ -229,8 +233,8 @@ TEST(ArchiveStoreTest, TextsComeBackByteForByteAndFiltersAreLiteral)
     const struct {
         std::string info;
         std::vector<int64_t> rows;
-    } literal[] = {{"%", {1}}, {"_", {1}}, {"50", {1, 2}}, {std::string("\xFF"), {4}}, {"\"c\r\n", {3}},
-                   {"nac", {}}, {"Nac", {6}}};
+    } literal[] = {{"%", {1}},       {"_", {1}},  {"50", {1, 2}}, {std::string("\xFF"), {4}},
+                   {"\"c\r\n", {3}}, {"nac", {}}, {"Nac", {6}}};
     for (const auto& c : literal) {
         filter.m_filter.m_infoFilter = c.info;
         std::vector<int64_t> rows;
@@ -363,6 +367,8 @@ TEST_P(HostileArchiveTest, IsRefusedWithAClearMessageAndLeftAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTest, ::testing::ValuesIn(kHostileCases),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

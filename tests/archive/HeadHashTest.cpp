@@ -47,8 +47,7 @@ TEST(HeadHashTest, DependsOnTheFirstMiBAloneHoweverItArrives)
         EXPECT_NE(HashInPieces(changed, 4096), whole) << at;
     }
     EXPECT_NE(HashInPieces(bytes.substr(0, 100), 10), HashInPieces(bytes.substr(0, 101), 10));
-    EXPECT_NE(HashInPieces(std::string(64, '\0'), 64), HashInPieces(std::string(65, '\0'), 65))
-        << "the length counts";
+    EXPECT_NE(HashInPieces(std::string(64, '\0'), 64), HashInPieces(std::string(65, '\0'), 65)) << "the length counts";
 }
 
 // The hash a load leaves through the hashing seam is the one the indexer would read itself, for recordings longer

@@ -130,11 +130,8 @@ TEST_F(ArchiveCommandTest, CsvIsEachRecordingsExportWithItsPathInStartOrder)
         std::string from;
         std::string to;
     } cases[] = {
-        {{}, "", ""},
-        {{"--modes", "DMR,P25,analog"}, "", ""},
-        {{"--freq", "4", "--level", "-90:-30"}, "", ""},
-        {{}, "2025", ""},
-        {{"--info", "NAC"}, "2024", "2025/06"},
+        {{}, "", ""},     {{"--modes", "DMR,P25,analog"}, "", ""}, {{"--freq", "4", "--level", "-90:-30"}, "", ""},
+        {{}, "2025", ""}, {{"--info", "NAC"}, "2024", "2025/06"},
     };
     for (const auto& c : cases) {
         Args args = {"--archive", m_db, "--format", "csv"};
@@ -225,7 +222,8 @@ TEST(ArchiveIndexCommandTest, ReportsProgressCountsAndFailures)
     EXPECT_EQ(none.code, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.db")));
     std::ofstream(dir.File("text.db")) << "not a database";
-    for (const Args& args : {Args{"--index", dir.File("text.db"), dir.File("rx")}, Args{"--archive", dir.File("text.db")}}) {
+    for (const Args& args :
+         {Args{"--index", dir.File("text.db"), dir.File("rx")}, Args{"--archive", dir.File("text.db")}}) {
         const ProgramRun refused = RunCli(args);
         EXPECT_EQ(refused.code, 1);
         EXPECT_NE(refused.err.find("not an SQLite database"), std::string::npos) << refused.err;
@@ -272,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"Index", {"--index", "a.db", "rx"}, nullptr},
         UsageCase{"IndexForgetOnly", {"--index", "a.db", "--forget", "rx/old"}, nullptr},
         UsageCase{"IndexPurgeOnly", {"--index", "a.db", "--purge-missing"}, nullptr},
-        UsageCase{"Search", {"--archive", "a.db", "--from", "2024/06", "--to", "2024/06/30 12", "--freq", "438"},
-                  nullptr},
+        UsageCase{
+            "Search", {"--archive", "a.db", "--from", "2024/06", "--to", "2024/06/30 12", "--freq", "438"}, nullptr},
         UsageCase{"SearchClips", {"--archive", "a.db", "--clips", "out"}, nullptr},
         UsageCase{"IndexNothing", {"--index", "a.db"}, "--index wants a recording or a folder"},
         UsageCase{"Both", {"--index", "a.db", "--archive", "a.db", "rx"}, "excludes"},
