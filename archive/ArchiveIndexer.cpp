@@ -222,11 +222,12 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     }
     m_watcher.Progress(done, found.size());
 
-    // The loads, on their own threads; the results come back here, the one writer, in the order they finish. At
-    // most a few wait at a time, so the memory of a run does not grow with the number of recordings.
+    // The loads, on their own threads; the results come back here, the one writer, in the order they finish. A
+    // few loads per thread may wait (enough for the loads to go on while a commit waits for the disk), so the
+    // memory of a run does not grow with the number of recordings.
     const std::size_t wanted = m_workers != 0 ? m_workers : std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads = std::min(wanted, jobs.size());
-    const std::size_t window = 2 * std::max<std::size_t>(threads, 1);
+    const std::size_t window = 8 * std::max<std::size_t>(threads, 1);
     std::mutex lock;
     std::condition_variable changed;
     std::deque<Result> results;
