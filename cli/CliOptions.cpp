@@ -351,7 +351,11 @@ void Define(CLI::App& app, CCliOptions& o)
                "or cut, an archive was refused or could not be written, or standard output could not be written "
                "(\"standard output: can not write: REASON\"), 2 for a usage error (and for --index and --archive in "
                "a build without the archive).");
-    app.formatter(std::make_shared<CCliOptionsHelpFormatter>(LongNames(app)));
+    auto formatter = std::make_shared<CCliOptionsHelpFormatter>(LongNames(app));
+    formatter->SetUsage("Usage: kolvane-cli [options] RECORDING.wav...\n"
+                        "       kolvane-cli --index ARCHIVE.db [--forget PATH]... [--purge-missing] [PATH...]\n"
+                        "       kolvane-cli --archive ARCHIVE.db [--from TIME] [--to TIME] [filters] [output]\n");
+    app.formatter(formatter);
 }
 
 // The arguments in the order CLI11 reads them (last first). CLI11 takes "--name=" with nothing after the "=" as

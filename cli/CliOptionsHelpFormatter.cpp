@@ -24,6 +24,11 @@ std::string CCliOptionsHelpFormatter::make_help(const CLI::App* app, std::string
     return out + "\n" + Wrapped(app->get_footer(), kWidth);
 }
 
+std::string CCliOptionsHelpFormatter::make_usage(const CLI::App* app, std::string name) const
+{
+    return m_usage.empty() ? CLI::Formatter::make_usage(app, std::move(name)) : m_usage;
+}
+
 std::string CCliOptionsHelpFormatter::make_option_name(const CLI::Option* opt, bool positional) const
 {
     if (positional)

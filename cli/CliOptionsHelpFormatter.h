@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -18,7 +19,12 @@ public:
     // order: the long options in the order --help lists them, for naming the options one excludes in that order.
     explicit CCliOptionsHelpFormatter(std::vector<std::string> order);
 
+    // usage: the usage lines, each ending in "\n", instead of the one CLI11 makes from the definitions (which
+    // cannot say that the recordings are needed only without an archive option).
+    void SetUsage(std::string usage) { m_usage = std::move(usage); }
+
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override;
+    std::string make_usage(const CLI::App* app, std::string name) const override;
     std::string make_option_name(const CLI::Option* opt, bool positional) const override;
     std::string make_option_opts(const CLI::Option* opt) const override;
     std::string make_option_desc(const CLI::Option* opt) const override;
@@ -31,4 +37,5 @@ private:
     std::size_t Position(const std::string& name) const;
 
     std::vector<std::string> m_order;
+    std::string m_usage;
 };
