@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "archive/ArchiveFilter.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
+#include "audio/ClipExporter.h"
 #include "cli/LogTable.h"
 #include "loglist/ActivitySummary.h"
 #include "loglist/CsvField.h"
@@ -114,6 +116,17 @@ void AppendCsvRow(std::string& out, const ArchiveRow& row)
     out += "\r\n";
 }
 
+// The exporter's notices as kolvane-cli words them, one line each.
+void WriteNotices(const CClipExporter::Outcome& outcome, std::FILE* err)
+{
+    for (const CClipExporter::Notice& notice : outcome.m_notices) {
+        if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
+            WriteText(err, notice.m_text + ": exists; left alone (--force replaces it)\n");
+        else
+            WriteText(err, notice.m_text + "\n");
+    }
+}
+
 } // namespace
 
 CArchiveCommand::CArchiveCommand(const CCliOptions& options, bool progressRedrawn, IFileSystem& files)
@@ -173,6 +186,63 @@ int CArchiveCommand::Index(std::FILE* err)
     return ok ? 0 : 1;
 }
 
+bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filter, std::FILE* err)
+{
+    std::string error;
+    std::vector<CArchive::Recording> recordings;
+    if (!archive.Recordings(recordings, error)) {
+        WriteText(err, error + "\n");
+        return false;
+    }
+    // Whether each recording can still be cut: it is where it was indexed, as it was then. Told once each.
+    std::map<std::string, bool> usable;
+    for (const CArchive::Recording& recording : recordings) {
+        const PathInfo info = m_files.Stat(recording.m_path, true);
+        usable[recording.m_path] = !recording.m_missing && info.kind == PathKind::Regular &&
+                                   info.size == recording.m_size && info.modifiedNs == recording.m_modifiedNs;
+    }
+    std::map<std::string, bool> told;
+    bool ok = true;
+    CClipExporter exporter(m_options.m_clipsDir, m_options.m_force, m_files);
+    CArchiveQuery query(archive, filter);
+    std::vector<ArchiveRow> rows;
+    while (!query.AtEnd()) {
+        rows.clear();
+        query.Fetch(kPage, rows);
+        std::vector<CClipExporter::Entry> entries;
+        for (const ArchiveRow& row : rows) {
+            if (usable[row.m_recording]) {
+                entries.push_back({row.m_recording, static_cast<std::size_t>(row.m_row), row.m_item});
+                continue;
+            }
+            ok = false;
+            if (!told[row.m_recording]) {
+                told[row.m_recording] = true;
+                const bool there = m_files.Stat(row.m_recording, true).kind != PathKind::None;
+                WriteText(err,
+                          row.m_recording +
+                              (there ? ": changed since it was indexed (run --index again); its clips are skipped\n"
+                                     : ": missing; its clips are skipped\n"));
+            }
+        }
+        const CClipExporter::Outcome outcome = exporter.Export(entries);
+        WriteNotices(outcome, err);
+        if (!outcome.m_ok) {
+            ok = false;
+            // A folder that could not be made would be told again for every page.
+            if (m_files.Stat(exporter.Folder(), true).kind != PathKind::Directory)
+                break;
+        }
+    }
+    if (!query.Ok()) {
+        WriteText(err, archive.Path() + ": " + query.Error() + "\n");
+        ok = false;
+    }
+    const CClipExporter::Outcome list = exporter.WriteClipList();
+    WriteNotices(list, err);
+    return ok && list.m_ok;
+}
+
 int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
 {
     const std::string& path = m_options.m_searchArchive;
@@ -210,24 +280,49 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
         return out.Flush() ? 0 : 1;
     }
 
-    if (m_options.m_format == CCliOptions::Format::Csv) {
-        CArchiveQuery query(*archive, filter);
-        std::string text = "Recording,";
-        text += kCsvHeader;
-        text += "\r\n";
-        while (!query.AtEnd() && !out.Failed()) {
-            rows.clear();
-            query.Fetch(kPage, rows);
-            for (const ArchiveRow& row : rows)
-                AppendCsvRow(text, row);
-            out.Write(text);
-            text.clear();
-        }
+    int status = 0;
+    if (m_options.m_format == CCliOptions::Format::Csv)
+        status = WriteCsv(*archive, filter, out, err);
+    else
+        status = WriteTable(*archive, filter, out, err);
+    if (!m_options.m_clipsDir.empty() && !ExportClips(*archive, filter, err))
+        status = 1;
+    return status;
+}
+
+int CArchiveCommand::WriteCsv(CArchive& archive, const CArchiveFilter& filter, CCheckedOutput& out, std::FILE* err)
+{
+    const auto failed = [&](const std::string& why) {
+        WriteText(err, why + "\n");
+        return 1;
+    };
+    std::vector<ArchiveRow> rows;
+    CArchiveQuery query(archive, filter);
+    std::string text = "Recording,";
+    text += kCsvHeader;
+    text += "\r\n";
+    while (!query.AtEnd() && !out.Failed()) {
+        rows.clear();
+        query.Fetch(kPage, rows);
+        for (const ArchiveRow& row : rows)
+            AppendCsvRow(text, row);
         out.Write(text);
-        if (!query.Ok())
-            return failed(path + ": " + query.Error());
-        return out.Flush() ? 0 : 1;
+        text.clear();
     }
+    out.Write(text);
+    if (!query.Ok())
+        return failed(archive.Path() + ": " + query.Error());
+    return out.Flush() ? 0 : 1;
+}
+
+int CArchiveCommand::WriteTable(CArchive& archive, const CArchiveFilter& filter, CCheckedOutput& out, std::FILE* err)
+{
+    const auto failed = [&](const std::string& why) {
+        WriteText(err, why + "\n");
+        return 1;
+    };
+    std::string error;
+    std::vector<ArchiveRow> rows;
 
     // The table: a first pass finds the columns' widths, a second writes the rows, so no more than a page of them
     // is ever held. Both read one snapshot only if no index run commits in between; a row that came meanwhile would
@@ -236,7 +331,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
     for (int c = 0; c < kTableColumns; ++c)
         widths[static_cast<std::size_t>(c)] = Title(c).size();
     {
-        CArchiveQuery query(*archive, filter);
+        CArchiveQuery query(archive, filter);
         while (!query.AtEnd()) {
             rows.clear();
             query.Fetch(kPage, rows);
@@ -247,10 +342,10 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
             }
         }
         if (!query.Ok())
-            return failed(path + ": " + query.Error());
+            return failed(archive.Path() + ": " + query.Error());
     }
     int64_t all = 0;
-    if (!archive->ItemCount(all, error))
+    if (!archive.ItemCount(all, error))
         return failed(error);
 
     std::array<std::string, kTableColumns> cells;
@@ -258,7 +353,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
         cells[static_cast<std::size_t>(c)] = Title(c);
     std::string text;
     AppendTableRow(text, cells, widths);
-    CArchiveQuery query(*archive, filter);
+    CArchiveQuery query(archive, filter);
     std::size_t written = 0;
     while (!query.AtEnd() && !out.Failed()) {
         rows.clear();
@@ -273,7 +368,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
         text.clear();
     }
     if (!query.Ok())
-        return failed(path + ": " + query.Error());
+        return failed(archive.Path() + ": " + query.Error());
     out.Write(CLogFilter::CountText(written, static_cast<std::size_t>(all)) + "\n");
     return out.Flush() ? 0 : 1;
 }

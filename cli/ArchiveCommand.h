@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/Archive.h"
+#include "archive/ArchiveFilter.h"
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "fileio/IFileSystem.h"
@@ -33,6 +35,12 @@ public:
 private:
     int Index(std::FILE* err);
     int Search(CCheckedOutput& out, std::FILE* err);
+    int WriteCsv(CArchive& archive, const CArchiveFilter& filter, CCheckedOutput& out, std::FILE* err);
+    int WriteTable(CArchive& archive, const CArchiveFilter& filter, CCheckedOutput& out, std::FILE* err);
+    // --clips: the clip of every matching item, cut from its own recording, into the folder. A recording that is
+    // missing, or changed since it was indexed, is named once and its clips skipped. Returns false when anything
+    // was skipped or failed.
+    bool ExportClips(CArchive& archive, const CArchiveFilter& filter, std::FILE* err);
 
     const CCliOptions& m_options;
     bool m_progressRedrawn;

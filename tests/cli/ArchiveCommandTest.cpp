@@ -11,7 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include "archive/ArchiveQuery.h"
 #include "cli/BatchRunner.h"
+#include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ProgramRun.h"
@@ -177,6 +179,53 @@ TEST_F(ArchiveCommandTest, SummaryIsTheSummaryOfTheRecordingsWithTheSameFilters)
     const ProgramRun run = RunCli({"--archive", m_db, "--summary", "--level", "-100:-20"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, expected.out);
+}
+
+// Each matching item's clip is cut from its own recording, named by its row there: the same file --clip of that
+// row cuts from the recording. A recording gone or changed since the index run is named, its clips skipped.
+TEST_F(ArchiveCommandTest, ClipsComeFromEachItemsOwnRecording)
+{
+    const std::string clips = m_dir.File("clips");
+    const ProgramRun run = RunCli({"--archive", m_db, "--format", "csv", "--modes", "DMR,P25", "--clips", clips});
+    EXPECT_EQ(run.code, 0) << run.err;
+
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(m_db, CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    CArchiveFilter filter;
+    for (int& flag : filter.m_filter.m_modeFlag)
+        flag = 0;
+    filter.m_filter.m_modeFlag[1] = filter.m_filter.m_modeFlag[7] = 1;
+    CArchiveQuery query(*archive, filter);
+    std::vector<ArchiveRow> rows;
+    query.Fetch(1000, rows);
+    ASSERT_GT(rows.size(), 2u);
+    for (const ArchiveRow& row : rows) {
+        const std::string clip =
+            clips + "/" + ClipFileName(row.m_recording, static_cast<std::size_t>(row.m_row), row.m_item);
+        const std::string single = m_dir.File("single.wav");
+        const ProgramRun cut = RunCli({"--force", "--clip", std::to_string(row.m_row), single, row.m_recording});
+        ASSERT_EQ(cut.code, 0) << cut.err;
+        EXPECT_EQ(ReadWholeFile(clip), ReadWholeFile(single)) << clip;
+        EXPECT_GT(ReadWholeFile(clip).size(), 44u);
+    }
+    EXPECT_EQ(SplitLines(ReadWholeFile(clips + "/clips.csv"), "\r\n").size(), rows.size() + 1);
+
+    // One recording gone, one changed: named once each, their clips skipped, the others cut.
+    std::filesystem::rename(m_paths[1], m_dir.File("elsewhere.wav"));
+    std::ofstream(m_paths[2], std::ios::app) << "more";
+    const std::string later = m_dir.File("later");
+    const ProgramRun skipped = RunCli({"--archive", m_db, "--format", "csv", "--clips", later});
+    EXPECT_EQ(skipped.code, 1);
+    EXPECT_NE(skipped.err.find(m_paths[1] + ": missing; its clips are skipped\n"), std::string::npos) << skipped.err;
+    EXPECT_NE(skipped.err.find(m_paths[2] + ": changed since it was indexed"), std::string::npos) << skipped.err;
+    std::size_t cut = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(later)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "clips.csv" || name.rfind("r0_", 0) == 0 || name.rfind("COPY_", 0) == 0) << name;
+        ++cut;
+    }
+    EXPECT_GT(cut, 1u);
 }
 
 TEST(ArchiveIndexCommandTest, ReportsProgressCountsAndFailures)
