@@ -43,8 +43,9 @@ std::vector<CArchive::Recording> RecordingsOf(const std::string& db)
     std::vector<CArchive::Recording> recordings;
     std::string error;
     std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Search);
-    if (archive)
+    if (archive) {
         EXPECT_TRUE(archive->Recordings(recordings, error)) << error;
+    }
     return recordings;
 }
 
