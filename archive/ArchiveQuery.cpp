@@ -14,7 +14,9 @@ std::string WhereClause(const CArchiveFilter& filter, std::function<void(CArchiv
     std::string where = " WHERE 1";
     const auto parameter = [&](std::function<void(CArchiveStatement&, int)> value) {
         values.push_back(std::move(value));
-        return "?" + std::to_string(values.size());
+        std::string name(1, '?');
+        name += std::to_string(values.size());
+        return name;
     };
 
     const uint32_t modes = filter.ModeMask();
