@@ -134,7 +134,7 @@ void CKolvaneDlg::DoDataExchange()
     const CDialogBuilder& b = *m_builder;
     m_btnOpen = b.Get<QPushButton>(IDC_BTN_OPEN);
     m_listLog = b.Get<QTreeView>(IDC_LIST_LOG);
-    m_logModel = new CLogModel(m_shownLogs, this);
+    m_logModel = new CLogModel(m_allLogs, m_shownLogs, this);
     m_editFile = b.Get<QLineEdit>(IDC_EDIT_FILE);
     m_editCount = b.Get<QLineEdit>(IDC_EDIT_COUNT);
     m_editFreq = b.Get<QLineEdit>(IDC_EDIT_FREQ);
@@ -657,7 +657,7 @@ std::vector<int> CKolvaneDlg::SelectedRows() const
 {
     std::vector<int> rows;
     for (const QModelIndex& index : m_listLog->selectionModel()->selectedRows()) {
-        if (index.row() >= 0 && index.row() < static_cast<int>(m_shownLogs.size()))
+        if (index.row() >= 0 && Shown().Holds(static_cast<std::size_t>(index.row())))
             rows.push_back(index.row());
     }
     std::sort(rows.begin(), rows.end());
@@ -671,7 +671,7 @@ std::string CKolvaneDlg::RowsText(const std::vector<int>& rows) const
         text += std::string(c > 0 ? "\t" : "") + kColumnTitles[c];
     text += '\n';
     for (const int row : rows) {
-        const LogItem& item = m_shownLogs[static_cast<std::size_t>(row)];
+        const LogItem& item = Shown()[static_cast<std::size_t>(row)];
         for (int c = 0; c < kLogFieldCount; ++c)
             text += std::string(c > 0 ? "\t" : "") + item[static_cast<std::size_t>(kColumnOrder[c])];
         text += '\n';
@@ -730,7 +730,7 @@ void CKolvaneDlg::ExportClips()
     std::vector<CClipExporter::Entry> entries;
     entries.reserve(rows.size());
     for (const int row : rows)
-        entries.push_back({m_wavPath, static_cast<std::size_t>(row) + 1, m_shownLogs[static_cast<std::size_t>(row)]});
+        entries.push_back({m_wavPath, static_cast<std::size_t>(row) + 1, Shown()[static_cast<std::size_t>(row)]});
     m_loading = true;
     m_cancelRequested = false;
     CClipExportJob job(*this, *m_messageBox, *m_fileChooser, *m_files);
@@ -761,7 +761,7 @@ void CKolvaneDlg::RefreshSummary()
     if (m_summaryDlg == nullptr || !m_summaryDlg->isVisible())
         return;
     CActivitySummary summary;
-    summary.Add(m_shownLogs);
+    summary.Add(Shown());
     m_summaryDlg->SetRows(summary.Rows(), OpenFolder());
 }
 
@@ -780,7 +780,7 @@ void CKolvaneDlg::WriteCsv()
         if (!m_messageBox->AskYesNo(m_csvPath + ":Do you want to overwrite the file?"))
             return;
     }
-    ShowMessage(CsvResultMessage(WriteCsvFile(m_csvPath, m_shownLogs, *m_files), m_csvPath));
+    ShowMessage(CsvResultMessage(WriteCsvFile(m_csvPath, Shown(), *m_files), m_csvPath));
 }
 
 int CKolvaneDlg::FirstSelectedRow() const
@@ -808,13 +808,14 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
     // Beside the program, or in the user's cache folder when the program's folder is not writable (installed).
     const std::string clipPath = ClipDirectory(m_exeDir, *m_files) + "out.wav";
     const int row = FirstSelectedRow();
-    if (row < 0 || row >= static_cast<int>(m_shownLogs.size())) {
+    if (row < 0 || !Shown().Holds(static_cast<std::size_t>(row))) {
         ShowMessage("選択されていません");
         return;
     }
     // Read now: a message box below runs an event loop, and nothing may be read from the list after it.
-    const double start = ClipStartSeconds(m_shownLogs[static_cast<std::size_t>(row)]);
-    const double length = ReadNumber(m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength]);
+    const LogItem& item = Shown()[static_cast<std::size_t>(row)];
+    const double start = ClipStartSeconds(item);
+    const double length = ReadNumber(item[LogAudioLength]);
 
     if (CutWav(
             m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); }, *m_files)) {

@@ -17,6 +17,7 @@
 #include "load/LogLoader.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
+#include "loglist/ShownLogs.h"
 
 class CDialogBuilder;
 class IFileChooser;
@@ -139,7 +140,11 @@ public:
 
     CWaitDlg m_waitDlg;
     LogList m_allLogs;
-    LogList m_shownLogs;
+    // The items the last filter pass kept, as indices into m_allLogs in list order; row r of the list is item
+    // m_shownLogs[r] of m_allLogs.
+    LogIndexList m_shownLogs;
+    // The shown items, read through m_allLogs.
+    ShownLogs Shown() const { return {m_allLogs, m_shownLogs}; }
     std::string m_wavPath;
     std::string m_csvPath;
     // The load's reading failed before the end: the lists hold only what came before.
@@ -156,7 +161,7 @@ public:
     QPushButton* m_btnOpen = nullptr;
     std::array<QCheckBox*, 20> m_chkMode{}; // the first nine are the mode boxes; the rest are never bound
     QTreeView* m_listLog = nullptr;
-    CLogModel* m_logModel = nullptr; // the rows of m_listLog: m_shownLogs, owned by the dialog
+    CLogModel* m_logModel = nullptr; // the rows of m_listLog: Shown(), owned by the dialog
     QLineEdit* m_editFile = nullptr;
     QLineEdit* m_editCount = nullptr;
     QLineEdit* m_editFreq = nullptr;

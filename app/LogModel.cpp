@@ -3,14 +3,15 @@
 #include <climits>
 #include <cstddef>
 
-CLogModel::CLogModel(const LogList& logs, QObject* parent) : QAbstractTableModel(parent), m_logs(logs)
+CLogModel::CLogModel(const LogList& all, const LogIndexList& shown, QObject* parent)
+    : QAbstractTableModel(parent), m_all(all), m_shown(shown)
 {
 }
 
 void CLogModel::Reset()
 {
     beginResetModel();
-    m_rows = m_logs.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_logs.size());
+    m_rows = m_shown.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_shown.size());
     endResetModel();
 }
 
@@ -36,10 +37,11 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= kLogFieldCount)
         return {};
     const auto row = static_cast<std::size_t>(index.row());
-    // A load may empty the list before the model hears of it; such a row shows nothing rather than reading past it.
-    if (row >= m_logs.size())
+    // A load may empty the lists before the model hears of it; such a row shows nothing rather than reading past them.
+    const ShownLogs shown(m_all, m_shown);
+    if (!shown.Holds(row))
         return {};
-    const LogItem& item = m_logs[row];
+    const LogItem& item = shown[row];
     const auto field = static_cast<std::size_t>(kColumnOrder[index.column()]);
     if (field >= item.size())
         return {};

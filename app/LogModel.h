@@ -3,15 +3,16 @@
 #include <QAbstractTableModel>
 
 #include "decode/LogItem.h"
+#include "loglist/ShownLogs.h"
 
-// The rows of the log list: a table over the list of shown items that the dialog owns, column c showing field
-// kColumnOrder[c] of the item in that row. It holds no copy of the texts: the view asks only for the rows it paints,
+// The rows of the log list: a table over the shown items that the dialog owns (indices into its full list), column c
+// showing field kColumnOrder[c] of the item in that row. It holds no copy of the texts: the view asks only for the rows it paints,
 // and a text becomes a QString only then, so a filter pass over a hundred thousand items costs the view no more than
 // the screenful it shows.
 class CLogModel : public QAbstractTableModel {
 public:
-    // logs must outlive the model; its rows are taken at each Reset and not before.
-    explicit CLogModel(const LogList& logs, QObject* parent = nullptr);
+    // all and shown must outlive the model; its rows are taken at each Reset and not before.
+    CLogModel(const LogList& all, const LogIndexList& shown, QObject* parent = nullptr);
 
     // Shows the list as it is now, its items in order. The views drop their selection and current row, as after
     // every filter pass.
@@ -30,6 +31,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const LogList& m_logs;
+    const LogList& m_all;
+    const LogIndexList& m_shown;
     int m_rows = 0;
 };

@@ -173,7 +173,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
         if (m_options.m_summary) {
             // What a recording cut short by a read error showed still counts; the run fails all the same.
             if (loaded.m_ok)
-                summary.Add(loaded.m_shownLogs);
+                summary.Add(loaded.Shown());
             if (!loaded.m_ok || loaded.m_incomplete)
                 ok = false;
             WriteText(err, messages);
@@ -211,10 +211,10 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 bool CBatchRunner::Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const
 {
     if (m_options.m_format == CCliOptions::Format::Csv) {
-        out.Write(CsvText(loaded.m_shownLogs));
+        out.Write(CsvText(loaded.Shown()));
     } else {
         out.Write(PrintableText(loaded.m_wavPath) + "\n");
-        out.Write(FormatLogTable(loaded.m_shownLogs, loaded.m_allLogs.size()));
+        out.Write(FormatLogTable(loaded.Shown(), loaded.m_allLogs.size()));
     }
     // A list cut short by a read error is printed, but it is not the recording's log: no export is made from it
     // (it could replace a whole one) and the run fails.
@@ -244,7 +244,7 @@ bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
         messages += csv + ": exists; left alone (--force replaces it)\n";
         return true;
     }
-    const CsvResult result = WriteCsvFile(csv, loaded.m_shownLogs, m_files);
+    const CsvResult result = WriteCsvFile(csv, loaded.Shown(), m_files);
     if (result == CsvResult::Success)
         return true;
     messages += CsvResultMessage(result, csv) + "\n";
@@ -264,7 +264,7 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
         return false;
     }
     return CClipExporter::CutItem(
-        loaded.m_wavPath, loaded.m_shownLogs[static_cast<std::size_t>(m_options.m_clipRow) - 1], m_options.m_clipPath,
+        loaded.m_wavPath, loaded.Shown()[static_cast<std::size_t>(m_options.m_clipRow) - 1], m_options.m_clipPath,
         [&messages](const std::string& text) { messages += text + "\n"; }, m_files);
 }
 
@@ -273,7 +273,7 @@ bool CBatchRunner::ExportClips(const Loaded& loaded, std::string& messages) cons
     std::vector<CClipExporter::Entry> entries;
     entries.reserve(loaded.m_shownLogs.size());
     for (std::size_t row = 1; row <= loaded.m_shownLogs.size(); ++row)
-        entries.push_back({loaded.m_wavPath, row, loaded.m_shownLogs[row - 1]});
+        entries.push_back({loaded.m_wavPath, row, loaded.Shown()[row - 1]});
     const CClipExporter::Outcome outcome = m_clipExporter->Export(entries);
     AddNotices(outcome, messages);
     return outcome.m_ok;

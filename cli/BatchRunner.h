@@ -13,6 +13,7 @@
 #include "cli/CliOptions.h"
 #include "decode/LogItem.h"
 #include "fileio/IFileSystem.h"
+#include "loglist/ShownLogs.h"
 
 // Runs kolvane-cli's batch: loads every recording (several at once, each on its own frame reader, decoder and
 // trace), then reports them in input order, so the output bytes equal those of a serial run.
@@ -25,8 +26,11 @@ public:
         std::string m_wavPath;
         std::string m_csvPath;
         LogList m_allLogs;
-        LogList m_shownLogs;
+        LogIndexList m_shownLogs;  // indices into m_allLogs
         bool m_incomplete = false; // reading failed before the end of the recording
+
+        // The shown items, read through m_allLogs.
+        ShownLogs Shown() const { return {m_allLogs, m_shownLogs}; }
     };
 
     // What a test may learn of a run as it goes, and where it may hold a load back. Loading is called on a loading

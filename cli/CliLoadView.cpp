@@ -3,7 +3,7 @@
 #include <utility>
 
 CCliLoadView::CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter, const LogList& all,
-                           LogList& shown, Console& console, std::function<void(std::string&)> spill)
+                           LogIndexList& shown, Console& console, std::function<void(std::string&)> spill)
     : m_path(path), m_report(report), m_filter(filter), m_all(all), m_shown(shown), m_console(console),
       m_spill(std::move(spill))
 {

@@ -8,6 +8,7 @@
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "loglist/LogFilter.h"
+#include "loglist/ShownLogs.h"
 
 // The load's window for kolvane-cli: messages become "PATH: message" lines in the recording's report (the same
 // text the trace goes to, so they keep their place in it), except that a message which starts with "PATH:" already
@@ -21,7 +22,7 @@ public:
 
     // All references must outlive the view. spill, when given, must write out and empty the report it gets.
     CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter, const LogList& all,
-                 LogList& shown, Console& console, std::function<void(std::string&)> spill = {});
+                 LogIndexList& shown, Console& console, std::function<void(std::string&)> spill = {});
 
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool) override {}
@@ -37,7 +38,7 @@ private:
     std::string& m_report;
     const CLogFilter& m_filter;
     const LogList& m_all;
-    LogList& m_shown;
+    LogIndexList& m_shown;
     Console& m_console;
     std::function<void(std::string&)> m_spill;
 };

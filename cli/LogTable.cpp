@@ -62,7 +62,7 @@ std::string PrintableText(std::string_view text)
     return out;
 }
 
-std::string FormatLogTable(const LogList& shown, std::size_t all)
+std::string FormatLogTable(const ShownLogs& shown, std::size_t all)
 {
     // The texts as printed, once: the widths are those of the escaped texts.
     std::vector<std::array<std::string, kLogFieldCount>> rows(shown.size());

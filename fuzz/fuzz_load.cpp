@@ -31,11 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string trace;
     Console console(&trace);
     std::string wavPath, csvPath;
-    LogList all, shown;
+    LogList all;
+    LogIndexList shown;
     CProgressCheckView view(all, shown, console);
     LoadFresh(path, view, LoadTarget{wavPath, csvPath, all, shown, nullptr}, console, CLogLoader::Probe::MustExist,
               files);
     if (shown.size() > all.size())
         __builtin_trap();
+    for (const std::uint32_t index : shown) {
+        if (index >= all.size())
+            __builtin_trap();
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "decode/LogItem.h"
 #include "load/ILoadView.h"
 #include "load/LogLoader.h"
+#include "loglist/ShownLogs.h"
 
 // A load with a frame reader, a record decoder and a load driver of its own, as the command-line tool runs one per
 // recording on its worker threads: nothing of an earlier load, and nothing of another thread's, reaches this one.
@@ -21,9 +22,12 @@ struct LoadedRecording {
     std::string m_wavPath;
     std::string m_csvPath;
     LogList m_allLogs;
-    LogList m_shownLogs;
+    LogIndexList m_shownLogs;  // indices into m_allLogs
     bool m_incomplete = false; // reading failed before the end: the lists hold what came before
     std::vector<std::string> m_messages;
+
+    // The shown items, read through m_allLogs.
+    ShownLogs Shown() const { return {m_allLogs, m_shownLogs}; }
 };
 
 // LoadFresh through a CQuietLoadView: every item shown, the messages kept.

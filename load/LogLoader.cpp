@@ -233,6 +233,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     if (target.m_incomplete != nullptr)
         *target.m_incomplete = readError;
     DumpItems(target.m_allLogs, m_console);
+    // The shown list names items by their place in the full list, and pruning moves them: a list shown by a pass
+    // during the load would name the wrong items, or none. The filter pass below fills it anew.
+    target.m_shownLogs.clear();
     MergeLog(target.m_allLogs, m_console);
     view.SetFilterDefault();
     view.EnableCtrls(true);

@@ -8,13 +8,15 @@
 #include "decode/LogItem.h"
 #include "decode/RecordDecoder.h"
 #include "fileio/IFileSystem.h"
+#include "loglist/ShownLogs.h"
 
 // The state a load writes: members of the main dialog, and of a load in the command-line tool.
 struct LoadTarget {
     std::string& m_wavPath;
     std::string& m_csvPath;
     LogList& m_allLogs;
-    LogList& m_shownLogs;
+    // The indices into m_allLogs of the items the last filter pass kept.
+    LogIndexList& m_shownLogs;
     // Set when given: true after a load whose reading failed before the end of the file (the lists then hold the
     // items read before the error), false after any other load that got past the signature.
     bool* m_incomplete = nullptr;

@@ -2,7 +2,7 @@
 
 #include "loglist/LogFilter.h"
 
-CQuietLoadView::CQuietLoadView(const LogList& all, LogList& shown, Console& console)
+CQuietLoadView::CQuietLoadView(const LogList& all, LogIndexList& shown, Console& console)
     : m_all(all), m_shown(shown), m_console(console)
 {
 }

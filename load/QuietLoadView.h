@@ -6,13 +6,14 @@
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "load/ILoadView.h"
+#include "loglist/ShownLogs.h"
 
 // The view of a load that has no window: a fuzzer's, a benchmark's, a test's. Messages are kept in order; the
 // filter reset shows every item, as the window's does; everything else is ignored.
 class CQuietLoadView : public ILoadView {
 public:
     // all and shown are the load's lists; they and console must outlive the view.
-    CQuietLoadView(const LogList& all, LogList& shown, Console& console);
+    CQuietLoadView(const LogList& all, LogIndexList& shown, Console& console);
 
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool) override {}
@@ -31,7 +32,7 @@ protected:
 
 private:
     const LogList& m_all;
-    LogList& m_shown;
+    LogIndexList& m_shown;
     Console& m_console;
     std::vector<std::string> m_messages;
 };

@@ -41,7 +41,7 @@ long WholeNumber(const std::string& text)
 
 } // namespace
 
-void CActivitySummary::Add(const LogList& shown)
+void CActivitySummary::Add(const ShownLogs& shown)
 {
     for (const LogItem& item : shown) {
         const std::string frequency = Stripped(item[LogFrequency]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decode/LogItem.h"
+#include "loglist/ShownLogs.h"
 
 // What was active: one row per distinct channel, mode and information text of the items given, with how often and
 // for how long it was heard, when first and last, and its level range.
@@ -25,7 +26,7 @@ public:
     };
 
     // Counts the items of shown (the rows of one list after its filters); call once per recording.
-    void Add(const LogList& shown);
+    void Add(const ShownLogs& shown);
 
     // The rows by count (most first), then airtime (longest first), then frequency, mode and information in byte
     // order.

@@ -18,7 +18,7 @@ void AppendLine(std::string& out, std::string_view text)
 
 } // namespace
 
-std::string CsvText(const LogList& shown)
+std::string CsvText(const ShownLogs& shown)
 {
     std::string out;
     AppendLine(out, kCsvHeader);
@@ -82,7 +82,7 @@ NewFile WriteAndReplace(const std::string& path, const std::string& text, IFileS
 
 } // namespace
 
-CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files)
+CsvResult WriteCsvFile(const std::string& path, const ShownLogs& shown, IFileSystem& files)
 {
     return WriteTextFile(path, CsvText(shown), files);
 }

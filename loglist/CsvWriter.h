@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decode/LogItem.h"
+#include "loglist/ShownLogs.h"
 #include "fileio/IFileSystem.h"
 
 #include <string_view>
@@ -16,7 +17,7 @@ inline constexpr std::string_view kCsvHeader =
 // The exact bytes of the export file for the shown items: the header line, then one line per item with its fields
 // in column order joined by "," (nothing quoted), every line ending in CR LF. A line feed inside a field comes out
 // as CR LF too, as the text-mode file the export has always been would have it.
-std::string CsvText(const LogList& shown);
+std::string CsvText(const ShownLogs& shown);
 
 // Writes CsvText(shown) as the file at path. The text goes to a new file beside it, which is put on the disk and
 // then takes the old file's place (and permission bits) in one step: a failure, a full disk or a kill at any moment
@@ -25,7 +26,7 @@ std::string CsvText(const LogList& shown);
 // or FIFO, the file is written in place. Returns CannotOpen, having written nothing, when the file cannot be opened
 // for writing (a folder, a link that cannot be replaced); CannotWrite when writing failed (the old file is then
 // kept, except in place, where it holds what got through); Success otherwise.
-CsvResult WriteCsvFile(const std::string& path, const LogList& shown, IFileSystem& files = IFileSystem::Native());
+CsvResult WriteCsvFile(const std::string& path, const ShownLogs& shown, IFileSystem& files = IFileSystem::Native());
 // WriteCsvFile for any text: the same new-file-then-replace, the same fallbacks and results. The program's other
 // files of its own (the clip list) are written with it.
 CsvResult WriteTextFile(const std::string& path, const std::string& text, IFileSystem& files = IFileSystem::Native());

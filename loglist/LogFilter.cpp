@@ -48,19 +48,19 @@ bool CLogFilter::Keep(const LogItem& item, int index, Console& console) const
     return Contains(FieldOf(item, LogInformation), m_infoFilter) && Contains(FieldOf(item, LogFrequency), m_freqFilter);
 }
 
-bool CLogFilter::Apply(const LogList& all, LogList& shown, Console& console,
+bool CLogFilter::Apply(const LogList& all, LogIndexList& shown, Console& console,
                        const std::function<void(int, int)>& progress) const
 {
     // Checked whatever m_levelAll says: a stored lower bound above the upper one stops every pass until mended.
     if (m_levelL > m_levelH)
         return false;
     const int n = static_cast<int>(all.size());
-    LogList result;
+    LogIndexList result;
     for (int i = 0; i < n; ++i) {
         if (progress)
             progress(i, n);
         if (Keep(all[i], i, console))
-            result.push_back(all[i]);
+            result.push_back(static_cast<std::uint32_t>(i));
     }
     if (progress)
         progress(0, n);

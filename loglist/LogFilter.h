@@ -6,6 +6,7 @@
 
 #include "decode/Console.h"
 #include "decode/LogItem.h"
+#include "loglist/ShownLogs.h"
 
 // The filter state of the log list and the keep rule of a filter pass. The window reads its controls into this
 // state; the command-line tool fills it from its options.
@@ -31,9 +32,10 @@ public:
     bool Keep(const LogItem& item, int index, Console& console) const;
 
     // One filter pass without the window. Returns false, touching nothing and calling nothing, when m_levelL is
-    // above m_levelH (whatever m_levelAll says). Otherwise shown becomes the kept items of all in their order,
-    // progress(i, n) runs before item i is tested and progress(0, n) once at the end (also for n = 0); returns true.
-    bool Apply(const LogList& all, LogList& shown, Console& console,
+    // above m_levelH (whatever m_levelAll says). Otherwise shown becomes the indices of the kept items of all in
+    // their order, progress(i, n) runs before item i is tested and progress(0, n) once at the end (also for n = 0);
+    // returns true.
+    bool Apply(const LogList& all, LogIndexList& shown, Console& console,
                const std::function<void(int, int)>& progress = {}) const;
 
     // The status text "%d/%d log(s)" for shown of all items.

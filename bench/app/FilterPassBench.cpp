@@ -1,7 +1,12 @@
-// A filter pass with the list rebuilt, as every keystroke in the Frequency and Information edits runs one. Target: at
-// most 50 ms for 10,000 items. Runs on the offscreen platform unless another one is asked for.
+// A filter pass with the list rebuilt, as every keystroke in the Frequency and Information edits runs one. Targets: at
+// most 50 ms for 10,000 items; over 100,000 items, with the list painted once, a median of at most 16 ms (one frame at
+// 60 Hz). Runs on the offscreen platform unless another one is asked for.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -9,39 +14,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTreeView>
 
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
 #include "app/KolvaneDlg.h"
-#include "audio/ISoundPlayer.h"
+#include "bench/app/BenchWindow.h"
 
 namespace {
 
 constexpr double kTargetMs = 50.0;
-
-class CSilentBox : public IMessageBox {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
-
-class CNoChooser : public IFileChooser {
-public:
-    std::optional<std::string> GetOpenPath(const std::string& /*folder*/) override { return std::nullopt; }
-    std::optional<std::string> GetSavePath(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> GetFolderPath(const std::string&, const std::string&) override { return std::nullopt; }
-};
-
-class CNoPlayer : public ISoundPlayer {
-public:
-    bool Play(const std::string&) override { return true; }
-    void Stop() override {}
-};
 
 // Items as a long recording gives them; every frequency holds "14", so both typed texts keep all of them.
 LogList MakeItems(int count)
@@ -74,23 +56,14 @@ LogList MakeItems(int count)
     return items;
 }
 
-// The main window with nothing to show messages, choose files or play, holding count items.
-struct CBenchWindow {
-    explicit CBenchWindow(int count) : m_dlg(m_player, &m_box, &m_chooser)
-    {
-        m_dlg.show();
-        m_dlg.m_allLogs = MakeItems(count);
-    }
-
-    CNoPlayer m_player;
-    CSilentBox m_box;
-    CNoChooser m_chooser;
-    CKolvaneDlg m_dlg;
+// The window holding count items.
+struct CItemsWindow : CBenchWindow {
+    explicit CItemsWindow(int count) { m_dlg.m_allLogs = MakeItems(count); }
 };
 
 void BM_FrequencyKeystroke(benchmark::State& state)
 {
-    CBenchWindow window(static_cast<int>(state.range(0)));
+    CItemsWindow window(static_cast<int>(state.range(0)));
     CKolvaneDlg& dlg = window.m_dlg;
     dlg.m_chkFreqAll->setChecked(false);
     dlg.RefreshLogList();
@@ -105,12 +78,61 @@ void BM_FrequencyKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_FrequencyKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Counts the paints of a widget.
+class CPaintCounter : public QObject {
+public:
+    int m_paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The median keystroke over many items, each with the list updated and painted once, against one frame at 60 Hz.
+double g_keystrokeMedianMs = -1.0;
+constexpr double kKeystrokeTargetMs = 16.0;
+
+void BM_FrequencyKeystrokePainted(benchmark::State& state)
+{
+    CItemsWindow window(static_cast<int>(state.range(0)));
+    CKolvaneDlg& dlg = window.m_dlg;
+    dlg.m_chkFreqAll->setChecked(false);
+    dlg.RefreshLogList();
+    QCoreApplication::processEvents();
+    CPaintCounter counter;
+    dlg.m_listLog->viewport()->installEventFilter(&counter);
+    std::vector<double> times;
+    bool longer = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        dlg.m_editFreq->setText(longer ? QStringLiteral("14") : QStringLiteral("1"));
+        longer = !longer;
+        // The pass has reset the rows; the view lays them out and paints the screenful it shows.
+        dlg.m_listLog->viewport()->repaint();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QCoreApplication::processEvents();
+    }
+    dlg.m_listLog->viewport()->removeEventFilter(&counter);
+    std::sort(times.begin(), times.end());
+    g_keystrokeMedianMs = times.empty() ? -1.0 : times[times.size() / 2];
+    state.counters["rows"] = dlg.m_listLog->model()->rowCount();
+    state.counters["median_ms"] = g_keystrokeMedianMs;
+    state.counters["paints"] =
+        benchmark::Counter(static_cast<double>(counter.m_paints), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrequencyKeystrokePainted)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // The list rebuild alone, to tell the view's share of a keystroke from the filter's.
 void BM_ShowLogList(benchmark::State& state)
 {
-    CBenchWindow window(static_cast<int>(state.range(0)));
+    CItemsWindow window(static_cast<int>(state.range(0)));
     CKolvaneDlg& dlg = window.m_dlg;
-    dlg.m_shownLogs = dlg.m_allLogs;
+    dlg.m_shownLogs.resize(dlg.m_allLogs.size());
+    std::iota(dlg.m_shownLogs.begin(), dlg.m_shownLogs.end(), 0u);
     for (auto _ : state) {
         dlg.ShowLogList();
         QCoreApplication::processEvents();
@@ -126,6 +148,10 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // The 50 ms target is that of the 10,000-item pass; the 100,000-item keystroke has its median line.
+            const std::string name = run.benchmark_name();
+            if (name.size() < 6 || name.compare(name.size() - 6, 6, "/10000") != 0)
+                continue;
             const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
             std::printf("%s: %.2f ms, %.2f of the %.0f ms target\n", run.benchmark_name().c_str(), ms, ms / kTargetMs,
@@ -144,6 +170,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     CTargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_keystrokeMedianMs >= 0.0)
+        std::printf("keystroke over 100,000 items, list updated and painted: median %.2f ms (target <= %.0f ms) %s\n",
+                    g_keystrokeMedianMs, kKeystrokeTargetMs,
+                    g_keystrokeMedianMs <= kKeystrokeTargetMs ? "PASS" : "MISS");
     benchmark::Shutdown();
     return 0;
 }

@@ -156,7 +156,7 @@ private slots:
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
         QVERIFY(h.m_box.m_shown.empty());
         QCOMPARE(h.m_player.m_played, std::vector<std::string>{h.PathOf("out.wav")});
-        const auto first = static_cast<int64_t>(19200.0 * ClipStartSeconds(h.m_dlg.m_shownLogs[0]));
+        const auto first = static_cast<int64_t>(19200.0 * ClipStartSeconds(h.m_dlg.Shown()[0]));
         QVERIFY(std::abs(first - at) <= 1);
         QVERIFY(ClipIsRecordingFrom(h.PathOf("out.wav"), h.PathOf("day.wav"), first));
     }

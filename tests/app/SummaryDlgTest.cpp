@@ -136,7 +136,7 @@ private slots:
         QVERIFY(!h.m_dlg.m_chkFreqAll->isChecked());
         QCOMPARE(h.m_dlg.m_editFreq->text(), frequency);
         QVERIFY(!h.m_dlg.m_shownLogs.empty());
-        for (const LogItem& item : h.m_dlg.m_shownLogs)
+        for (const LogItem& item : h.m_dlg.Shown())
             QVERIFY(item[LogFrequency].find(frequency.toStdString()) != std::string::npos);
         QCOMPARE(h.m_dlg.m_summaryDlg->m_model->rowCount(), 1);
     }
@@ -152,7 +152,7 @@ private slots:
         QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_C, Qt::ControlModifier);
         std::string expected = "Start\tEnd\tFrequency(MHz)\tLevel\tMode\tAudio Start\tAudio Length\tInfomation\n";
         for (const int row : {0, 2}) {
-            const LogItem& item = h.m_dlg.m_shownLogs[static_cast<std::size_t>(row)];
+            const LogItem& item = h.m_dlg.Shown()[static_cast<std::size_t>(row)];
             for (int c = 0; c < kLogFieldCount; ++c)
                 expected += std::string(c > 0 ? "\t" : "") + item[static_cast<std::size_t>(kColumnOrder[c])];
             expected += "\n";

@@ -224,7 +224,7 @@ TEST(BatchRunner, Run_WriteCsv_BesideTheRecordingExistingLeftAloneUnlessForced)
     const std::string path = Demo(dir, "w.WAV", 9);
     const std::string csv = dir.File("w.csv");
     const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, CCliOptions());
-    const std::string expected = CsvText(loaded.m_shownLogs);
+    const std::string expected = CsvText(loaded.Shown());
 
     const ProgramRun first = RunCli({"--write-csv", path});
     EXPECT_EQ(first.code, 0);
@@ -281,7 +281,7 @@ TEST(BatchRunner, Run_Clip_CutsShownRow)
     const std::string clip = dir.File("clip.wav");
     const CBatchRunner::Loaded loaded = CBatchRunner::LoadRecording(path, CCliOptions());
     ASSERT_GE(loaded.m_shownLogs.size(), 2u);
-    const double length = std::atof(loaded.m_shownLogs[1][LogAudioLength].c_str());
+    const double length = std::atof(loaded.Shown()[1][LogAudioLength].c_str());
 
     const ProgramRun run = RunCli({"--clip", "2", clip, path});
     EXPECT_EQ(run.code, 0) << run.err;

@@ -30,7 +30,7 @@ TEST_P(CliMessageTest, ShowMessage_PathPrintedOnce)
     std::string report = "trace\n";
     const CLogFilter filter;
     const LogList all;
-    LogList shown;
+    LogIndexList shown;
     Console console;
     CCliLoadView view(path, report, filter, all, shown, console);
     view.ShowMessage(GetParam().text);

@@ -16,7 +16,7 @@ const std::string kTitles =
 TEST(LogTable, FormatLogTable_Nothing_TitlesAndCount)
 {
     const std::string titles = "No.  Start  End  Frequency(MHz)  Level  Mode  Audio Start  Audio Length  Infomation\n";
-    EXPECT_EQ(FormatLogTable({}, 7), titles + "0/7 log(s)\n");
+    EXPECT_EQ(FormatLogTable(LogList{}, 7), titles + "0/7 log(s)\n");
 }
 
 TEST(LogTable, FormatLogTable_Items_AlignedInListColumnOrder)

@@ -45,7 +45,7 @@ struct LoadRun {
     std::string wavPath = "old.wav";
     std::string csvPath = "old.csv";
     LogList all = {LogItem()};
-    LogList shown = {LogItem()};
+    LogIndexList shown = {0};
     bool incomplete = true;
     CRecordingView view;
     CLogLoader loader;
@@ -300,7 +300,7 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
     const LogItem b = Decoded(shortOne.start, shortOne.term, shortOne.startPos, shortOne.startPos + shortOne.length);
     const LogItem c = Decoded(last.start, last.term, last.startPos, last.startPos + last.length);
     EXPECT_EQ(run.all, (LogList{a, c}));
-    EXPECT_EQ(run.shown, run.all);
+    EXPECT_EQ(run.shown, (LogIndexList{0, 1}));
     EXPECT_EQ(run.wavPath, path);
     EXPECT_EQ(run.csvPath, dir.File("rec.csv"));
     // The filter pass sees the pruned list.
@@ -339,7 +339,7 @@ TEST(LogLoader, LoadLogFile_ReadErrorOrLock_KeepsWhatWasReadAndSaysWhy)
     EXPECT_TRUE(run.Load("rec.wav"));
     EXPECT_TRUE(run.incomplete);
     EXPECT_EQ(run.all, (LogList{Decoded(first.start, first.term, first.startPos, first.startPos + first.length)}));
-    EXPECT_EQ(run.shown, run.all);
+    EXPECT_EQ(run.shown, (LogIndexList{0}));
     EXPECT_EQ(run.view.m_calls,
               (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "filter:1", "ctrls:on",
                                         "file:rec.wav (read error)", "wait:hide", "message:rec.wav: read error"}));

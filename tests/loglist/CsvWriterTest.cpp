@@ -67,7 +67,7 @@ TEST(CsvWriter, WriteCsvFile_MissingFolder_CannotOpenCreatesNothing)
 {
     TempDir folder;
     const std::string path = folder.File("no-such-folder/x.csv");
-    EXPECT_EQ(WriteCsvFile(path, {MakeItem("DMR")}), CsvResult::CannotOpen);
+    EXPECT_EQ(WriteCsvFile(path, LogList{MakeItem("DMR")}), CsvResult::CannotOpen);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(CsvResultMessage(CsvResult::CannotOpen, path), path + ":can not open");
 }
@@ -76,7 +76,7 @@ TEST(CsvWriter, WriteCsvFile_DeviceFull_ReportsCannotWrite)
 {
     if (!ExportExists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
-    EXPECT_EQ(WriteCsvFile("/dev/full", {MakeItem("DMR")}), CsvResult::CannotWrite);
+    EXPECT_EQ(WriteCsvFile("/dev/full", LogList{MakeItem("DMR")}), CsvResult::CannotWrite);
     EXPECT_EQ(CsvResultMessage(CsvResult::CannotWrite, "/dev/full"), "/dev/full:can not write");
     EXPECT_EQ(CsvResultMessage(CsvResult::Success, "/dev/full"), "success");
 }

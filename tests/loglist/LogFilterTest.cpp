@@ -145,14 +145,16 @@ TEST(LogFilter, Apply_KeepsOrderAndReportsProgress)
     CLogFilter filter = ShowAll();
     filter.m_modeFlag[0] = 0; // hides ANALOG and the unknown mode
     filter.m_modeFlag[1] = 0; // hides P25
-    LogList shown = {MakeItem("ANALOG")};
+    LogIndexList shown = {3, 1};
     std::string trace;
     Console console(&trace);
     std::vector<std::pair<int, int>> progress;
     ASSERT_TRUE(filter.Apply(all, shown, console, [&](int i, int n) { progress.emplace_back(i, n); }));
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], all[0]);
-    EXPECT_EQ(shown[1], all[2]);
+    EXPECT_EQ(shown, (LogIndexList{0, 2}));
+    const ShownLogs rows(all, shown);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], all[0]);
+    EXPECT_EQ(rows[1], all[2]);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 4}}));
     EXPECT_EQ(trace, "No.    3:mode no error\n");
 }
@@ -160,7 +162,7 @@ TEST(LogFilter, Apply_KeepsOrderAndReportsProgress)
 TEST(LogFilter, Apply_EmptyList_ReportsProgressOnce)
 {
     CLogFilter filter = ShowAll();
-    LogList shown = {MakeItem("DMR")};
+    LogIndexList shown = {0};
     Console console;
     std::vector<std::pair<int, int>> progress;
     ASSERT_TRUE(filter.Apply({}, shown, console, [&](int i, int n) { progress.emplace_back(i, n); }));
@@ -171,13 +173,13 @@ TEST(LogFilter, Apply_EmptyList_ReportsProgressOnce)
 TEST(LogFilter, Apply_LowerAboveUpper_TouchesNothingEvenWithLevelAll)
 {
     const LogList all = {MakeItem("XX")};
-    const LogList before = {MakeItem("DMR"), MakeItem("P25")};
+    const LogIndexList before = {0, 0};
     for (const bool levelAll : {false, true}) {
         CLogFilter filter = ShowAll();
         filter.m_levelAll = levelAll;
         filter.m_levelL = 10.0;
         filter.m_levelH = 5.0;
-        LogList shown = before;
+        LogIndexList shown = before;
         std::string trace;
         Console console(&trace);
         int calls = 0;
@@ -188,15 +190,23 @@ TEST(LogFilter, Apply_LowerAboveUpper_TouchesNothingEvenWithLevelAll)
     }
 }
 
-TEST(LogFilter, Apply_ShownMayBeTheFullList)
+TEST(LogFilter, Apply_AfterTheFullListGrew_NamesTheSameItems)
 {
-    LogList logs = {MakeItem("DMR"), MakeItem("P25")};
+    // A pass during a load names items by index; the list grows (and moves) after it, and the rows still read the
+    // items the pass kept.
+    LogList all = {MakeItem("DMR"), MakeItem("P25"), MakeItem("DMR", "-030")};
     CLogFilter filter = ShowAll();
     filter.m_modeFlag[1] = 0;
+    LogIndexList shown;
     Console console;
-    ASSERT_TRUE(filter.Apply(logs, logs, console));
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0][LogMode], "DMR");
+    ASSERT_TRUE(filter.Apply(all, shown, console));
+    for (int i = 0; i < 1000; ++i)
+        all.push_back(MakeItem("P25"));
+    const ShownLogs rows(all, shown);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][LogMode], "DMR");
+    EXPECT_EQ(rows[1][LogLevel], "-030");
+    EXPECT_FALSE(rows.Holds(2));
 }
 
 TEST(LogFilter, SetDefault_ShowsEverythingKeepsLevelBounds)
