@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -11,25 +12,33 @@
 
 namespace {
 
-// A slot must hold some silence, a start frame, the shortest transmission (its term frame) and a little more.
-constexpr int64_t kMinSlot = 128;
-constexpr int64_t kMaxDataBytes = 0x7FFFFFFF;
 // The decoder counts time at 19200 samples per second whatever the header says, so "under one second" is measured
 // in its samples as well as in real time.
 constexpr int64_t kDecoderSecond = 19200;
+// A slot's start frame and a little room after its term frame.
+constexpr int64_t kSlotFrames = static_cast<int64_t>(kStartFrameSize) + 8;
+// The least silence before a transmission.
+constexpr int64_t kLeastLead = kDemoKeptSlot - kDecoderSecond - kSlotFrames;
 
 int64_t TotalSamples(double minutes, int rate)
 {
     return static_cast<int64_t>(std::llround(minutes * 60.0 * rate));
 }
 
-// Room for the signature, and data under 2 GiB. The bound on the minutes keeps the arithmetic far from overflow.
+// Room for the signature, and data that a WAV header can still size. The bound on the minutes keeps the arithmetic
+// far from overflow.
 bool FitsLength(double minutes, int rate)
 {
     if (!(minutes > 0.0) || minutes > 1e6 || rate < kDemoMinRate || rate > kDemoMaxRate)
         return false;
     const int64_t total = TotalSamples(minutes, rate);
-    return total >= CRecordingWriter::kSignatureSamples && total * 2 <= kMaxDataBytes;
+    return total >= CRecordingWriter::kSignatureSamples && total <= kDemoMaxSamples;
+}
+
+// Short transmissions laid before kept ones: one before every kept one whose number k (from 0) has k % 8 == 4.
+int64_t ShortOnesFor(int64_t kept)
+{
+    return kept > 4 ? (kept - 5) / 8 + 1 : 0;
 }
 
 // Civil calendar arithmetic (proleptic Gregorian), so dates come out the same whatever the machine's time zone.
@@ -197,7 +206,8 @@ int DemoMaxTransmissions(double minutes, int rate)
 {
     if (!FitsLength(minutes, rate))
         return 0;
-    return static_cast<int>((TotalSamples(minutes, rate) - CRecordingWriter::kSignatureSamples) / kMinSlot);
+    const int64_t most = (TotalSamples(minutes, rate) - CRecordingWriter::kSignatureSamples) / kDemoKeptSlot;
+    return static_cast<int>(std::min<int64_t>(most, INT_MAX));
 }
 
 bool DemoFits(const DemoOptions& options)
@@ -216,9 +226,15 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
 
     const int64_t rate = options.rate;
     const int64_t total = TotalSamples(options.minutes, options.rate);
-    const int count = options.transmissions;
-    const int64_t slot = count > 0 ? (total - CRecordingWriter::kSignatureSamples) / count : 0;
-    const std::vector<uint8_t> modes = ModeOrder(random, count);
+    const int64_t room = total - CRecordingWriter::kSignatureSamples;
+    const int64_t kept = options.transmissions;
+    // The short ones come along only where every slot still holds a kept transmission.
+    int64_t count = kept + ShortOnesFor(kept);
+    if (count == 0 || room / count < kDemoKeptSlot)
+        count = kept;
+    const bool withShortOnes = count > kept;
+    const int64_t slot = count > 0 ? room / count : 0;
+    const std::vector<uint8_t> modes = ModeOrder(random, static_cast<int>(count));
 
     StartRecord when;
     when.year = static_cast<int>(random.Range(2024, 2025));
@@ -228,11 +244,13 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
 
     if (placed != nullptr)
         placed->clear();
-    for (int i = 0; i < count && writer.IsOk(); ++i) {
+    for (int64_t i = 0; i < count && writer.IsOk(); ++i) {
         const int64_t slotStart = CRecordingWriter::kSignatureSamples + i * slot;
-        const bool shortOne = i % 9 == 4;
-        // A long one lasts from 1.5 s to 20 s, and leaves at least a quarter of its slot silent where it can.
-        const int64_t frames = static_cast<int64_t>(kStartFrameSize) + 8;
+        // Slot 4 of every nine holds the short one.
+        const bool shortOne = withShortOnes && i % 9 == 4;
+        // A long one lasts from 1.5 s to 20 s, and leaves at least a quarter of its slot silent where it can; in a
+        // tight slot it keeps the decoder's second at the least.
+        const int64_t frames = kSlotFrames;
         const int64_t longShortest = std::max(rate, kDecoderSecond) * 3 / 2;
         const int64_t longLongest = std::min(rate * 20, slot * 3 / 4 - frames);
         const int64_t want =
@@ -240,10 +258,13 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
                      : random.Range(longShortest, std::max(longShortest, longLongest));
         // Silence before the transmission, shortened where the slot is tight so that a transmission meant to last
         // over a second still does.
-        const int64_t longestLead = std::clamp(slot - frames - want, slot / 20, slot / 4);
-        const int64_t lead = random.Range(slot / 20, longestLead);
-        const int64_t room = slot - lead - frames;
-        const int64_t length = std::clamp(want, static_cast<int64_t>(kTermFrameSize), room);
+        const int64_t shortestLead = std::min(slot / 20, slot - frames - kDecoderSecond);
+        const int64_t longestLead = std::clamp(slot - frames - want, std::max(kLeastLead, shortestLead),
+                                               std::max(kLeastLead, std::max(shortestLead, slot / 4)));
+        const int64_t lead = random.Range(std::max(kLeastLead, shortestLead), longestLead);
+        const int64_t space = slot - lead - frames;
+        const int64_t least = shortOne ? static_cast<int64_t>(kTermFrameSize) : std::min(kDecoderSecond, space);
+        const int64_t length = std::clamp(want, least, std::max(least, space));
 
         DemoTransmission t;
         MakeRecords(random, modes[static_cast<std::size_t>(i)], t.start, t.term);

@@ -10,6 +10,7 @@
 // What a demo recording holds.
 struct DemoOptions {
     double minutes = 3.0;
+    // Transmissions of at least one second, the ones a load keeps; the short ones come on top where there is room.
     int transmissions = 40;
     uint64_t seed = 1;
     int rate = 19200;
@@ -28,20 +29,29 @@ struct DemoTransmission {
 inline constexpr int kDemoMinRate = 8000;
 inline constexpr int kDemoMaxRate = 192000;
 
-// The most transmissions that fit a demo of these minutes at this rate (each needs a slot of a few hundred samples);
-// 0 when the minutes or the rate are out of range.
+// The samples one kept transmission needs at the least: a little silence, its start frame and one second of the
+// decoder's count (19200 positions) up to its term frame's last byte.
+inline constexpr int64_t kDemoKeptSlot = 19200 + 16 + 8 + 8;
+// The most samples a demo holds: the WAV header's sizes are unsigned 32-bit numbers, the RIFF size 36 bytes above
+// the data size. Past 2 GiB of data the data size reads as negative, and a load then reads to the end of the file.
+inline constexpr int64_t kDemoMaxSamples = (0xFFFFFFFFll - 36) / 2;
+
+// The most kept transmissions that fit a demo of these minutes at this rate, packed as tightly as a kept one allows
+// (kDemoKeptSlot each); 0 when the minutes or the rate are out of range.
 int DemoMaxTransmissions(double minutes, int rate);
 
-// True when MakeDemo can lay out options: minutes above 0 with data under 2 GiB (the header's data size is read as
-// a signed 32-bit number), a rate from kDemoMinRate to kDemoMaxRate, and 0 to DemoMaxTransmissions transmissions.
+// True when MakeDemo can lay out options: minutes above 0 with at most kDemoMaxSamples samples (4 GiB of data), a
+// rate from kDemoMinRate to kDemoMaxRate, and 0 to DemoMaxTransmissions transmissions.
 bool DemoFits(const DemoOptions& options);
 
-// Writes a demo recording to path: the signature, then options.transmissions transmissions spread over the minutes
-// with silence between them, each with a start and a term record and audible audio (speech-like or a tone). Modes
-// cycle through all eight (each one present when there are 8 or more), frequencies lie between 26 and 1300 MHz,
-// levels between 20 and 120, dates in 2024 and 2025, and some transmissions last under one second. The same
-// options give the same file, byte for byte. The file is streamed, so an hour takes little memory. When placed is
-// given it receives what was laid down, in order. Returns false when !DemoFits(options) (nothing is written) or the
-// file cannot be created or written.
+// Writes a demo recording to path: the signature, then options.transmissions transmissions of at least one second
+// spread over the minutes with silence between them, each with a start and a term record and audible audio
+// (speech-like or a tone). Where the minutes leave room, a transmission under one second comes before every eighth
+// one (the fifth, the thirteenth, ...), on top of the options.transmissions, so that a load keeps exactly
+// options.transmissions items; a tight layout has none. Modes cycle through all eight (each one present when there
+// are 8 or more), frequencies lie between 26 and 1300 MHz, levels between 20 and 120, dates in 2024 and 2025. The
+// same options give the same file, byte for byte. The file is streamed, so an hour takes little memory. When placed
+// is given it receives what was laid down, in order, short ones included. Returns false when !DemoFits(options)
+// (nothing is written) or the file cannot be created or written.
 bool MakeDemo(const std::string& path, const DemoOptions& options = {},
               std::vector<DemoTransmission>* placed = nullptr);

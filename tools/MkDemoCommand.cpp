@@ -12,10 +12,13 @@ namespace {
 constexpr const char* kUsage =
     "Usage: kolvane-mkdemo OUT.wav [--minutes M] [--transmissions N] [--seed S] [--rate R]\n"
     "Writes a made-up VORKEN recording for trying Kolvane out: a mix of all eight modes, speech-like sound and\n"
-    "tones during the transmissions, silence between them, some transmissions under one second.\n"
+    "tones during the transmissions, silence between them, and where there is room some transmissions under one\n"
+    "second on top, which Kolvane drops.\n"
     "\n"
-    "  --minutes M        length of the recording in minutes, above 0 (default 3; fractions allowed)\n"
-    "  --transmissions N  number of transmissions, 0 or more (default 40)\n"
+    "  --minutes M        length of the recording in minutes, above 0 and up to 4 GiB of samples (about 31 hours\n"
+    "                     at 19200 Hz; default 3; fractions allowed)\n"
+    "  --transmissions N  number of transmissions Kolvane keeps, one second or longer each, 0 or more (default 40);\n"
+    "                     they may be packed as tightly as that allows, e.g. 50000 in 900 minutes\n"
     "  --seed S           any whole number 0 or above; the same seed gives the same file (default 1)\n"
     "  --rate R           sample rate in Hz, 8000 to 192000 (default 19200, the receiver's)\n"
     "  --help             show this text\n";
@@ -106,7 +109,7 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         if (most > 0)
             return UsageError(err, "too many transmissions: " + std::to_string(options.transmissions) +
                                        " do not fit in this recording, at most " + std::to_string(most) + " do");
-        return UsageError(err, "the recording would be too long or too short: a WAV file holds under 2 GiB of "
+        return UsageError(err, "the recording would be too long or too short: a WAV file holds under 4 GiB of "
                                "samples and needs room for the signature");
     }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "decode/Console.h"
+#include "load/FreshLoad.h"
 #include "tests/tools/TestFiles.h"
 #include "tools/RecordingWriter.h"
 #include "tests/support/CaseName.h"
@@ -48,7 +50,8 @@ TEST(Demo, Default_ThreeMinutesFortyTransmissionsOfEveryModeWithPlausibleValues)
     const Made made = MakeIt({});
     ASSERT_EQ(made.file.size(), 44u + 2u * 3u * 60u * 19200u);
     EXPECT_EQ(Little(made.file, 24, 4), 19200u);
-    ASSERT_EQ(made.placed.size(), 40u);
+    // Forty kept, and a short one before the fifth of every eight of them.
+    ASSERT_EQ(made.placed.size(), 45u);
 
     std::set<int> modes;
     int shortOnes = 0;
@@ -85,7 +88,9 @@ TEST(Demo, Default_ThreeMinutesFortyTransmissionsOfEveryModeWithPlausibleValues)
         }
     }
     EXPECT_EQ(modes.size(), 8u);
-    EXPECT_GE(shortOnes, 2);
+    EXPECT_EQ(shortOnes, 5);
+    for (std::size_t i = 0; i < made.placed.size(); ++i)
+        EXPECT_EQ(made.placed[i].shortOne, i % 9 == 4) << i;
 }
 
 TEST(Demo, Samples_AudibleDuringTransmissionsSilentBetweenAndOnlyFramesCarryData)
@@ -98,7 +103,8 @@ TEST(Demo, Samples_AudibleDuringTransmissionsSilentBetweenAndOnlyFramesCarryData
     int64_t dataSamples = 0;
     for (int64_t p = 1; p <= static_cast<int64_t>(samples.size()) - 64; ++p)
         dataSamples += at(p) & 1;
-    EXPECT_EQ(dataSamples, 10 * static_cast<int64_t>(kStartFrameSize + kTermFrameSize));
+    EXPECT_EQ(dataSamples,
+              static_cast<int64_t>(made.placed.size()) * static_cast<int64_t>(kStartFrameSize + kTermFrameSize));
 
     int64_t previousEnd = 0;
     for (const DemoTransmission& t : made.placed) {
@@ -127,11 +133,13 @@ TEST(Demo, SameOptions_SameBytes_OtherSeed_OtherRecording)
 
 TEST(Demo, FewerThanEightTransmissions_HaveDistinctModes)
 {
+    // Five kept and one short one.
     const Made made = MakeIt({0.25, 5, 9, 19200});
+    ASSERT_EQ(made.placed.size(), 6u);
     std::set<int> modes;
     for (const auto& t : made.placed)
         modes.insert(t.start.mode);
-    EXPECT_EQ(modes.size(), 5u);
+    EXPECT_EQ(modes.size(), 6u);
 }
 
 struct RateCase {
@@ -180,10 +188,14 @@ const FitCase kFitCases[] = {
     {"RateTooLow", {1.0, 1, 1, 7999}, false},
     {"RateTooHigh", {1.0, 1, 1, 192001}, false},
     {"TooShortForTheSignature", {0.00005, 0, 1, 19200}, false},
-    {"AsManyAsFit", {1.0, (60 * 19200 - 64) / 128, 1, 19200}, true},
-    {"OneTooMany", {1.0, (60 * 19200 - 64) / 128 + 1, 1, 19200}, false},
-    {"JustUnder2GiB", {932.0, 40, 1, 19200}, true},
-    {"Over2GiB", {933.0, 40, 1, 19200}, false},
+    {"AsManyAsFit", {1.0, (60 * 19200 - 64) / kDemoKeptSlot, 1, 19200}, true},
+    {"OneTooMany", {1.0, (60 * 19200 - 64) / kDemoKeptSlot + 1, 1, 19200}, false},
+    {"FiftyThousandInFifteenHours", {900.0, 50000, 1, 19200}, true},
+    {"SixtyThousandInFifteenHours", {900.0, 60000, 1, 19200}, false},
+    {"Over2GiB", {933.0, 40, 1, 19200}, true},
+    {"JustUnder4GiB", {1864.0, 40, 1, 19200}, true},
+    {"Over4GiB", {1865.0, 40, 1, 19200}, false},
+    {"Over4GiBAtAHigherRate", {200.0, 40, 1, 192000}, false},
     {"Huge", {1e300, 40, 1, 19200}, false},
 };
 
@@ -205,20 +217,64 @@ TEST_P(DemoFit, RefusesWhatCannotBeLaidOutAndWritesNothingThen)
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoFit, ::testing::ValuesIn(kFitCases), CaseName());
 
-TEST(Demo, TightestLayout_StillPlacesEveryTransmissionInOrder)
+TEST(Demo, TightestLayout_StillPlacesEveryTransmissionInOrderAndOverASecond)
 {
-    const int most = DemoMaxTransmissions(0.05, 19200);
-    ASSERT_EQ(most, (3 * 19200 - 64) / 128);
-    const Made made = MakeIt({0.05, most, 1, 19200});
+    const int most = DemoMaxTransmissions(1.0, 19200);
+    ASSERT_EQ(most, (60 * 19200 - 64) / kDemoKeptSlot);
+    const Made made = MakeIt({1.0, most, 1, 19200});
     ASSERT_EQ(made.placed.size(), static_cast<std::size_t>(most));
     int64_t previousEnd = 0;
     for (const auto& t : made.placed) {
+        EXPECT_FALSE(t.shortOne);
         EXPECT_GT(t.startPosition - 16, previousEnd);
-        EXPECT_GE(t.termPosition - t.startPosition, 44);
+        EXPECT_GE(t.termPosition - t.startPosition, 19200);
         previousEnd = t.termPosition;
     }
-    EXPECT_LE(previousEnd, 3 * 19200 - 64);
+    EXPECT_LE(previousEnd, 60 * 19200 - 64);
 }
+
+struct KeptCase {
+    const char* name;
+    DemoOptions options;
+};
+
+// From roomy to packed as tightly as a kept transmission allows, at the receiver's rate and at others.
+const KeptCase kKeptCases[] = {
+    {"None", {0.5, 0, 3, 19200}},
+    {"FewerThanFive", {0.5, 4, 3, 19200}},
+    {"RoomyWithShortOnes", {2.0, 21, 5, 19200}},
+    {"JustRoomForTheShortOnes", {1.0, 52, 7, 19200}},
+    {"TooTightForShortOnes", {1.0, 53, 7, 19200}},
+    {"AsManyAsFit", {1.0, (60 * 19200 - 64) / kDemoKeptSlot, 2, 19200}},
+    {"AsManyAsFitAt8000", {2.0, (120 * 8000 - 64) / kDemoKeptSlot, 4, 8000}},
+    {"AsManyAsFitAt48000", {0.5, (30 * 48000 - 64) / kDemoKeptSlot, 6, 48000}},
+};
+
+class DemoKept : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(DemoKept, LoadKeepsExactlyTheTransmissionsAskedFor)
+{
+    const DemoOptions& options = GetParam().options;
+    ASSERT_TRUE(DemoFits(options));
+    const std::string path = TempPath(std::string(GetParam().name) + ".wav");
+    std::vector<DemoTransmission> placed;
+    ASSERT_TRUE(MakeDemo(path, options, &placed));
+    Console console;
+    const LoadedRecording loaded = LoadQuietly(path, console, CLogLoader::Probe::MustExist);
+    std::remove(path.c_str());
+    ASSERT_TRUE(loaded.m_ok);
+    EXPECT_EQ(loaded.m_allLogs.size(), static_cast<std::size_t>(options.transmissions));
+    EXPECT_EQ(loaded.m_shownLogs.size(), static_cast<std::size_t>(options.transmissions));
+    std::size_t shortOnes = 0;
+    for (const DemoTransmission& t : placed)
+        shortOnes += t.shortOne ? 1 : 0;
+    // Every short one was laid down and pruned: none of them stands in for a kept one that did not fit.
+    EXPECT_EQ(placed.size(), static_cast<std::size_t>(options.transmissions) + shortOnes);
+    for (const LogItem& item : loaded.m_allLogs)
+        EXPECT_GE(std::atof(item[LogAudioLength].c_str()), 1.0) << item[LogAudioLength];
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoKept, ::testing::ValuesIn(kKeptCases), CaseName());
 
 TEST(Demo, UnwritablePath_Fails)
 {
