@@ -211,7 +211,8 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 bool CBatchRunner::Report(const Loaded& loaded, CCheckedOutput& out, std::string& messages) const
 {
     if (m_options.m_format == CCliOptions::Format::Csv) {
-        out.Write(CsvText(loaded.Shown()));
+        // In pieces: the text of a long recording never needs to be held whole.
+        CsvPieces(loaded.Shown(), [&out](std::string_view piece) { out.Write(piece); });
     } else {
         out.Write(PrintableText(loaded.m_wavPath) + "\n");
         out.Write(FormatLogTable(loaded.Shown(), loaded.m_allLogs.size()));

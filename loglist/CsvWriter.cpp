@@ -18,9 +18,10 @@ void AppendLine(std::string& out, std::string_view text)
 
 } // namespace
 
-std::string CsvText(const ShownLogs& shown)
+void CsvPieces(const ShownLogs& shown, const std::function<void(std::string_view)>& write)
 {
     std::string out;
+    out.reserve(kCsvPieceBytes + 1024);
     AppendLine(out, kCsvHeader);
     std::string line;
     for (const LogItem& item : shown) {
@@ -33,8 +34,20 @@ std::string CsvText(const ShownLogs& shown)
                 line += item[field];
         }
         AppendLine(out, line);
+        if (out.size() >= kCsvPieceBytes) {
+            write(out);
+            out.clear();
+        }
     }
-    return out;
+    if (!out.empty())
+        write(out);
+}
+
+std::string CsvText(const ShownLogs& shown)
+{
+    std::string text;
+    CsvPieces(shown, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 namespace {

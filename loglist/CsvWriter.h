@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "decode/LogItem.h"
@@ -18,6 +20,10 @@ inline constexpr std::string_view kCsvHeader =
 // in column order joined by "," (nothing quoted), every line ending in CR LF. A line feed inside a field comes out
 // as CR LF too, as the text-mode file the export has always been would have it.
 std::string CsvText(const ShownLogs& shown);
+// CsvText(shown) handed to write in pieces of about kCsvPieceBytes, in order, so that a long list is written out
+// without its whole text in memory.
+inline constexpr std::size_t kCsvPieceBytes = 64 * 1024;
+void CsvPieces(const ShownLogs& shown, const std::function<void(std::string_view)>& write);
 
 // Writes CsvText(shown) as the file at path. The text goes to a new file beside it, which is put on the disk and
 // then takes the old file's place (and permission bits) in one step: a failure, a full disk or a kill at any moment

@@ -6,6 +6,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,34 @@ TEST_P(CsvTextTest, CsvText_Items_ExactBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(CsvWriter, CsvTextTest, testing::ValuesIn(kCsvCases), CaseName());
+
+TEST(CsvWriter, CsvPieces_LongList_WholeLinesInBoundedPiecesOfTheShownRowsOnly)
+{
+    // Every third item shown, each line telling its own item.
+    LogList all;
+    LogIndexList rows;
+    for (int i = 0; i < 6000; ++i) {
+        all.push_back(MakeItem("DMR", "-056", " 145.000000", "CC:" + std::to_string(i)));
+        if (i % 3 == 0)
+            rows.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::vector<std::string> pieces;
+    CsvPieces(ShownLogs(all, rows), [&](std::string_view piece) { pieces.emplace_back(piece); });
+    ASSERT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), kCsvPieceBytes + 200);
+        ASSERT_GE(piece.size(), 2u);
+        EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n");
+        joined += piece;
+    }
+    std::string expected = kHeader;
+    for (const std::uint32_t i : rows)
+        expected +=
+            "2024/05/01 12:34:56,2024/05/01 12:35:01, 145.000000,-056,DMR,00:00:04:87,  5.250,CC:" + std::to_string(i) +
+            "\r\n";
+    EXPECT_EQ(joined, expected);
+}
 
 TEST(CsvWriter, WriteCsvFile_ReplacesFileWithCsvText)
 {
