@@ -520,7 +520,15 @@ void CKolvaneDlg::PumpMessages(int n)
 {
     if (n <= 0)
         return;
+    // The load asks after every 64 KiB block; on a fast disk that is tens of thousands of times a second, and
+    // looking at the event queue each time would cost the load a third of its time. Events wait a few milliseconds
+    // at the most, well inside a frame.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_pumped && now - m_lastPump < kPumpGap)
+        return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_lastPump = std::chrono::steady_clock::now();
+    m_pumped = true;
 }
 
 void CKolvaneDlg::ClearListView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,6 +219,10 @@ private:
     bool m_closePending = false;
     int m_closeResult = QDialog::Rejected;
     bool m_listFilling = false;
+    // The last time PumpMessages handled events, and the least time between two that it handles.
+    static constexpr std::chrono::milliseconds kPumpGap{4};
+    std::chrono::steady_clock::time_point m_lastPump;
+    bool m_pumped = false;
     int m_infoColumnWidth = 0; // the Information column's width as InitLogColumns made it
     std::string m_clipsFolder; // where the last clip export went
 };
