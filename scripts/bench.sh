@@ -8,14 +8,29 @@ bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKOLVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-playback kolvane-bench-gui \
-  kolvane-bench-archive
+  kolvane-bench-archive kolvane-bench-open kolvane-cli kolvane-mkdemo
 
 echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB)"
 "$build/bench/load/kolvane-bench-load"
 echo "== cutting a 5-second clip 59 minutes in against one at the start (target: ratio < 2)"
 "$build/bench/audio/kolvane-bench-playback"
-echo "== one filter pass with the list rebuilt, 10,000 items (target: <= 50 ms)"
+echo "== one filter pass with the list rebuilt, 10,000 items (target: <= 50 ms);"
+echo "   a keystroke in the Frequency edit over 100,000 items, the list painted (target: median <= 16 ms)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-gui"
 echo "== the archive: indexing 200 recordings against loading them (target: ratio <= 1.3), a month's search with a"
 echo "   frequency text over 1,000,000 items (target: <= 50 ms), bytes per item (target: <= 250)"
 "$build/bench/archive/kolvane-bench-archive"
+
+# About 15 hours packed with 50,000 transmissions (2 GB), written once and kept in the build folder; delete it to
+# have it written again.
+dense="$build/dense-50000.wav"
+if [ ! -f "$dense" ]; then
+  "$build/tools/kolvane-mkdemo" "$dense.part" --transmissions 50000 --minutes 900 --seed 15
+  mv "$dense.part" "$dense"
+fi
+echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: ratio <= 2, memory <= 48 MiB above the empty window)"
+QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-open" "$dense"
+
+echo "== kolvane-cli --format csv of the same recording: peak memory (target: <= 24 MiB)"
+peak_kib=$( { /usr/bin/time -f '%M' "$build/cli/kolvane-cli" --format csv "$dense" >/dev/null; } 2>&1 | tail -n 1)
+awk -v k="$peak_kib" 'BEGIN { m = k / 1024; printf "kolvane-cli peak resident memory: %.1f MiB (target <= 24 MiB) %s\n", m, (m <= 24 ? "PASS" : "MISS") }'

@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   desktop-file-utils
   locales tzdata
+  time
 )
 
 missing=()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/IFileChooser.h"
+#include "app/IMessageBox.h"
+#include "app/KolvaneDlg.h"
+#include "audio/ISoundPlayer.h"
+
+// The main window for the benchmarks: nothing shows messages, chooses files or plays.
+class CSilentBox : public IMessageBox {
+public:
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+};
+
+class CNoChooser : public IFileChooser {
+public:
+    std::optional<std::string> GetOpenPath(const std::string& /*folder*/) override { return std::nullopt; }
+    std::optional<std::string> GetSavePath(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+};
+
+class CNoPlayer : public ISoundPlayer {
+public:
+    bool Play(const std::string&) override { return true; }
+    void Stop() override {}
+};
+
+// The window, shown.
+struct CBenchWindow {
+    CBenchWindow() : m_dlg(m_player, &m_box, &m_chooser) { m_dlg.show(); }
+
+    CNoPlayer m_player;
+    CSilentBox m_box;
+    CNoChooser m_chooser;
+    CKolvaneDlg m_dlg;
+};

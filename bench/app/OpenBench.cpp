@@ -1,0 +1,163 @@
+// Opens a large recording in the main window, from the open to the list shown and painted, against reading the same
+// file with plain read() calls in 64 KiB blocks in the same run, and the window's peak memory with the recording
+// loaded above that of the empty window. Targets: at most 2 times the plain read; at most 48 MiB above the empty
+// window. Usage: kolvane-bench-open RECORDING [RUNS]   (default 5; the best run of each counts). Runs on the offscreen
+// platform unless another one is asked for.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTreeView>
+
+#include "app/KolvaneDlg.h"
+#include "bench/app/BenchWindow.h"
+#include "decode/RecordDecoder.h"
+
+namespace {
+
+constexpr double kMaxRatio = 2.0;
+constexpr double kMaxAboveEmptyMiB = 48.0;
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Best {
+    double wall = 1e9;
+    double cpu = 1e9;
+    void Take(Clock::time_point wallStart, double cpuStart)
+    {
+        wall = std::min(wall, std::chrono::duration<double>(Clock::now() - wallStart).count());
+        cpu = std::min(cpu, CpuSeconds() - cpuStart);
+    }
+};
+
+unsigned long ReadOnce(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::vector<unsigned char> block(64 * 1024);
+    unsigned long sum = 0;
+    ssize_t n;
+    while ((n = ::read(fd, block.data(), block.size())) > 0)
+        sum += block[static_cast<std::size_t>(n) - 1];
+    ::close(fd);
+    return sum;
+}
+
+long StatusKiB(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long value = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::strtol(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+bool ResetPeak()
+{
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs == nullptr)
+        return false;
+    const bool ok = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && ok;
+}
+
+// One open, to the list shown: the load, its filter pass and the view painted. Returns the rows shown.
+int OpenOnce(CKolvaneDlg& dlg, const std::string& path)
+{
+    dlg.LoadLogFile(path, CLogLoader::Probe::MustExist);
+    dlg.m_listLog->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return dlg.m_listLog->model()->rowCount();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kolvane-bench-open RECORDING [RUNS]\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PinLocalTimeZone();
+    QApplication app(argc, argv);
+    CBenchWindow window;
+    CKolvaneDlg& dlg = window.m_dlg;
+    QCoreApplication::processEvents();
+    dlg.m_listLog->viewport()->repaint();
+    QCoreApplication::processEvents();
+
+    unsigned long sink = ReadOnce(path); // the file in the page cache, as for every run below
+
+    // Memory first, on a fresh heap: the peak resident size with the recording open above the empty window's.
+    const long empty = StatusKiB("VmRSS");
+    const bool reset = ResetPeak();
+    const int rows = OpenOnce(dlg, path);
+    const long peak = StatusKiB("VmHWM");
+    const long held = StatusKiB("VmRSS");
+    if (rows <= 0) {
+        std::fprintf(stderr, "%s: nothing shown\n", path.c_str());
+        return 1;
+    }
+
+    Best read;
+    Best open;
+    for (int r = 0; r < 2 * runs; ++r) {
+        const auto wallStart = Clock::now();
+        const double cpuStart = CpuSeconds();
+        if ((r & 1) == (r / 2 & 1)) {
+            sink += ReadOnce(path);
+            read.Take(wallStart, cpuStart);
+        } else {
+            OpenOnce(dlg, path);
+            open.Take(wallStart, cpuStart);
+        }
+    }
+
+    const double ratio = open.cpu / read.cpu;
+    std::printf("rows shown: %d\n", rows);
+    std::printf("plain read, 64 KiB blocks: %.3f s CPU, %.3f s wall (best of %d)\n", read.cpu, read.wall, runs);
+    std::printf("open in the window:        %.3f s CPU, %.3f s wall (best of %d)\n", open.cpu, open.wall, runs);
+    std::printf("ratio open/read, wall: %.2f\n", open.wall / read.wall);
+    std::printf("ratio open/read, CPU:  %.2f (target <= %.1f) %s\n", ratio, kMaxRatio,
+                ratio <= kMaxRatio ? "PASS" : "MISS");
+    if (reset && empty >= 0 && peak >= 0) {
+        const double mib = static_cast<double>(peak - empty) / 1024.0;
+        std::printf("window's peak memory above the empty window: %.1f MiB, %.1f MiB held after the open "
+                    "(target <= %.0f MiB) %s\n",
+                    mib, static_cast<double>(held - empty) / 1024.0, kMaxAboveEmptyMiB,
+                    mib <= kMaxAboveEmptyMiB ? "PASS" : "MISS");
+    } else {
+        std::printf("peak memory: cannot be measured here (no /proc/self/clear_refs)\n");
+    }
+    return sink == 42 ? 2 : 0;
+}
