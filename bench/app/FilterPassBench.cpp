@@ -174,7 +174,9 @@ public:
         for (const Run& run : runs) {
             // The 50 ms target is that of the 10,000-item pass; the 100,000-item keystroke has its median line.
             const std::string name = run.benchmark_name();
-            if (name.size() < 6 || name.compare(name.size() - 6, 6, "/10000") != 0)
+            const bool tenThousand = name.find("/10000/") != std::string::npos ||
+                                     (name.size() >= 6 && name.compare(name.size() - 6, 6, "/10000") == 0);
+            if (!tenThousand)
                 continue;
             const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
