@@ -48,7 +48,7 @@ struct ExportHarness : CDialogHarness {
     std::string ClipName(int row) const
     {
         return ClipFileName(m_dlg.m_wavPath, static_cast<std::size_t>(row) + 1,
-                            m_dlg.m_shownLogs[static_cast<std::size_t>(row)]);
+                            m_dlg.Shown()[static_cast<std::size_t>(row)]);
     }
     std::string ClipPath(int row) const { return m_folder + "/" + ClipName(row); }
 
@@ -58,7 +58,7 @@ struct ExportHarness : CDialogHarness {
         QStringList names{"clips.csv"};
         std::string list = ClipListHeader();
         for (const int row : rows) {
-            const LogItem& item = m_dlg.m_shownLogs[static_cast<std::size_t>(row)];
+            const LogItem& item = m_dlg.Shown()[static_cast<std::size_t>(row)];
             names << QString::fromStdString(ClipName(row));
             list += ClipListLine(ClipName(row), item);
             const std::string reference = PathOf("reference.wav");
