@@ -452,7 +452,9 @@ void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
     m_loading = true;
     m_cancelRequested = false;
     CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe, *m_files);
+    m_pumpSparingly = true;
     loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete});
+    m_pumpSparingly = false;
     EndLongJob();
 }
 
@@ -521,10 +523,11 @@ void CKolvaneDlg::PumpMessages(int n)
     if (n <= 0)
         return;
     // The load asks after every 64 KiB block; on a fast disk that is tens of thousands of times a second, and
-    // looking at the event queue each time would cost the load a third of its time. Events wait a few milliseconds
-    // at the most, well inside a frame.
+    // looking at the event queue each time would cost the load a sixth of its time. Its events wait a few
+    // milliseconds at the most, well inside a frame. Other long jobs (the clip export) ask once per step and are
+    // answered every time.
     const auto now = std::chrono::steady_clock::now();
-    if (m_pumped && now - m_lastPump < kPumpGap)
+    if (m_pumpSparingly && m_pumped && now - m_lastPump < kPumpGap)
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     m_lastPump = std::chrono::steady_clock::now();

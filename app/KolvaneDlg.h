@@ -223,6 +223,7 @@ private:
     static constexpr std::chrono::milliseconds kPumpGap{4};
     std::chrono::steady_clock::time_point m_lastPump;
     bool m_pumped = false;
+    bool m_pumpSparingly = false; // during a load
     int m_infoColumnWidth = 0; // the Information column's width as InitLogColumns made it
     std::string m_clipsFolder; // where the last clip export went
 };
