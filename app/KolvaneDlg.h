@@ -224,6 +224,6 @@ private:
     std::chrono::steady_clock::time_point m_lastPump;
     bool m_pumped = false;
     bool m_pumpSparingly = false; // during a load
-    int m_infoColumnWidth = 0; // the Information column's width as InitLogColumns made it
-    std::string m_clipsFolder; // where the last clip export went
+    int m_infoColumnWidth = 0;    // the Information column's width as InitLogColumns made it
+    std::string m_clipsFolder;    // where the last clip export went
 };
