@@ -29,6 +29,7 @@ class CNoPlayer : public ISoundPlayer {
 public:
     bool Play(const std::string&) override { return true; }
     void Stop() override {}
+    double Position() const override { return -1.0; }
 };
 
 // The window, shown.
