@@ -38,6 +38,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<std::string> GetFolderPath(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
 class CNoPlayer : public ISoundPlayer {
