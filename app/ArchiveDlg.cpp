@@ -44,6 +44,9 @@ constexpr const char* kModeCaptions[kModeBoxCount] = {"ANALOG", "P25",   "D-STAR
 // The Recording column, then the list's widths, in pixels for an average character of 6 pixels.
 constexpr int kColumnWidths[CArchiveModel::kColumnCount] = {260, 120, 120, 80, 65, 70, 100, 80, 250};
 constexpr int kDesignCharWidth = 6;
+constexpr const char* kWidestTexts[CArchiveModel::kColumnCount] = {
+    "", "0000/00/00 00:00:00", "0000/00/00 00:00:00", " 0000.000000", "-000", "T98/NXDN", "00:00:00:00", "000.000", "",
+};
 constexpr const char* kTimeHint = "YYYY/MM/DD hh:mm:ss or the start of one (2024/06)";
 
 QString FromBytes(const std::string& text)
@@ -134,14 +137,20 @@ void CArchiveDlg::BuildControls()
     m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView->setAllColumnsShowFocus(true);
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A long path keeps its end, the recording's name, in view.
-    m_listView->setTextElideMode(Qt::ElideLeft);
+    // A long path keeps both its start and the recording's name in view.
+    m_listView->setTextElideMode(Qt::ElideMiddle);
     m_listView->setModel(m_model);
     m_listView->header()->setSectionsMovable(false);
     m_listView->header()->setStretchLastSection(true);
-    const int charWidth = std::max(1, QFontMetrics(m_listView->font()).averageCharWidth());
-    for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
-        m_listView->setColumnWidth(c, (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth);
+    // Never narrower than the column's title or its widest fixed-form text, whatever the font.
+    const QFontMetrics metrics(m_listView->font());
+    const int charWidth = std::max(1, metrics.averageCharWidth());
+    for (int c = 0; c < CArchiveModel::kColumnCount; ++c) {
+        const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
+        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
+                                  metrics.horizontalAdvance(QString::fromLatin1(CArchiveModel::Title(c))));
+        m_listView->setColumnWidth(c, std::max(scaled, text + 16));
+    }
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(m_listView, 1);
 
