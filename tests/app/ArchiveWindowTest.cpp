@@ -231,11 +231,16 @@ private slots:
         QTRY_COMPARE(dlg->m_count, int64_t{items});
         QCOMPARE(dlg->m_editCount->text().toStdString(),
                  CLogFilter::CountText(static_cast<std::size_t>(items), static_cast<std::size_t>(items)));
-        dlg->m_listView->scrollToBottom();
-        QTRY_VERIFY(dlg->m_model->rowCount() > static_cast<int>(CArchiveModel::kPage));
-        dlg->m_listView->scrollToBottom();
-        dlg->m_listView->scrollToBottom();
-        QTRY_COMPARE(dlg->m_model->rowCount(), items);
+        // Each scroll to the end reads at most a page more, never the whole result at once.
+        std::vector<int> counts{dlg->m_model->rowCount()};
+        while (counts.back() < items && counts.size() < 10) {
+            dlg->m_listView->scrollToBottom();
+            QCoreApplication::processEvents();
+            counts.push_back(dlg->m_model->rowCount());
+        }
+        QCOMPARE(counts.back(), items);
+        for (std::size_t i = 1; i < counts.size(); ++i)
+            QVERIFY(counts[i] - counts[i - 1] <= static_cast<int>(CArchiveModel::kPage));
         QVERIFY(!dlg->m_model->canFetchMore(QModelIndex()));
         QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
     }
