@@ -568,9 +568,12 @@ int CKolvaneDlg::InitLogColumns()
     const int margin = std::max(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listLog) + 1,
                                 style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header));
     const int margins = 2 * margin + 2;
+    // The first column also holds the mark of the row that plays beside its text.
+    const int markRoom = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_listLog) + margin;
     for (int c = 0; c < kLogFieldCount; ++c) {
         const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
-        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
+        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])) +
+                                      (c == 0 ? markRoom : 0),
                                   metrics.horizontalAdvance(titles[c]));
         m_listLog->setColumnWidth(c, std::max(scaled, text + margins));
     }

@@ -92,13 +92,18 @@ std::vector<CTimelineItems::Column> CTimelineItems::Columns(const CTimelineScale
 {
     const int width = scale.Width();
     std::vector<Column> columns(static_cast<std::size_t>(width));
+    // scale.X without its division, and the bar heights without rounding calls: this loop runs over every item.
+    const double origin = scale.ViewStart();
+    const double perSecond = width / scale.ViewSpan();
+    const float rise = static_cast<float>(std::max(area - kMinBarHeight, 0));
+    const int least = std::min(area, kMinBarHeight);
     for (std::size_t i = 0; i < m_bars.size(); ++i) {
         const TimelineBar& bar = m_bars[i];
         int first = 0;
         int last = 0;
-        if (!ColumnRange(scale.X(bar.m_start), scale.X(bar.m_end), width, first, last))
+        if (!ColumnRange((bar.m_start - origin) * perSecond, (bar.m_end - origin) * perSecond, width, first, last))
             continue;
-        const int height = BarHeight(bar.m_level, area);
+        const int height = least + static_cast<int>(bar.m_level * rise + 0.5F);
         const bool shown = m_shown[i] != 0;
         const bool selected = shown && m_selected[i] != 0;
         for (int c = first; c <= last; ++c) {

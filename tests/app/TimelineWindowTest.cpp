@@ -3,6 +3,8 @@
 // sound; with Continuous ticked each clip that ends by itself plays the next row.
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QFileInfo>
 #include <QImage>
 
@@ -178,6 +180,11 @@ private slots:
         const QModelIndex first = h.m_dlg.m_logModel->index(2, 0);
         QVERIFY(!first.data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(h.m_dlg.m_logModel->index(1, 0).data(Qt::DecorationRole).isNull());
+        // The mark sits beside the whole Start text, which it does not cut short.
+        QTreeView* list = h.m_dlg.m_listLog;
+        const int textWidth = QFontMetrics(list->font()).horizontalAdvance(h.Cell(2, 0));
+        const int iconWidth = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+        QVERIFY2(list->columnWidth(0) >= textWidth + iconWidth + 8, qPrintable(QString::number(list->columnWidth(0))));
         QCOMPARE(h.Strip().PlayingItem(), 2);
         const double start = h.Strip().Items().Bar(2).m_start;
         h.m_player.m_position = 1.25;
