@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QUrl>
 
@@ -568,14 +569,22 @@ int CKolvaneDlg::InitLogColumns()
     const int margin = std::max(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listLog) + 1,
                                 style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header));
     const int margins = 2 * margin + 2;
-    // The first column also holds the mark of the row that plays beside its text.
-    const int markRoom = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_listLog) + margin;
+    // The first column also shows the mark of the row that plays beside its text: as wide as the list's own drawing
+    // of the two together needs.
+    QStyleOptionViewItem marked;
+    marked.initFrom(m_listLog);
+    marked.font = m_listLog->font();
+    marked.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    marked.text = QString::fromLatin1(kWidestTexts[0]);
+    marked.icon = style->standardIcon(QStyle::SP_MediaPlay, nullptr, m_listLog);
+    const int iconSide = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_listLog);
+    marked.decorationSize = QSize(iconSide, iconSide);
+    const int markedWidth = style->sizeFromContents(QStyle::CT_ItemViewItem, &marked, QSize(), m_listLog).width();
     for (int c = 0; c < kLogFieldCount; ++c) {
         const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
-        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])) +
-                                      (c == 0 ? markRoom : 0),
+        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
                                   metrics.horizontalAdvance(titles[c]));
-        m_listLog->setColumnWidth(c, std::max(scaled, text + margins));
+        m_listLog->setColumnWidth(c, std::max({scaled, text + margins, c == 0 ? markedWidth : 0}));
     }
     // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
     m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);

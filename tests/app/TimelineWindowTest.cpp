@@ -3,8 +3,6 @@
 // sound; with Continuous ticked each clip that ends by itself plays the next row.
 
 #include <QCheckBox>
-#include <QFontMetrics>
-#include <QStyle>
 #include <QFileInfo>
 #include <QImage>
 
@@ -182,9 +180,8 @@ private slots:
         QVERIFY(h.m_dlg.m_logModel->index(1, 0).data(Qt::DecorationRole).isNull());
         // The mark sits beside the whole Start text, which it does not cut short.
         QTreeView* list = h.m_dlg.m_listLog;
-        const int textWidth = QFontMetrics(list->font()).horizontalAdvance(h.Cell(2, 0));
-        const int iconWidth = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
-        QVERIFY2(list->columnWidth(0) >= textWidth + iconWidth + 8, qPrintable(QString::number(list->columnWidth(0))));
+        QVERIFY2(list->columnWidth(0) >= list->sizeHintForIndex(first).width(),
+                 qPrintable(QString("%1 < %2").arg(list->columnWidth(0)).arg(list->sizeHintForIndex(first).width())));
         QCOMPARE(h.Strip().PlayingItem(), 2);
         const double start = h.Strip().Items().Bar(2).m_start;
         h.m_player.m_position = 1.25;
