@@ -890,8 +890,7 @@ void CKolvaneDlg::OnClipFinished()
     const int next = playedRow + 1;
     if (!goOn || playedRow < 0 || next >= std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount()))
         return;
-    // As the Stop branch of PlayLog leaves things, without taking the keyboard from wherever the user is.
-    m_player.Stop();
+    // The clip is over; the state is PlayLog's idle one until the next clip starts, should it fail to.
     m_playing = false;
     m_btnPlay->setText(QStringLiteral("Play"));
     m_playTimer.stop();
@@ -922,8 +921,8 @@ void CKolvaneDlg::SelectRow(int row)
     if (row < 0 || row >= m_logModel->rowCount())
         return;
     const QModelIndex index = m_logModel->index(row, 0);
-    m_listLog->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+    m_listLog->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_listLog->scrollTo(index);
 }
 

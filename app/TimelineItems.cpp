@@ -142,9 +142,9 @@ CTimelineItems::Hit CTimelineItems::HitTest(const CTimelineScale& scale, double 
         if (fromBottom > height + slop)
             continue;
         const bool shown = m_shown[i] != 0;
-        const bool better = best.m_item < 0 || (shown && !best.m_shown) ||
-                            (shown == best.m_shown &&
-                             (distance < bestDistance || (distance == bestDistance && height > bestHeight)));
+        const bool better =
+            best.m_item < 0 || (shown && !best.m_shown) ||
+            (shown == best.m_shown && (distance < bestDistance || (distance == bestDistance && height > bestHeight)));
         if (better) {
             best = Hit{static_cast<int>(i), shown};
             bestDistance = distance;

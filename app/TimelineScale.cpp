@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double kTickSteps[] = {1,    2,    5,    10,   15,    30,    60,    120,   300,  600,
-                                 900,  1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800};
+constexpr double kTickSteps[] = {1,   2,    5,    10,   15,    30,    60,    120,   300,   600,
+                                 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800};
 constexpr double kDay = 86400.0;
 
 } // namespace

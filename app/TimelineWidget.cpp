@@ -44,6 +44,8 @@ CTimelineWidget::CTimelineWidget(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Timeline"));
+    setAccessibleDescription(QStringLiteral("The transmissions of the recording over its time"));
     m_scale.SetTotal(0.0);
 }
 

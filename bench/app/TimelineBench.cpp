@@ -168,8 +168,7 @@ public:
         for (const Run& run : runs) {
             const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const double cpuMs = run.GetAdjustedCPUTime() *
-                                 benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+            const double cpuMs = run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                                  benchmark::GetTimeUnitMultiplier(run.time_unit);
             // On a busy shared machine the time on the clock includes other programs' turns; the processor time
             // of this one is printed beside it.

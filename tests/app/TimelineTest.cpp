@@ -284,8 +284,8 @@ private slots:
         QFETCH(bool, shown);
         // Ten pixels a second; a 50-pixel bar area.
         const CTimelineScale scale = Scale(100.0, 1000, 0.0, 100.0);
-        LogList logs = {MakeItem(10.0, 2.0, 0),       MakeItem(11.0, 2.0, 0),     MakeItem(30.0, 0.05, -255),
-                        MakeItem(60.0, 2.0, -100),    MakeItem(44.0, 1.0, -100),  MakeItem(45.15, 1.0, -100)};
+        LogList logs = {MakeItem(10.0, 2.0, 0),    MakeItem(11.0, 2.0, 0),    MakeItem(30.0, 0.05, -255),
+                        MakeItem(60.0, 2.0, -100), MakeItem(44.0, 1.0, -100), MakeItem(45.15, 1.0, -100)};
         CTimelineItems items;
         items.Set(logs);
         items.SetShown({0, 2, 4, 5});
@@ -321,8 +321,7 @@ private slots:
         QTest::mousePress(&strip, Qt::LeftButton, {}, from);
         QTest::mouseMove(&strip, from - QPoint(100, 0));
         QTest::mouseRelease(&strip, Qt::LeftButton, {}, from - QPoint(100, 0));
-        QVERIFY(std::abs(strip.Scale().ViewStart() - (before + 100 * strip.Scale().ViewSpan() / bars.width())) <
-                1e-6);
+        QVERIFY(std::abs(strip.Scale().ViewStart() - (before + 100 * strip.Scale().ViewSpan() / bars.width())) < 1e-6);
 
         QTest::keyClick(&strip, Qt::Key_Home);
         QVERIFY(strip.Scale().ShowsAll());

@@ -150,7 +150,8 @@ TEST(LogFilter, Apply_KeepsOrderAndReportsProgress)
     Console console(&trace);
     std::vector<std::pair<int, int>> progress;
     std::vector<int> kept = {9};
-    ASSERT_TRUE(filter.Apply(all, shown, console, [&](int i, int n) { progress.emplace_back(i, n); }, &kept));
+    ASSERT_TRUE(filter.Apply(
+        all, shown, console, [&](int i, int n) { progress.emplace_back(i, n); }, &kept));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], all[0]);
     EXPECT_EQ(shown[1], all[2]);
@@ -184,7 +185,8 @@ TEST(LogFilter, Apply_LowerAboveUpper_TouchesNothingEvenWithLevelAll)
         Console console(&trace);
         int calls = 0;
         std::vector<int> kept = {0, 1};
-        EXPECT_FALSE(filter.Apply(all, shown, console, [&](int, int) { ++calls; }, &kept));
+        EXPECT_FALSE(filter.Apply(
+            all, shown, console, [&](int, int) { ++calls; }, &kept));
         EXPECT_EQ(shown, before);
         EXPECT_EQ(kept, (std::vector<int>{0, 1}));
         EXPECT_EQ(calls, 0);
