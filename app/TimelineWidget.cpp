@@ -53,8 +53,8 @@ void CTimelineWidget::SetItems(const LogList& logs, double recordingSeconds)
 {
     m_logs = &logs;
     m_items.Set(logs);
-    const double seconds = std::isfinite(recordingSeconds) ? recordingSeconds : 0.0;
-    m_scale.SetTotal(std::max(seconds, m_items.End()));
+    m_recordingSeconds = std::isfinite(recordingSeconds) ? recordingSeconds : 0.0;
+    m_scale.SetTotal(std::max(m_recordingSeconds, m_items.End()));
     m_playingItem = -1;
     m_playhead = -1.0;
     update();
@@ -63,6 +63,7 @@ void CTimelineWidget::SetItems(const LogList& logs, double recordingSeconds)
 void CTimelineWidget::Clear()
 {
     m_logs = nullptr;
+    m_recordingSeconds = 0.0;
     m_items.Clear();
     m_scale.SetTotal(0.0);
     m_playingItem = -1;
@@ -225,7 +226,8 @@ void CTimelineWidget::paintEvent(QPaintEvent* /*event*/)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     m_scale.SetWidth(BarArea().width());
     const QRect bars = BarArea();
-    if (m_logs != nullptr) {
+    // An axis only for a recording: nothing loaded, or a recording without length or items, shows an empty strip.
+    if (m_logs != nullptr && (m_items.Size() > 0 || m_recordingSeconds > 0.0)) {
         PaintTicks(painter, bars);
         PaintBars(painter, bars);
         if (m_playhead >= 0.0) {

@@ -81,6 +81,7 @@ private:
     const LogList* m_logs = nullptr;
     CTimelineItems m_items;
     CTimelineScale m_scale;
+    double m_recordingSeconds = 0.0;
     int m_playingItem = -1;
     double m_playhead = -1.0;
     bool m_pressed = false;
