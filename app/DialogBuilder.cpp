@@ -16,6 +16,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "app/TimelineWidget.h"
+
 namespace {
 
 // a * b / c rounded half away from zero, as the conversions of dialog units have always rounded.
@@ -159,6 +161,8 @@ QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
+    case ControlKind::Timeline:
+        return new CTimelineWidget(m_window);
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(m_window);
         bar->setTextVisible(false);

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QUrl>
 
@@ -37,6 +38,7 @@
 #include "app/PlayerChannel.h"
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
+#include "app/TimelineWidget.h"
 #include "audio/ClipCutter.h"
 #include "audio/ClipLocation.h"
 #include "audio/ISoundPlayer.h"
@@ -58,6 +60,8 @@ namespace {
 
 constexpr int kPlayTimerId = 1;
 constexpr int kModeBoxCount = 9;
+// How often the playhead moves while a clip plays.
+constexpr int kPlayheadMs = 40;
 
 // Column widths in pixels as laid out for the template's font at 96 DPI, whose average character is 6 pixels wide.
 constexpr int kColumnWidths[kLogFieldCount] = {120, 120, 80, 65, 70, 100, 80, 250};
@@ -96,10 +100,13 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
 {
     // A clip started in another window has stopped this window's: the Play button and its timer follow.
     m_playerChannel->SetTakenHandler([this] {
+        // A continuous run ends with it, as with Stop.
+        m_continuousRun = false;
         if (!m_playing)
             return;
         m_playTimer.stop();
         OnTimer(kPlayTimerId);
+        SetPlayingItem(-1, 0.0);
     });
     if (m_messageBox == nullptr) {
         m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
@@ -118,6 +125,7 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     DoDataExchange();
     ConnectEvents();
     OnInitDialog();
+    ConnectTimeline();
     // Files dropped anywhere on the window open.
     setAcceptDrops(true);
     // Keys reach the focused control first; the routing has to see them before any control does. So do drags.
@@ -126,6 +134,7 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
 
 CKolvaneDlg::~CKolvaneDlg()
 {
+    m_player.SetFinishedHandler({});
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
     // The archive window plays through this window's player and loads into this window: it goes first.
@@ -166,6 +175,8 @@ void CKolvaneDlg::DoDataExchange()
     m_btnAllOn = b.Get<QPushButton>(IDC_BTN_ALLON);
     m_btnAllOff = b.Get<QPushButton>(IDC_BTN_ALLOFF);
     m_btnQuit = b.Get<QPushButton>(IDOK);
+    m_timeline = b.Get<CTimelineWidget>(IDC_TIMELINE);
+    m_chkContinuous = b.Get<QCheckBox>(IDC_CHK_CONTINUOUS);
 }
 
 // The event table: which control event runs which routine.
@@ -470,7 +481,8 @@ void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
     m_loading = true;
     m_cancelRequested = false;
     CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe, *m_files);
-    loader.LoadLogFile(path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete});
+    loader.LoadLogFile(
+        path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete, &m_recordingSeconds});
     EndLongJob();
 }
 
@@ -544,6 +556,12 @@ void CKolvaneDlg::PumpMessages(int n)
 void CKolvaneDlg::ClearListView()
 {
     m_logModel->Clear();
+    // The items the timeline and the mark refer to are gone; a clip that plays goes on to its end unmarked.
+    m_rowItems.clear();
+    m_timeline->Clear();
+    m_timelineStale = true;
+    SetPlayingItem(-1, 0.0);
+    m_continuousRun = false;
     // The lines always describe what the lists hold: from here on that is the recording being loaded, and of it,
     // so far, nothing.
     SetFileText(CLogLoader::DisplayText(m_wavPath));
@@ -572,11 +590,22 @@ int CKolvaneDlg::InitLogColumns()
     const int margin = std::max(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listLog) + 1,
                                 style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header));
     const int margins = 2 * margin + 2;
+    // The first column also shows the mark of the row that plays beside its text: as wide as the list's own drawing
+    // of the two together needs.
+    QStyleOptionViewItem marked;
+    marked.initFrom(m_listLog);
+    marked.font = m_listLog->font();
+    marked.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    marked.text = QString::fromLatin1(kWidestTexts[0]);
+    marked.icon = style->standardIcon(QStyle::SP_MediaPlay, nullptr, m_listLog);
+    const int iconSide = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_listLog);
+    marked.decorationSize = QSize(iconSide, iconSide);
+    const int markedWidth = style->sizeFromContents(QStyle::CT_ItemViewItem, &marked, QSize(), m_listLog).width();
     for (int c = 0; c < kLogFieldCount; ++c) {
         const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
         const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
                                   metrics.horizontalAdvance(titles[c]));
-        m_listLog->setColumnWidth(c, std::max(scaled, text + margins));
+        m_listLog->setColumnWidth(c, std::max({scaled, text + margins, c == 0 ? markedWidth : 0}));
     }
     // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
     m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);
@@ -603,6 +632,8 @@ void CKolvaneDlg::SetAllModes(bool checked)
 
 void CKolvaneDlg::SetFilterDefault()
 {
+    // At start-up and at the end of a load: the items may be others than the timeline has.
+    m_timelineStale = true;
     m_chkFreqAll->setChecked(true);
     m_chkLevelAll->setChecked(true);
     m_chkInfoAll->setChecked(true);
@@ -654,7 +685,8 @@ void CKolvaneDlg::GetFilterCtrls()
 void CKolvaneDlg::UpdateLogList()
 {
     m_listFilling = true;
-    const bool applied = Apply(m_allLogs, m_shownLogs, Console::Process(), [this](int i, int n) { SetProgress(i, n); });
+    const bool applied = Apply(
+        m_allLogs, m_shownLogs, Console::Process(), [this](int i, int n) { SetProgress(i, n); }, &m_rowItems);
     m_listFilling = false;
     if (!applied) {
         ShowMessage("error:LevelL > LevelH");
@@ -668,6 +700,7 @@ void CKolvaneDlg::UpdateLogList()
     }
     m_editCount->setText(FromBytes(CountText(m_shownLogs.size(), m_allLogs.size())));
     ShowLogList();
+    OnFilterPass();
     RefreshSummary();
 }
 
@@ -853,7 +886,10 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         m_btnPlay->setText(QStringLiteral("Play"));
         m_playTimer.stop();
         m_listLog->setFocus();
+        SetPlayingItem(-1, 0.0);
     }
+    // Stop ends a run, and so does any other start: a clip started below begins a run of its own.
+    m_continuousRun = false;
     if (!play)
         return;
 
@@ -864,19 +900,7 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         ShowMessage("選択されていません");
         return;
     }
-    // Read now: a message box below runs an event loop, and nothing may be read from the list after it.
-    const double start = ClipStartSeconds(m_shownLogs[static_cast<std::size_t>(row)]);
-    const double length = ReadNumber(m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength]);
-
-    if (CutWav(
-            m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); }, *m_files)) {
-        m_player.Play(clipPath);
-        m_playTimer.start(PlayInterval(length));
-        m_playing = true;
-        m_btnPlay->setText(QStringLiteral("Stop"));
-    } else {
-        ShowMessage("再生に失敗しました。");
-    }
+    StartClip(row, clipPath);
 
     const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount());
     if (advance && row < rows - 1) {
@@ -888,6 +912,141 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
         m_listLog->scrollTo(next);
     }
     m_listLog->setFocus();
+}
+
+bool CKolvaneDlg::StartClip(int row, const std::string& clipPath)
+{
+    // Read now: a message box below runs an event loop, and nothing may be read from the list after it.
+    const double start = ClipStartSeconds(m_shownLogs[static_cast<std::size_t>(row)]);
+    const double length = ReadNumber(m_shownLogs[static_cast<std::size_t>(row)][LogAudioLength]);
+    const int item = RowItem(row);
+
+    if (!CutWav(
+            m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); }, *m_files)) {
+        ShowMessage("再生に失敗しました。");
+        return false;
+    }
+    const bool started = m_player.Play(clipPath);
+    m_playTimer.start(PlayInterval(length));
+    m_playing = true;
+    m_btnPlay->setText(QStringLiteral("Stop"));
+    // A clip the player refused never ends by itself: no mark and no run wait for it.
+    SetPlayingItem(started ? item : -1, start);
+    m_continuousRun = started && m_chkContinuous->isChecked();
+    return true;
+}
+
+void CKolvaneDlg::OnClipFinished()
+{
+    const int playedRow = ItemRow(m_playingItem);
+    SetPlayingItem(-1, 0.0);
+    const bool goOn = m_continuousRun && m_chkContinuous->isChecked() && !m_loading;
+    m_continuousRun = false;
+    const int next = playedRow + 1;
+    if (!goOn || playedRow < 0 || next >= std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount()))
+        return;
+    // The clip is over; the state is PlayLog's idle one until the next clip starts, should it fail to.
+    m_playing = false;
+    m_btnPlay->setText(QStringLiteral("Play"));
+    m_playTimer.stop();
+    SelectRow(next);
+    StartClip(next, ClipDirectory(m_exeDir, *m_files) + "out.wav");
+}
+
+int CKolvaneDlg::RowItem(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rowItems.size())
+        return -1;
+    return m_rowItems[static_cast<std::size_t>(row)];
+}
+
+int CKolvaneDlg::ItemRow(int item) const
+{
+    if (item < 0)
+        return -1;
+    // The pass keeps the items in their order.
+    const auto found = std::lower_bound(m_rowItems.begin(), m_rowItems.end(), item);
+    if (found == m_rowItems.end() || *found != item)
+        return -1;
+    return static_cast<int>(found - m_rowItems.begin());
+}
+
+void CKolvaneDlg::SelectRow(int row)
+{
+    if (row < 0 || row >= m_logModel->rowCount())
+        return;
+    const QModelIndex index = m_logModel->index(row, 0);
+    m_listLog->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_listLog->scrollTo(index);
+}
+
+void CKolvaneDlg::ConnectTimeline()
+{
+    m_player.SetFinishedHandler([this] { OnClipFinished(); });
+    connect(m_timeline, &CTimelineWidget::ItemClicked, this, [this](int item) { SelectRow(ItemRow(item)); });
+    connect(m_timeline, &CTimelineWidget::ItemActivated, this, [this](int item) {
+        const int row = ItemRow(item);
+        if (row < 0)
+            return;
+        SelectRow(row);
+        PlayLog(true, false);
+    });
+    connect(m_listLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ShowSelectionOnTimeline(); });
+    connect(&m_playheadTimer, &QTimer::timeout, this, [this] { MovePlayhead(); });
+    m_playheadTimer.setInterval(kPlayheadMs);
+}
+
+void CKolvaneDlg::OnFilterPass()
+{
+    if (m_timelineStale || m_timeline->Items().Size() != m_allLogs.size()) {
+        m_timeline->SetItems(m_allLogs, m_recordingSeconds);
+        m_timelineStale = false;
+    }
+    m_timeline->SetShown(m_rowItems);
+    // The rows were rebuilt without a selection.
+    m_timeline->SetSelected({});
+    // The clip that plays goes on to its end, marked where its row is now; what plays next is the user's to say.
+    m_continuousRun = false;
+    m_logModel->SetMarkedRow(ItemRow(m_playingItem), m_listLog->style()->standardIcon(QStyle::SP_MediaPlay));
+    MovePlayhead();
+}
+
+void CKolvaneDlg::ShowSelectionOnTimeline()
+{
+    std::vector<int> items;
+    for (const QItemSelectionRange& range : m_listLog->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const int item = RowItem(row);
+            if (item >= 0)
+                items.push_back(item);
+        }
+    }
+    m_timeline->SetSelected(items);
+}
+
+void CKolvaneDlg::SetPlayingItem(int item, double start)
+{
+    m_playingItem = item;
+    m_playingStart = start;
+    m_logModel->SetMarkedRow(ItemRow(item), m_listLog->style()->standardIcon(QStyle::SP_MediaPlay));
+    if (item >= 0)
+        m_playheadTimer.start();
+    else
+        m_playheadTimer.stop();
+    MovePlayhead();
+}
+
+void CKolvaneDlg::MovePlayhead()
+{
+    const double position = m_playingItem >= 0 ? m_player.Position() : -1.0;
+    if (m_playingItem >= 0 && position < 0.0) {
+        // The player has let the clip go without a word (the sound output failed): nothing plays any more.
+        SetPlayingItem(-1, 0.0);
+        return;
+    }
+    m_timeline->SetPlayhead(m_playingItem, position < 0.0 ? -1.0 : m_playingStart + position);
 }
 
 void CKolvaneDlg::OnTimer(int id)

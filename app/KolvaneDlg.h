@@ -31,6 +31,7 @@ class QMimeData;
 class QPushButton;
 class QTreeView;
 class CLogModel;
+class CTimelineWidget;
 
 // The main window: opens a recording, shows its log through the filters, exports the shown items and plays them.
 // It owns all state of a run. The filter state is the inherited CLogFilter (m_modeFlag, m_levelH, m_levelL,
@@ -129,10 +130,20 @@ public:
     void WriteCsv();
 
     // Stops a playing clip; with play, cuts the first selected row's audio into m_exeDir + "out.wav" and plays it;
-    // with advance, moves the selection to the next row.
+    // with advance, moves the selection to the next row. With Continuous ticked a clip started here begins a run.
     void PlayLog(bool play, bool advance);
     // Timer 1: the clip has had its time, the Play button reads "Play" again.
     void OnTimer(int id);
+    // The player's clip has played to its end: the playing row loses its mark, and in a run the next row is
+    // selected and plays, until the last row has played.
+    void OnClipFinished();
+
+    // Which item of m_allLogs row r of the list shows, -1 for none; the row that shows item i, -1 when the filters
+    // hide it. The only places that map between rows and items.
+    int RowItem(int row) const;
+    int ItemRow(int item) const;
+    // Selects row alone, as the current row, and scrolls it into view.
+    void SelectRow(int row);
 
     // Closing during a load cancels the load; the window closes when the load has stopped.
     void done(int result) override;
@@ -177,6 +188,19 @@ public:
     QPushButton* m_btnAllOff = nullptr;
     QPushButton* m_btnQuit = nullptr;
 
+    // The strip that shows the whole recording, and the box that makes a played clip go on to the next row.
+    CTimelineWidget* m_timeline = nullptr;
+    QCheckBox* m_chkContinuous = nullptr;
+    // The open recording's length in seconds, as the load measured it.
+    double m_recordingSeconds = 0.0;
+    // The item of m_allLogs whose clip plays (the mark and the playhead), -1 when none; where its clip starts.
+    int m_playingItem = -1;
+    double m_playingStart = 0.0;
+    // A clip started with Continuous ticked: its end by itself plays the next row.
+    bool m_continuousRun = false;
+    // Moves the playhead while a clip plays.
+    QTimer m_playheadTimer;
+
     // Timer 1, single-shot.
     QTimer m_playTimer;
     // The menu standing in for the system menu, which Linux window managers keep to themselves.
@@ -206,6 +230,17 @@ private:
     void FitInformationColumn();
     // The end of a load or a clip export: a close requested meanwhile is carried out now.
     void EndLongJob();
+    void ConnectTimeline();
+    // After each filter pass: the timeline greys what the pass hides, the playing row keeps its mark, a run ends.
+    void OnFilterPass();
+    // The selected rows' items for the timeline's outlines.
+    void ShowSelectionOnTimeline();
+    // Cuts row's clip to clipPath and plays it: the playing state and timer 1 as PlayLog has them, the mark, the
+    // playhead and, with Continuous ticked, a run. Shows "再生に失敗しました。" and returns false when the clip
+    // could not be cut.
+    bool StartClip(int row, const std::string& clipPath);
+    void SetPlayingItem(int item, double start);
+    void MovePlayhead();
 
     // This window's channel on the player that every window shares, and the player as this window uses it.
     std::unique_ptr<CPlayerChannel> m_playerChannel;
@@ -223,4 +258,8 @@ private:
     bool m_listFilling = false;
     int m_infoColumnWidth = 0; // the Information column's width as InitLogColumns made it
     std::string m_clipsFolder; // where the last clip export went
+    // Row r shows item m_rowItems[r] of m_allLogs, as the last filter pass kept them.
+    std::vector<int> m_rowItems;
+    // m_allLogs may hold other items than the timeline shows (a load has emptied or pruned it).
+    bool m_timelineStale = true;
 };

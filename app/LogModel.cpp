@@ -11,6 +11,7 @@ void CLogModel::Reset()
 {
     beginResetModel();
     m_rows = m_logs.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(m_logs.size());
+    m_markedRow = -1;
     endResetModel();
 }
 
@@ -18,7 +19,21 @@ void CLogModel::Clear()
 {
     beginResetModel();
     m_rows = 0;
+    m_markedRow = -1;
     endResetModel();
+}
+
+void CLogModel::SetMarkedRow(int row, const QIcon& icon)
+{
+    if (row < 0 || row >= m_rows)
+        row = -1;
+    const int before = m_markedRow;
+    m_markedRow = row;
+    m_markIcon = icon;
+    for (const int changed : {before, row}) {
+        if (changed >= 0)
+            emit dataChanged(index(changed, 0), index(changed, 0), {Qt::DecorationRole});
+    }
 }
 
 int CLogModel::rowCount(const QModelIndex& parent) const
@@ -33,7 +48,11 @@ int CLogModel::columnCount(const QModelIndex& parent) const
 
 QVariant CLogModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= kLogFieldCount)
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= kLogFieldCount)
+        return {};
+    if (role == Qt::DecorationRole && index.column() == 0 && index.row() == m_markedRow)
+        return m_markIcon;
+    if (role != Qt::DisplayRole)
         return {};
     const auto row = static_cast<std::size_t>(index.row());
     // A load may empty the list before the model hears of it; such a row shows nothing rather than reading past it.

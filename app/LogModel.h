@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include "decode/LogItem.h"
 
@@ -18,13 +19,18 @@ public:
     void Reset();
     // Shows no rows until the next Reset (the list is being emptied or refilled by a load).
     void Clear();
+    // The mark of the row that plays: icon in the first column of row; -1 marks none. Reset and Clear take the mark
+    // away, since the rows then change.
+    void SetMarkedRow(int row, const QIcon& icon);
+    int MarkedRow() const { return m_markedRow; }
 
     // The rows taken at the last Reset; 0 after Clear and under any valid parent (the list is flat).
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The eight columns; 0 under any valid parent.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // The row's text in that column for DisplayRole; an empty QVariant for any other role, an index outside the
-    // table, or a row that the list no longer holds.
+    // The row's text in that column for DisplayRole, and the mark's icon for DecorationRole in the first column of
+    // the marked row; an empty QVariant for any other role, an index outside the table, or a row that the list no
+    // longer holds.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The column titles for DisplayRole across the top; an empty QVariant otherwise.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -32,4 +38,6 @@ public:
 private:
     const LogList& m_logs;
     int m_rows = 0;
+    int m_markedRow = -1;
+    QIcon m_markIcon;
 };

@@ -2,6 +2,13 @@
 
 CPlayerChannel::CPlayerChannel(ISoundPlayer& player) : m_shared(std::make_shared<Shared>(Shared{player}))
 {
+    // The end of a clip goes to the channel that started it. The player outlives every channel; the state it calls
+    // into is held by the handler, so the handler stays sound whichever channel goes first.
+    player.SetFinishedHandler([shared = std::weak_ptr<Shared>(m_shared)] {
+        const std::shared_ptr<Shared> state = shared.lock();
+        if (state && state->m_owner != nullptr)
+            state->m_owner->NotifyFinished();
+    });
 }
 
 CPlayerChannel::CPlayerChannel(std::shared_ptr<Shared> shared) : m_shared(std::move(shared))
@@ -10,6 +17,9 @@ CPlayerChannel::CPlayerChannel(std::shared_ptr<Shared> shared) : m_shared(std::m
 
 CPlayerChannel::~CPlayerChannel()
 {
+    // The last channel gone, the player reports to nobody.
+    if (m_shared.use_count() == 1)
+        m_shared->m_player.SetFinishedHandler({});
     if (m_shared->m_owner == this)
         m_shared->m_owner = nullptr;
 }
@@ -58,4 +68,9 @@ void CPlayerChannel::TakeOver()
 bool CPlayerChannel::Owns() const
 {
     return m_shared->m_owner == this;
+}
+
+double CPlayerChannel::Position() const
+{
+    return m_shared->m_owner == this ? m_shared->m_player.Position() : -1.0;
 }

@@ -91,6 +91,18 @@ uint64_t SamplesAfterSignature(IFileSystem& files, const std::string& path)
     return samples > 0 ? static_cast<uint64_t>(samples) : 1;
 }
 
+// The length of the recording at path as its clips are cut: the samples of its data, at most as many as the file
+// holds after its header, at rate samples a second.
+double RecordingSeconds(IFileSystem& files, const std::string& path, int64_t dataSamples, int rate)
+{
+    if (rate <= 0)
+        return 0.0;
+    const PathInfo info = files.Stat(path, true);
+    const int64_t held = std::max<int64_t>((info.size - static_cast<int64_t>(sizeof(WavHeader))) / 2, 0);
+    const int64_t samples = dataSamples >= 0 ? std::min(dataSamples, held) : held;
+    return static_cast<double>(samples) / rate;
+}
+
 void DumpItems(const LogList& logs, Console& console)
 {
     console.Write("\n----------------------------------\n");
@@ -149,6 +161,8 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     // lists and paths together, so playback still reads the recording that the list shows.
     target.m_wavPath = path;
     target.m_csvPath = CsvPathFor(path);
+    if (target.m_seconds != nullptr)
+        *target.m_seconds = RecordingSeconds(m_files, path, size, rate);
 
     view.ShowWait(true);
     view.EnableCtrls(false);

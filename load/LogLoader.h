@@ -18,6 +18,10 @@ struct LoadTarget {
     // Set when given: true after a load whose reading failed before the end of the file (the lists then hold the
     // items read before the error), false after any other load that got past the signature.
     bool* m_incomplete = nullptr;
+    // Set when given, together with the paths: the recording's length in seconds, its samples (as many as the
+    // header states and the file holds, the signature's included) at its header's rate; 0 when the rate is not
+    // positive.
+    double* m_seconds = nullptr;
 };
 
 // Reads a recording end to end: probe, signature, block loop through the frame reader and the decoder, console dump,

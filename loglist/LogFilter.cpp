@@ -49,22 +49,28 @@ bool CLogFilter::Keep(const LogItem& item, int index, Console& console) const
 }
 
 bool CLogFilter::Apply(const LogList& all, LogList& shown, Console& console,
-                       const std::function<void(int, int)>& progress) const
+                       const std::function<void(int, int)>& progress, std::vector<int>* kept) const
 {
     // Checked whatever m_levelAll says: a stored lower bound above the upper one stops every pass until mended.
     if (m_levelL > m_levelH)
         return false;
     const int n = static_cast<int>(all.size());
     LogList result;
+    std::vector<int> indices;
     for (int i = 0; i < n; ++i) {
         if (progress)
             progress(i, n);
-        if (Keep(all[i], i, console))
+        if (Keep(all[i], i, console)) {
             result.push_back(all[i]);
+            if (kept != nullptr)
+                indices.push_back(i);
+        }
     }
     if (progress)
         progress(0, n);
     shown = std::move(result);
+    if (kept != nullptr)
+        *kept = std::move(indices);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "decode/Console.h"
 #include "decode/LogItem.h"
@@ -33,8 +34,9 @@ public:
     // One filter pass without the window. Returns false, touching nothing and calling nothing, when m_levelL is
     // above m_levelH (whatever m_levelAll says). Otherwise shown becomes the kept items of all in their order,
     // progress(i, n) runs before item i is tested and progress(0, n) once at the end (also for n = 0); returns true.
-    bool Apply(const LogList& all, LogList& shown, Console& console,
-               const std::function<void(int, int)>& progress = {}) const;
+    // kept, when given, then holds the index in all of each item of shown, in the same order.
+    bool Apply(const LogList& all, LogList& shown, Console& console, const std::function<void(int, int)>& progress = {},
+               std::vector<int>* kept = nullptr) const;
 
     // The status text "%d/%d log(s)" for shown of all items.
     static std::string CountText(std::size_t shown, std::size_t all);

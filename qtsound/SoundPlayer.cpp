@@ -1,6 +1,7 @@
 #include "qtsound/SoundPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -10,11 +11,15 @@
 
 #include "audio/Sound.h"
 
-namespace {
-
-} // namespace
-
-CSoundPlayer::CSoundPlayer() = default;
+CSoundPlayer::CSoundPlayer()
+{
+    m_finishTimer.setSingleShot(true);
+    QObject::connect(&m_finishTimer, &QTimer::timeout, [this] {
+        // The clip is over: nothing is held for it any longer, whatever the handler does next.
+        Stop();
+        NotifyFinished();
+    });
+}
 
 CSoundPlayer::~CSoundPlayer()
 {
@@ -27,8 +32,13 @@ bool CSoundPlayer::Play(const std::string& path)
     int rate = 0;
     if (!LoadClip(path, rate))
         return false;
-    if (m_samples.empty())
+    m_rate = rate;
+    if (m_samples.empty()) {
+        // Nothing to hear: finished as soon as the caller is back in the event loop.
+        m_playing = true;
+        m_finishTimer.start(0);
         return true;
+    }
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
@@ -45,16 +55,50 @@ bool CSoundPlayer::Play(const std::string& path)
                                              static_cast<qsizetype>(m_samples.size() * sizeof(int16_t))));
     m_stream.open(QIODevice::ReadOnly);
     m_sink = std::make_unique<QAudioSink>(device, format);
+    // In pull mode the sink falls idle when it finds no more data: at the end of the buffer that is the clip's end.
+    QObject::connect(m_sink.get(), &QAudioSink::stateChanged, m_sink.get(), [this](QAudio::State state) {
+        if (state == QAudio::IdleState && m_stream.isOpen() && m_stream.atEnd())
+            OnSinkDrained();
+    });
     m_sink->start(&m_stream);
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         Stop();
         return false;
     }
+    m_playing = true;
     return true;
+}
+
+void CSoundPlayer::OnSinkDrained()
+{
+    if (!m_playing || m_finishTimer.isActive())
+        return;
+    // The sink has read the whole clip, but the output may still hold its last part: the notice waits until the
+    // output's count has reached the clip's length, and never longer than that part lasts.
+    const double heard = static_cast<double>(m_sink->processedUSecs()) / 1e6;
+    const double left = std::clamp(ClipSeconds() - heard, 0.0, ClipSeconds());
+    m_finishTimer.start(static_cast<int>(std::ceil(left * 1000.0)));
+}
+
+double CSoundPlayer::Position() const
+{
+    if (!m_playing)
+        return -1.0;
+    if (!m_sink)
+        return 0.0;
+    const double heard = static_cast<double>(m_sink->processedUSecs()) / 1e6;
+    return std::clamp(heard, 0.0, ClipSeconds());
+}
+
+double CSoundPlayer::ClipSeconds() const
+{
+    return m_rate > 0 ? static_cast<double>(m_samples.size()) / m_rate : 0.0;
 }
 
 void CSoundPlayer::Stop()
 {
+    m_finishTimer.stop();
+    m_playing = false;
     if (m_sink) {
         m_sink->stop();
         m_sink.reset();

@@ -45,6 +45,8 @@ inline constexpr int IDC_CHK_LEVELALL = 1021;
 inline constexpr int IDC_BTN_UPDATE = 1022;
 inline constexpr int IDC_CHK_DMR = 1023;
 inline constexpr int IDC_BTN_WRITECSV = 1024;
+inline constexpr int IDC_TIMELINE = 1025;
+inline constexpr int IDC_CHK_CONTINUOUS = 1026;
 
 enum class ControlKind {
     PushButton,
@@ -55,6 +57,7 @@ enum class ControlKind {
     Label,
     Icon,
     ProgressBar,
+    Timeline, // the main window's strip that shows the whole recording
 };
 
 // Style flags of a control.

@@ -58,6 +58,7 @@ class CNoPlayer : public ISoundPlayer {
 public:
     bool Play(const std::string&) override { return true; }
     void Stop() override {}
+    double Position() const override { return -1.0; }
 };
 
 // A million items as the decoder writes them, over two years, on a few hundred channels.

@@ -42,6 +42,7 @@ class CNoPlayer : public ISoundPlayer {
 public:
     bool Play(const std::string&) override { return true; }
     void Stop() override {}
+    double Position() const override { return -1.0; }
 };
 
 // Items as a long recording gives them; every frequency holds "14", so both typed texts keep all of them.

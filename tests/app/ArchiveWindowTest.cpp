@@ -569,6 +569,32 @@ private slots:
         QVERIFY(!dlg->m_playing);
     }
 
+    // A continuous run in the main window ends when the archive window starts a clip, and the end of that clip is
+    // the archive window's: the main window plays nothing more.
+    void ContinuousRun_EndsWhenTheArchiveWindowPlays()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        h.m_dlg.m_chkContinuous->setChecked(true);
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_dlg.m_playingItem, 0);
+
+        SelectRow(*dlg, 0);
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QVERIFY(dlg->m_playing);
+        QVERIFY(!h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_playingItem, -1);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        h.m_player.m_position = 0.5;
+        QCOMPARE(dlg->m_playTimer.isActive(), true);
+
+        h.m_player.Finish();
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        QCOMPARE(h.m_dlg.m_playingItem, -1);
+    }
+
     // Copy rows and Export clips work on the archive's rows, each clip cut from its own recording.
     void CopyRowsAndExportClips()
     {

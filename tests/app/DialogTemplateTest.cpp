@@ -190,7 +190,7 @@ private slots:
             if ((control.m_style & StyleTabStop) != 0)
                 expected << h.m_dlg.GetDlgItem(control.m_id);
         }
-        QCOMPARE(expected.size(), 26); // every control but the four group boxes
+        QCOMPARE(expected.size(), 28); // every control but the four group boxes
         QList<QWidget*> chain;
         QWidget* w = expected.first();
         do {

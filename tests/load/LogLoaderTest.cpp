@@ -35,7 +35,7 @@ struct LoadRun {
     }
     bool Load(const std::string& path)
     {
-        return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown, &incomplete});
+        return loader.LoadLogFile(path, view, LoadTarget{wavPath, csvPath, all, shown, &incomplete, &seconds});
     }
 
     std::string trace;
@@ -47,6 +47,7 @@ struct LoadRun {
     LogList all = {LogItem()};
     LogList shown = {LogItem()};
     bool incomplete = true;
+    double seconds = -1.0;
     CRecordingView view;
     CLogLoader loader;
 };
@@ -193,6 +194,7 @@ TEST_P(RefusedTest, LoadLogFile_RefusedEarly_MessageOnlyAndStateKept)
     // The current recording stays whole: its paths, like its lists, belong together.
     EXPECT_EQ(run.wavPath, "old.wav");
     EXPECT_EQ(run.csvPath, "old.csv");
+    EXPECT_EQ(run.seconds, -1.0);
     EXPECT_EQ(run.all, oldAll);
     EXPECT_EQ(run.shown.size(), 1u);
     EXPECT_EQ(run.trace, "");
@@ -303,6 +305,8 @@ TEST(LogLoader, LoadLogFile_Recording_ItemsCallsAndTrace)
     EXPECT_EQ(run.shown, run.all);
     EXPECT_EQ(run.wavPath, path);
     EXPECT_EQ(run.csvPath, dir.File("rec.csv"));
+    // The recording's length: every sample after the header, the signature's included.
+    EXPECT_EQ(run.seconds, static_cast<double>((std::filesystem::file_size(path) - 44) / 2) / 19200.0);
     // The filter pass sees the pruned list.
     EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "filter:2", "ctrls:on",
                                                           "file:" + path, "wait:hide"}));
@@ -617,6 +621,8 @@ TEST_P(LyingHeaderTest, LoadLogFile_HeaderCountPastFileEnd_EndsAtEmptyReadAndFin
     ASSERT_FALSE(run.view.m_positions.empty());
     EXPECT_EQ(run.view.m_positions.back(), GetParam().expectedLast);
     EXPECT_EQ(run.trace.substr(run.trace.size() - kEndLine.size()), kEndLine);
+    // The length is what the file holds, whatever the header claims.
+    EXPECT_EQ(run.seconds, static_cast<double>((std::filesystem::file_size(path) - 44) / 2) / 19200.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LogLoader, LyingHeaderTest, testing::ValuesIn(kLyingHeaderCases), CaseName());

@@ -149,10 +149,13 @@ TEST(LogFilter, Apply_KeepsOrderAndReportsProgress)
     std::string trace;
     Console console(&trace);
     std::vector<std::pair<int, int>> progress;
-    ASSERT_TRUE(filter.Apply(all, shown, console, [&](int i, int n) { progress.emplace_back(i, n); }));
+    std::vector<int> kept = {9};
+    ASSERT_TRUE(filter.Apply(
+        all, shown, console, [&](int i, int n) { progress.emplace_back(i, n); }, &kept));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], all[0]);
     EXPECT_EQ(shown[1], all[2]);
+    EXPECT_EQ(kept, (std::vector<int>{0, 2}));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 4}}));
     EXPECT_EQ(trace, "No.    3:mode no error\n");
 }
@@ -181,8 +184,11 @@ TEST(LogFilter, Apply_LowerAboveUpper_TouchesNothingEvenWithLevelAll)
         std::string trace;
         Console console(&trace);
         int calls = 0;
-        EXPECT_FALSE(filter.Apply(all, shown, console, [&](int, int) { ++calls; }));
+        std::vector<int> kept = {0, 1};
+        EXPECT_FALSE(filter.Apply(
+            all, shown, console, [&](int, int) { ++calls; }, &kept));
         EXPECT_EQ(shown, before);
+        EXPECT_EQ(kept, (std::vector<int>{0, 1}));
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(trace, "");
     }

@@ -10,6 +10,7 @@
 
 #include <QAudioDevice>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -96,6 +97,8 @@ private slots:
     void Play_FileItCannotPlay_ReturnsFalse_data();
     void Play_FileItCannotPlay_ReturnsFalse();
     void Play_ClipWithoutSamples_ReturnsTrue();
+    void Play_ClipPlaysToItsEnd_FinishedOnceAfterItWasHeard();
+    void Play_StoppedOrReplaced_NeverReportsThatClip();
 
 private:
     enum class Heard { Nothing, First, Second, Unclear };
@@ -224,13 +227,78 @@ void TestSoundPlayer::Play_FileItCannotPlay_ReturnsFalse()
     QVERIFY(!player.Play(path.toStdString()));
 }
 
-// A span past the end of the recording gives a clip of no samples: nothing to play, but nothing wrong either.
+// A span past the end of the recording gives a clip of no samples: nothing to play, but nothing wrong either. It
+// has finished as soon as it started, so a run of clips goes on past it.
 void TestSoundPlayer::Play_ClipWithoutSamples_ReturnsTrue()
 {
     const QString path = m_dir.filePath("empty.wav");
     QVERIFY(WriteEmptyClip(path, 1, kClipRate));
     CSoundPlayer player;
+    int finished = 0;
+    player.SetFinishedHandler([&] { ++finished; });
     QVERIFY(player.Play(path.toStdString()));
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, kWaitMs);
+    QVERIFY(player.Position() < 0.0);
+}
+
+// The player's own end of a clip: reported once, not before the clip can have been heard whole, with the position
+// rising through the clip meanwhile; the handler may start the next clip at once, as a run of clips does.
+void TestSoundPlayer::Play_ClipPlaysToItsEnd_FinishedOnceAfterItWasHeard()
+{
+    const QString first = m_dir.filePath("end-first.wav");
+    const QString second = m_dir.filePath("end-second.wav");
+    QVERIFY(WriteTone(first, kFirstTone, 1.0));
+    QVERIFY(WriteTone(second, kSecondTone, 0.5));
+    CSoundPlayer player;
+    QVERIFY(player.Position() < 0.0);
+    QElapsedTimer clock;
+    std::vector<qint64> finishedAfterMs;
+    std::vector<double> positionsAtEnd;
+    player.SetFinishedHandler([&] {
+        finishedAfterMs.push_back(clock.elapsed());
+        positionsAtEnd.push_back(player.Position());
+        if (finishedAfterMs.size() == 1) {
+            clock.restart();
+            QVERIFY(player.Play(second.toStdString()));
+        }
+    });
+    clock.start();
+    QVERIFY(player.Play(first.toStdString()));
+    QVERIFY(player.Position() >= 0.0);
+    QTRY_VERIFY2_WITH_TIMEOUT(player.Position() > 0.3 || !finishedAfterMs.empty(), qPrintable(Describe()), kWaitMs);
+    QVERIFY(player.Position() <= 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedAfterMs.size(), std::size_t{2}, kWaitMs);
+    // No clip of the sound output's ends early: a second of sound takes a second at least (less a timer's tick).
+    QVERIFY2(finishedAfterMs[0] >= 990, qPrintable(QString::number(finishedAfterMs[0])));
+    QVERIFY2(finishedAfterMs[1] >= 490, qPrintable(QString::number(finishedAfterMs[1])));
+    QCOMPARE(positionsAtEnd, (std::vector<double>{-1.0, -1.0}));
+    QVERIFY(player.Position() < 0.0);
+}
+
+// A clip that Stop or the next Play cut short never reports an end: the only end heard is that of the clip that
+// played through, and not before its own length.
+void TestSoundPlayer::Play_StoppedOrReplaced_NeverReportsThatClip()
+{
+    const QString shortClip = m_dir.filePath("cut-short.wav");
+    const QString lastClip = m_dir.filePath("cut-last.wav");
+    QVERIFY(WriteTone(shortClip, kFirstTone, 0.4));
+    QVERIFY(WriteTone(lastClip, kSecondTone, 1.2));
+    CSoundPlayer player;
+    QElapsedTimer clock;
+    std::vector<qint64> finishedAfterMs;
+    player.SetFinishedHandler([&] { finishedAfterMs.push_back(clock.elapsed()); });
+
+    QVERIFY(player.Play(shortClip.toStdString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(player.Position() > 0.1, qPrintable(Describe()), kWaitMs);
+    player.Stop();
+    QVERIFY(player.Position() < 0.0);
+    QVERIFY(player.Play(shortClip.toStdString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(player.Position() > 0.1, qPrintable(Describe()), kWaitMs);
+    clock.start();
+    QVERIFY(player.Play(lastClip.toStdString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!finishedAfterMs.empty(), kWaitMs);
+    QVERIFY2(finishedAfterMs.front() >= 1190, qPrintable(QString::number(finishedAfterMs.front())));
+    QCOMPARE(finishedAfterMs.size(), std::size_t{1});
 }
 
 QTEST_GUILESS_MAIN(TestSoundPlayer)
