@@ -18,4 +18,7 @@ public:
     // The folder to write files into, chosen in a folder dialog captioned title that starts in folder; nullopt when
     // the user cancelled. Files already in the chosen folder are the caller's business.
     virtual std::optional<std::string> GetFolderPath(const std::string& folder, const std::string& title) = 0;
+    // An archive database to search or index into, starting in folder: an existing one, or the name of a new one
+    // (nothing is made here); nullopt when the user cancelled.
+    virtual std::optional<std::string> GetArchivePath(const std::string& folder) = 0;
 };

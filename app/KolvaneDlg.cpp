@@ -30,10 +30,12 @@
 #include <QUrl>
 
 #include "app/AboutDlg.h"
+#include "app/ArchiveDlg.h"
 #include "app/ClipExportJob.h"
 #include "app/DialogBuilder.h"
 #include "load/LogLoader.h"
 #include "app/LogModel.h"
+#include "app/PlayerChannel.h"
 #include "app/QtFileChooser.h"
 #include "app/QtMessageBox.h"
 #include "app/TimelineWidget.h"
@@ -93,8 +95,19 @@ std::string ToBytes(const QString& text)
 CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileChooser* fileChooser, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_waitDlg(this), m_hIcon(LoadAppIcon()), m_player(player), m_messageBox(messageBox), m_fileChooser(fileChooser)
+      m_waitDlg(this), m_hIcon(LoadAppIcon()), m_playerChannel(std::make_unique<CPlayerChannel>(player)),
+      m_player(*m_playerChannel), m_messageBox(messageBox), m_fileChooser(fileChooser)
 {
+    // A clip started in another window has stopped this window's: the Play button and its timer follow.
+    m_playerChannel->SetTakenHandler([this] {
+        // A continuous run ends with it, as with Stop.
+        m_continuousRun = false;
+        if (!m_playing)
+            return;
+        m_playTimer.stop();
+        OnTimer(kPlayTimerId);
+        SetPlayingItem(-1, 0.0);
+    });
     if (m_messageBox == nullptr) {
         m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
         m_messageBox = m_ownMessageBox.get();
@@ -124,6 +137,10 @@ CKolvaneDlg::~CKolvaneDlg()
     m_player.SetFinishedHandler({});
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
+    // The archive window plays through this window's player and loads into this window: it goes first.
+    delete m_archiveDlg;
+    m_archiveDlg = nullptr;
+    m_playerChannel->SetTakenHandler({});
     // The lists go before the list view and its model, which are children of the window: the view must not lay out
     // rows from them on its way out.
     if (m_logModel != nullptr)
@@ -355,6 +372,10 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
     if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_C &&
         (target == m_listLog || target == m_listLog->viewport())) {
         CopyRows();
+        return true;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_O) {
+        OpenArchive();
         return true;
     }
     if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_I) {
@@ -741,6 +762,8 @@ void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
     menu.addSeparator();
     QAction* summary = menu.addAction(QStringLiteral("Summary..."));
     summary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    QAction* archive = menu.addAction(QStringLiteral("Open Archive..."));
+    archive->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QAction* chosen = menu.exec(globalPos);
     if (chosen == play)
         m_btnPlay->click();
@@ -750,6 +773,38 @@ void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
         ExportClips();
     else if (chosen == summary)
         ShowSummary();
+    else if (chosen == archive)
+        OpenArchive();
+}
+
+void CKolvaneDlg::OpenArchive()
+{
+    const bool first = m_archiveDlg == nullptr;
+    if (first) {
+        m_archiveDlg = new CArchiveDlg(
+            m_playerChannel->Sibling(), *m_messageBox, *m_fileChooser, *m_files,
+            [this](const std::string& path, int64_t row) {
+                if (m_loading)
+                    return;
+                LoadLogFile(path, CLogLoader::Probe::MustExist);
+                // The archive's row is the row of the recording's whole list, which a load shows unfiltered.
+                if (m_wavPath != path || row < 1 || row > m_logModel->rowCount())
+                    return;
+                const QModelIndex index = m_listLog->model()->index(static_cast<int>(row - 1), 0);
+                m_listLog->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
+                m_listLog->scrollTo(index);
+                activateWindow();
+                raise();
+            },
+            this);
+    }
+    m_archiveDlg->m_exeDir = m_exeDir;
+    m_archiveDlg->show();
+    m_archiveDlg->raise();
+    m_archiveDlg->activateWindow();
+    if (first)
+        m_archiveDlg->ChooseArchive();
 }
 
 void CKolvaneDlg::ExportClips()

@@ -20,7 +20,9 @@
 #include "loglist/LogFilter.h"
 #include "loglist/ShownLogs.h"
 
+class CArchiveDlg;
 class CDialogBuilder;
+class CPlayerChannel;
 class IFileChooser;
 class IMessageBox;
 class ISoundPlayer;
@@ -90,9 +92,13 @@ public:
     // The folder dialog starts where the last export went, else in OpenFolder(). Nothing during a load; the export
     // holds the window as a load does (Cancel, Escape and a close request stop it between two clips).
     void ExportClips();
-    // The list's context menu: Play, Copy rows, Export clips of selected rows..., Summary...
+    // The list's context menu: Play, Copy rows, Export clips of selected rows..., Summary..., Open Archive...
     void ShowListMenu(const QPoint& globalPos);
     CSummaryDlg* m_summaryDlg = nullptr;
+    // Open Archive... (Ctrl+Shift+O): the archive window, made on first use (asking for an archive then), then shown
+    // again. It plays through this window's player; its "Open recording" loads here and selects the row.
+    void OpenArchive();
+    CArchiveDlg* m_archiveDlg = nullptr;
 
     // ILoadView.
     void ShowMessage(const std::string& text) override;
@@ -242,6 +248,8 @@ private:
     void SetPlayingItem(int item, double start);
     void MovePlayhead();
 
+    // This window's channel on the player that every window shares, and the player as this window uses it.
+    std::unique_ptr<CPlayerChannel> m_playerChannel;
     ISoundPlayer& m_player;
     std::unique_ptr<IMessageBox> m_ownMessageBox;
     std::unique_ptr<IFileChooser> m_ownFileChooser;

@@ -6,6 +6,7 @@
 
 // Linux file names are case-sensitive, so the pattern names both spellings the receiver's card may carry.
 const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
+const char* const CQtFileChooser::kArchiveFilter = "Kolvane archive(*.db);;All files(*)";
 
 namespace {
 
@@ -56,5 +57,17 @@ std::optional<std::string> CQtFileChooser::GetFolderPath(const std::string& fold
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return Chosen(dialog);
+}
+
+std::optional<std::string> CQtFileChooser::GetArchivePath(const std::string& folder)
+{
+    QFileDialog dialog(m_owner, QStringLiteral("Open or name an archive"));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    // An existing archive opens; a new name is an archive that Add folder... will make.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QString::fromLatin1(kArchiveFilter));
+    dialog.setDefaultSuffix(QStringLiteral("db"));
     return Chosen(dialog);
 }

@@ -5,7 +5,8 @@
 class QWidget;
 
 // Qt's file dialogs. The open-file dialog is for recordings: type "VORKEN WAV FILE", matching .wav in either case;
-// existing files only. The save dialog leaves the overwrite question to the caller; the folder dialog shows folders
+// existing files only. The archive dialog takes an existing archive or a new name, adding .db to a name without a
+// suffix. The save dialog leaves the overwrite question to the caller; the folder dialog shows folders
 // only.
 class CQtFileChooser : public IFileChooser {
 public:
@@ -15,9 +16,12 @@ public:
     std::optional<std::string> GetSavePath(const std::string& folder, const std::string& name,
                                            const std::string& filter) override;
     std::optional<std::string> GetFolderPath(const std::string& folder, const std::string& title) override;
+    std::optional<std::string> GetArchivePath(const std::string& folder) override;
 
     // The type filter the dialog offers.
     static const char* const kFilter;
+    // The type filter of the archive dialog.
+    static const char* const kArchiveFilter;
 
 private:
     QWidget* m_owner;

@@ -273,6 +273,10 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
 
     bool written = true;
     for (std::size_t stored = 0; stored < jobs.size() && written; ++stored) {
+        if (m_watcher.Cancelled()) {
+            m_counts.m_cancelled = true;
+            break;
+        }
         Result result;
         if (workers.empty()) {
             result = load(jobs[stored]);
@@ -322,7 +326,7 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     }
     for (std::thread& worker : workers)
         worker.join();
-    if (!written)
+    if (!written || m_counts.m_cancelled)
         return false;
 
     // Gone from under this run's paths, and not moved: missing. Their items stay searchable.

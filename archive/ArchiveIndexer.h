@@ -29,6 +29,9 @@ public:
         virtual void Writing(const std::string& /*path*/) {}
         // The recording at path is committed.
         virtual void Committed(const std::string& /*path*/) {}
+        // Asked before each recording is stored: true stops the run there. The recordings committed so far stay;
+        // nothing is marked missing by a stopped run; loads already begun finish first.
+        virtual bool Cancelled() { return false; }
     };
 
     struct Counts {
@@ -39,6 +42,7 @@ public:
         std::size_t m_moved = 0;     // found under a new path with the same size and first MiB: items kept
         std::size_t m_missing = 0;   // newly marked missing
         std::size_t m_failed = 0;    // loads that stopped with a message or a read error
+        bool m_cancelled = false;    // the watcher stopped the run before every recording was stored
     };
 
     // archive, files and watcher must outlive the indexer. workers: loading threads, 0 for one per hardware thread.
@@ -48,8 +52,8 @@ public:
     // Indexes the recordings and folders at paths (relative paths are taken from the working folder). Recordings
     // in the archive that lie under one of paths and are no longer there are marked missing, unless they turn up
     // under another path with the same size and first MiB: then they keep their items under the new path. Returns
-    // false when a path was not found, a recording could not be loaded whole, or the archive could not be written
-    // (the run stops then).
+    // false when a path was not found, a recording could not be loaded whole, the archive could not be written
+    // (the run stops then) or the watcher cancelled the run (GetCounts().m_cancelled).
     bool Index(const std::vector<std::string>& paths);
     // Removes the recording at path, or every recording under the folder path, with their items. Returns false
     // when none lies there or the archive could not be written. removed counts them.

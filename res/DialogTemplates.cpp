@@ -22,7 +22,7 @@ constexpr DialogControl kMainControls[] = {
     {IDC_EDIT_COUNT, ControlKind::Edit, "", 28, 22, 420, 13, kStatusEdit | StretchWidth},
     {IDC_LIST_LOG, ControlKind::ListView, "", 7, 37, 557, 214,
      StyleTabStop | StyleBorder | StyleReport | StyleShowSelAlways | StretchWidth | StretchHeight},
-    {IDC_TIMELINE, ControlKind::Timeline, "", 7, 254, 557, kStrip, StyleTabStop | StretchWidth | AnchorBottom},
+    {IDC_TIMELINE, ControlKind::Timeline, "", 7, 254, 557, kStrip, kButton | StretchWidth | kBottom},
     {IDC_CHK_ANALOG, ControlKind::CheckBox, "ANALOG", 31, 275 + kStrip, 52, 11, kCheck | kBottom},
     {IDC_CHK_P25, ControlKind::CheckBox, "P25", 31, 289 + kStrip, 52, 11, kCheck | kBottom},
     {IDC_CHK_DSTAR, ControlKind::CheckBox, "D-STAR", 31, 303 + kStrip, 52, 11, kCheck | kBottom},

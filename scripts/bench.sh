@@ -8,7 +8,7 @@ bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKOLVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-playback kolvane-bench-gui \
-  kolvane-bench-archive kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline
+  kolvane-bench-archive kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline
 
 echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB)"
 "$build/bench/load/kolvane-bench-load"
@@ -35,5 +35,7 @@ echo "== kolvane-cli --format csv of the same recording: peak memory (target: <=
 peak_kib=$( { /usr/bin/time -f '%M' "$build/cli/kolvane-cli" --format csv "$dense" >/dev/null; } 2>&1 | tail -n 1)
 awk -v k="$peak_kib" 'BEGIN { m = k / 1024; printf "kolvane-cli peak resident memory: %.1f MiB (target <= 24 MiB) %s\n", m, (m <= 24 ? "PASS" : "MISS") }'
 
+echo "== the archive window: a search's first rows drawn, over 1,000,000 items (target: <= 100 ms each)"
+QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window"
 echo "== the timeline: 100,000 items painted, and a keystroke with the timeline showing them (target: <= 16 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-timeline"

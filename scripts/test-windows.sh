@@ -52,14 +52,14 @@ done
 
 # The tools against the Linux build, on the same recordings, by relative names so the printed paths agree.
 linux=""
-for dir in build/release build/test; do
+for dir in build/test build/release; do
   if [ -x "$dir/cli/kolvane-cli" ] && [ -x "$dir/tools/kolvane-mkdemo" ]; then
     linux="$root/$dir"
     break
   fi
 done
 if [ -z "$linux" ]; then
-  echo "windows: no Linux build of kolvane-cli in build/release or build/test to compare with" >&2
+  echo "windows: no Linux build of kolvane-cli in build/test or build/release to compare with" >&2
   exit 1
 fi
 work="$build/compare"

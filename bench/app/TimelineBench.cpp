@@ -39,6 +39,7 @@ public:
         return std::nullopt;
     }
     std::optional<std::string> GetFolderPath(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<std::string> GetArchivePath(const std::string&) override { return std::nullopt; }
 };
 
 class CNoPlayer : public ISoundPlayer {

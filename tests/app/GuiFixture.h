@@ -36,7 +36,7 @@ public:
     bool m_answerYes = true;
 };
 
-// A file dialog that "chooses" m_path, m_savePath or m_folderPath (nullopt: the user cancels) and records the folders
+// A file dialog that "chooses" m_path, m_savePath, m_folderPath or m_archivePath (nullopt: the user cancels) and records the folders
 // it was to start in.
 class CFakeFileChooser : public IFileChooser {
 public:
@@ -60,7 +60,15 @@ public:
         return m_folderPath;
     }
 
+    std::optional<std::string> GetArchivePath(const std::string& folder) override
+    {
+        m_archiveAsked.push_back(folder);
+        return m_archivePath;
+    }
+
     std::optional<std::string> m_path;
+    std::optional<std::string> m_archivePath;
+    std::vector<std::string> m_archiveAsked;
     std::optional<std::string> m_savePath;
     std::vector<std::string> m_saveAsked;
     std::optional<std::string> m_folderPath;

@@ -280,6 +280,65 @@ TEST(ArchiveIndexerTest, ARunKilledInTheMiddleIsCompletedByTheNext)
     EXPECT_EQ(SearchAll(db), ExpectedAll(paths));
 }
 
+// A watcher that cancels the run once it has seen a number of recordings committed.
+class CancellingWatcher : public RecordingWatcher {
+public:
+    explicit CancellingWatcher(std::size_t after) : m_after(after) {}
+    bool Cancelled() override { return m_committed.size() >= m_after; }
+
+private:
+    std::size_t m_after;
+};
+
+// A cancelled run keeps what it committed, reports the cancel and marks nothing missing (it has not looked at
+// everything); the next run does the rest.
+TEST(ArchiveIndexerTest, ACancelledRunKeepsWhatItCommittedAndTheNextCompletesIt)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx"));
+    const std::string gone = dir.File("rx/gone.wav");
+    ASSERT_TRUE(MakeRecording(gone, 50));
+    ASSERT_TRUE(IndexOnce(db, {dir.File("rx")})->ok);
+    std::filesystem::remove(gone);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(dir.File("rx/r" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(MakeRecording(paths.back(), 40 + i));
+    }
+
+    for (const std::size_t workers : {std::size_t{1}, std::size_t{3}}) {
+        SCOPED_TRACE(workers);
+        const std::string file = dir.File("cancel" + std::to_string(workers) + ".db");
+        std::filesystem::copy_file(db, file);
+        {
+            std::unique_ptr<CArchive> archive = OpenArchive(file, CArchive::Access::Index);
+            ASSERT_TRUE(archive);
+            CancellingWatcher watcher(2);
+            CArchiveIndexer indexer(*archive, watcher, IFileSystem::Native(), workers);
+            EXPECT_FALSE(indexer.Index({dir.File("rx")}));
+            EXPECT_TRUE(indexer.GetCounts().m_cancelled);
+            EXPECT_EQ(indexer.GetCounts().m_added, 2u);
+            EXPECT_EQ(indexer.GetCounts().m_missing, 0u);
+        }
+        std::vector<std::string> stored;
+        for (const CArchive::Recording& recording : RecordingsOf(file)) {
+            if (recording.m_path == gone) {
+                EXPECT_FALSE(recording.m_missing);
+                continue;
+            }
+            stored.push_back(recording.m_path);
+        }
+        EXPECT_EQ(stored.size(), 2u);
+
+        std::unique_ptr<IndexRun> next = IndexOnce(file, {dir.File("rx")});
+        EXPECT_TRUE(next->ok);
+        EXPECT_FALSE(next->counts.m_cancelled);
+        EXPECT_EQ(next->counts.m_added, 3u);
+        EXPECT_EQ(next->counts.m_missing, 1u);
+    }
+}
+
 // WAL: searches on other connections run while an index run writes. They see every committed recording and
 // nothing of the one being written, and a search begun before the run keeps reading what was there when it began.
 TEST(ArchiveIndexerTest, SearchesRunWhileAnIndexRunWrites)

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QTimer>
+
+#include "app/WaitDlg.h"
+#include "archive/ArchiveFilter.h"
+#include "fileio/IFileSystem.h"
+#include "load/ILoadView.h"
+
+class CArchive;
+class CArchiveCounter;
+class CArchiveIndexJob;
+class CArchiveModel;
+class CPlayerChannel;
+class IFileChooser;
+class IMessageBox;
+class QCheckBox;
+class QLineEdit;
+class QProgressDialog;
+class QPushButton;
+class QTreeView;
+
+// The archive window: searches an archive of many recordings with the main list's filters and a range of Start
+// times, and plays, copies, exports or opens any row from its own recording. Non-modal; the rows come a page at a
+// time as the list scrolls, and the count of a large result follows from a thread of its own. "Add folder..."
+// indexes a folder into the archive on a thread of its own, with a progress window that can be cancelled, while the
+// window goes on searching.
+class CArchiveDlg : public QDialog, private ILoadView {
+    Q_OBJECT
+public:
+    // Asked to load a recording into the main window, and to show the row (from 1) of its list.
+    using OpenRecording = std::function<void(const std::string& path, int64_t row)>;
+
+    // player is this window's channel on the program's player. messageBox, fileChooser and files are the main
+    // window's and must outlive this one.
+    CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox& messageBox, IFileChooser& fileChooser,
+                IFileSystem& files, OpenRecording openRecording, QWidget* parent = nullptr);
+    ~CArchiveDlg() override;
+
+    // "Archive...": asks for an archive to search, or the name of a new one; nothing changes when cancelled.
+    void ChooseArchive();
+    // Searches the archive at path from now on: an existing archive is opened read-only and searched; a path where
+    // nothing is yet is taken as a new archive that "Add folder..." will make. Returns false after a message when the
+    // file is no archive this program can read.
+    bool SetArchive(const std::string& path);
+    const std::string& ArchivePath() const { return m_archivePath; }
+
+    // One search with the filter controls as they are now (the filter pass of this window). A lower level bound
+    // above the upper one, or a From or To that is no time, is said and leaves the rows as they were.
+    void RefreshSearch();
+    // The filter the controls give; false with the reason in error when they give none.
+    bool ReadFilter(CArchiveFilter& filter, std::string& error);
+
+    // Stops this window's clip; with play, cuts the first selected row's clip from its own recording exactly as the
+    // main list and kolvane-cli --clip cut it, and plays it; with advance, moves the selection to the next row.
+    void PlayRow(bool play, bool advance);
+    // "Open recording": loads the first selected row's recording into the main window.
+    void OpenSelectedRecording();
+    // "Add folder...": asks for a folder (and an archive first, when none is chosen) and indexes it.
+    void AddFolder();
+    // The selected rows, in list order.
+    std::vector<int> SelectedRows() const;
+    // Copy rows: the titles, then each row's texts (Recording first), tab-separated, each line ending in "\n".
+    std::string RowsText(const std::vector<int>& rows) const;
+    void CopyRows();
+    // "Export clips...": the clips of the selected rows, or of every row of the search when none is selected.
+    void ExportClips();
+    // The list's context menu.
+    void ShowListMenu(const QPoint& globalPos);
+
+    // Where the clip for playback is cut: the main window's folder for it.
+    std::string m_exeDir;
+
+    QLineEdit* m_editArchive = nullptr;
+    QLineEdit* m_editCount = nullptr;
+    QTreeView* m_listView = nullptr;
+    CArchiveModel* m_model = nullptr;
+    std::array<QCheckBox*, 9> m_chkMode{};
+    QPushButton* m_btnAllOn = nullptr;
+    QPushButton* m_btnAllOff = nullptr;
+    QLineEdit* m_editFreq = nullptr;
+    QCheckBox* m_chkFreqAll = nullptr;
+    QLineEdit* m_editInfo = nullptr;
+    QCheckBox* m_chkInfoAll = nullptr;
+    QLineEdit* m_editLevelL = nullptr;
+    QLineEdit* m_editLevelH = nullptr;
+    QCheckBox* m_chkLevelAll = nullptr;
+    QPushButton* m_btnUpdate = nullptr;
+    QLineEdit* m_editFrom = nullptr;
+    QLineEdit* m_editTo = nullptr;
+    QPushButton* m_btnArchive = nullptr;
+    QPushButton* m_btnAddFolder = nullptr;
+    QPushButton* m_btnPlay = nullptr;
+    QPushButton* m_btnOpenRecording = nullptr;
+    QPushButton* m_btnExport = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    QProgressDialog* m_indexProgress = nullptr;
+    CArchiveIndexJob* m_indexJob = nullptr;
+    CArchiveCounter* m_counter = nullptr;
+    bool m_playing = false;
+    QTimer m_playTimer;
+    // The count of the search shown: -1 until it has arrived.
+    int64_t m_count = -1;
+    int64_t m_allCount = -1;
+
+signals:
+    // A search's count has arrived and is shown.
+    void CountShown();
+    // An index run has ended and its message has been shown.
+    void IndexFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectEvents();
+    void SetAllModes(bool checked);
+    void ShowCount();
+    void OnCounted(int generation, qint64 found, qint64 all, const QString& error);
+    void OnIndexFinished(bool ok, const QString& summary);
+    int FirstSelectedRow() const;
+    std::string StartFolder() const;
+    void StopPlaying();
+
+    // ILoadView, for the clip export's progress window.
+    void ShowMessage(const std::string& text) override;
+    void ShowWait(bool show) override;
+    void SetWaitPos(int percent) override;
+    void EnableCtrls(bool enable) override;
+    void SetFileText(const std::string&) override {}
+    void SetFilterDefault() override {}
+    void PumpMessages(int n) override;
+    void ClearListView() override {}
+    bool CancelRequested() override { return m_cancelRequested; }
+
+    std::unique_ptr<CPlayerChannel> m_player;
+    IMessageBox& m_messageBox;
+    IFileChooser& m_fileChooser;
+    IFileSystem& m_files;
+    OpenRecording m_openRecording;
+    std::string m_archivePath;
+    std::unique_ptr<CArchive> m_archive; // the search connection; null while the archive does not exist yet
+    CWaitDlg m_waitDlg;
+    int m_generation = 0;
+    bool m_exporting = false;
+    bool m_cancelRequested = false;
+    std::string m_clipsFolder;
+    std::string m_addFolder;
+};

@@ -1,0 +1,106 @@
+#include "app/ArchiveIndexJob.h"
+
+#include <memory>
+#include <vector>
+
+#include "archive/Archive.h"
+
+namespace {
+
+// A list of lines in a message shows at most this many, then how many more there are.
+constexpr std::size_t kLinesShown = 10;
+
+} // namespace
+
+// Passes the run's progress to the window's thread and keeps its messages for the end.
+class CArchiveIndexJob::Watcher : public CArchiveIndexer::IWatcher {
+public:
+    explicit Watcher(CArchiveIndexJob& job) : m_job(job) {}
+
+    void Progress(std::size_t done, std::size_t total) override
+    {
+        CArchiveIndexJob* job = &m_job;
+        QMetaObject::invokeMethod(
+            job, [job, done, total] { emit job->Progress(done, total); }, Qt::QueuedConnection);
+    }
+    void Message(const std::string& text) override { m_messages.push_back(text); }
+    void Committed(const std::string& /*path*/) override
+    {
+        ++m_committed;
+        if (m_job.m_onCommitted)
+            m_job.m_onCommitted(m_committed);
+    }
+    bool Cancelled() override { return m_job.m_cancelled; }
+
+    std::vector<std::string> m_messages;
+
+private:
+    CArchiveIndexJob& m_job;
+    std::size_t m_committed = 0;
+};
+
+CArchiveIndexJob::CArchiveIndexJob(IFileSystem& files, QObject* parent) : QObject(parent), m_files(files)
+{
+}
+
+CArchiveIndexJob::~CArchiveIndexJob()
+{
+    m_cancelled = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool CArchiveIndexJob::Start(const std::string& archivePath, const std::string& folder)
+{
+    if (m_running)
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = true;
+    m_cancelled = false;
+    m_thread = std::thread([this, archivePath, folder] {
+        Watcher watcher(*this);
+        std::string error;
+        CArchiveIndexer::Counts counts;
+        bool ok = false;
+        std::unique_ptr<CArchive> archive = CArchive::Open(archivePath, CArchive::Access::Index, error, m_files);
+        if (archive) {
+            CArchiveIndexer indexer(*archive, watcher, m_files);
+            ok = indexer.Index({folder});
+            counts = indexer.GetCounts();
+        } else {
+            watcher.m_messages.push_back(error);
+        }
+        archive.reset();
+        const std::string text = Summary(folder, error.empty(), counts, watcher.m_messages);
+        const QString summary = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, summary] {
+                m_running = false;
+                emit Finished(ok, summary);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+std::string CArchiveIndexJob::Summary(const std::string& folder, bool opened, const CArchiveIndexer::Counts& counts,
+                                      const std::vector<std::string>& messages)
+{
+    std::string text;
+    if (opened) {
+        text = folder + ": " + std::to_string(counts.m_found) + " recording(s): " + std::to_string(counts.m_added) +
+               " added, " + std::to_string(counts.m_replaced) + " changed, " + std::to_string(counts.m_unchanged) +
+               " unchanged, " + std::to_string(counts.m_moved) + " moved, " + std::to_string(counts.m_missing) +
+               " newly missing, " + std::to_string(counts.m_failed) + " failed to load";
+        if (counts.m_cancelled)
+            text +=
+                "\nCancelled: the recordings indexed so far stay in the archive; Add folder... again does the rest.";
+    }
+    for (std::size_t i = 0; i < messages.size() && i < kLinesShown; ++i)
+        text += (text.empty() ? "" : "\n") + messages[i];
+    if (messages.size() > kLinesShown)
+        text += "\n... and " + std::to_string(messages.size() - kLinesShown) + " more";
+    return text;
+}

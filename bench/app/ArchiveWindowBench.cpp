@@ -1,0 +1,221 @@
+// The archive window over 1,000,000 items put into an archive through its own insert code: how long a search takes
+// from the filter's change to its first rows drawn in the list, for several kinds of search (target: <= 100 ms each).
+// The count that follows on its own thread is timed too, beside no target. Runs on the offscreen platform unless
+// another one is asked for. Usage: kolvane-bench-archive-window [RUNS]   (default 5; the best run of each counts)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "app/ArchiveDlg.h"
+#include "app/ArchiveModel.h"
+#include "app/IFileChooser.h"
+#include "app/IMessageBox.h"
+#include "app/PlayerChannel.h"
+#include "archive/Archive.h"
+#include "audio/ISoundPlayer.h"
+
+namespace {
+
+constexpr int kItems = 1000000;
+constexpr int kItemsPerRecording = 1000;
+constexpr double kTargetMs = 100.0;
+
+using Clock = std::chrono::steady_clock;
+
+class CSilentBox : public IMessageBox {
+public:
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    bool AskYesNo(const std::string&) override { return false; }
+};
+
+class CNoChooser : public IFileChooser {
+public:
+    std::optional<std::string> GetOpenPath(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> GetSavePath(const std::string&, const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> GetFolderPath(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<std::string> GetArchivePath(const std::string&) override { return std::nullopt; }
+};
+
+class CNoPlayer : public ISoundPlayer {
+public:
+    bool Play(const std::string&) override { return true; }
+    void Stop() override {}
+    double Position() const override { return -1.0; }
+};
+
+// A million items as the decoder writes them, over two years, on a few hundred channels.
+bool FillMillion(const std::string& db)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    if (!archive) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    static const char* const kModes[] = {"ANALOG", "P25", "D-STAR", "EJ-47", "T98/NXDN", "dPMR", "YAESU", "DMR"};
+    std::mt19937_64 random(7);
+    const auto range = [&](int low, int high) { return static_cast<int>(low + random() % (high - low + 1)); };
+    std::vector<double> channels;
+    for (int c = 0; c < 300; ++c)
+        channels.push_back(range(26000, 1300000) / 1000.0);
+    channels.push_back(438.25);
+    char text[64];
+    for (int r = 0; r < kItems / kItemsPerRecording; ++r) {
+        const int day = r * 730 / (kItems / kItemsPerRecording);
+        const int year = 2024 + day / 365;
+        const int month = 1 + (day % 365) / 31 % 12;
+        const int dayOfMonth = 1 + (day % 365) % 31 % 28;
+        LogList items(kItemsPerRecording);
+        for (int i = 0; i < kItemsPerRecording; ++i) {
+            LogItem& item = items[static_cast<std::size_t>(i)];
+            const int second = 8 * 3600 + i * 30;
+            std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", year, month, dayOfMonth, second / 3600,
+                          second / 60 % 60, second % 60);
+            item[LogStart] = text;
+            item[LogEnd] = text;
+            std::snprintf(text, sizeof text, "%11.6lf", channels[random() % channels.size()]);
+            item[LogFrequency] = text;
+            std::snprintf(text, sizeof text, "%04d", -range(20, 120));
+            item[LogLevel] = text;
+            item[LogMode] = kModes[i % 8];
+            std::snprintf(text, sizeof text, "NAC:0x%03X ", range(0, 4095));
+            item[LogInformation] = i % 8 == 1 ? text : i % 8 == 0 ? "NFM " : "";
+            const int at = i * 30;
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", at / 3600, at / 60 % 60, at % 60, range(0, 99));
+            item[LogAudioStart] = text;
+            std::snprintf(text, sizeof text, "%7.3lf", range(1000, 30000) / 1000.0);
+            item[LogAudioLength] = text;
+        }
+        CArchive::Recording recording;
+        recording.m_path = "/srv/receiver/" + std::to_string(year) + "/recording-" + std::to_string(r) + ".wav";
+        recording.m_size = 230000000;
+        if (!archive->Store(recording, items, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// One kind of search: what the user does to the controls, from the window's state after a search of everything.
+struct Search {
+    const char* m_name;
+    void (*m_set)(CArchiveDlg&);
+};
+
+void ClearAll(CArchiveDlg& dlg)
+{
+    for (QCheckBox* box : {dlg.m_chkFreqAll, dlg.m_chkInfoAll, dlg.m_chkLevelAll})
+        box->setChecked(true);
+    for (QCheckBox* box : dlg.m_chkMode)
+        box->setChecked(true);
+    for (QLineEdit* edit : {dlg.m_editFreq, dlg.m_editInfo, dlg.m_editFrom, dlg.m_editTo}) {
+        const QSignalBlocker quiet(edit);
+        edit->clear();
+    }
+}
+
+const Search kSearches[] = {
+    {"everything", [](CArchiveDlg&) {}},
+    {"frequency 438.25 in June 2024",
+     [](CArchiveDlg& dlg) {
+         dlg.m_chkFreqAll->setChecked(false);
+         const QSignalBlocker a(dlg.m_editFreq), b(dlg.m_editFrom), c(dlg.m_editTo);
+         dlg.m_editFreq->setText(QStringLiteral("438.25"));
+         dlg.m_editFrom->setText(QStringLiteral("2024/06"));
+         dlg.m_editTo->setText(QStringLiteral("2024/06"));
+     }},
+    {"P25 only, level -60 to -40",
+     [](CArchiveDlg& dlg) {
+         for (std::size_t k = 0; k < dlg.m_chkMode.size(); ++k)
+             dlg.m_chkMode[k]->setChecked(k == 1);
+         dlg.m_chkLevelAll->setChecked(false);
+         dlg.m_editLevelL->setText(QStringLiteral("-60"));
+         dlg.m_editLevelH->setText(QStringLiteral("-40"));
+     }},
+    {"information NAC:0x29 from 2025/03",
+     [](CArchiveDlg& dlg) {
+         dlg.m_chkInfoAll->setChecked(false);
+         const QSignalBlocker a(dlg.m_editInfo), b(dlg.m_editFrom);
+         dlg.m_editInfo->setText(QStringLiteral("NAC:0x29"));
+         dlg.m_editFrom->setText(QStringLiteral("2025/03"));
+     }},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::string folder = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string db = folder + "/million.db";
+    const auto filled = Clock::now();
+    if (!FillMillion(db))
+        return 1;
+    std::printf("1,000,000 items stored through the archive in %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - filled).count());
+
+    CNoPlayer player;
+    CPlayerChannel channel(player);
+    CSilentBox box;
+    CNoChooser chooser;
+    {
+        CArchiveDlg dlg(channel.Sibling(), box, chooser, IFileSystem::Native(), {});
+        dlg.show();
+        if (!dlg.SetArchive(db))
+            return 1;
+        QCoreApplication::processEvents();
+        for (const Search& search : kSearches) {
+            double best = 1e9;
+            double bestCount = 1e9;
+            int rows = 0;
+            int64_t count = 0;
+            for (int r = 0; r < runs; ++r) {
+                ClearAll(dlg);
+                search.m_set(dlg);
+                QElapsedTimer timer;
+                timer.start();
+                // The search as Update runs it; the rows are on screen once the list has painted them.
+                dlg.RefreshSearch();
+                dlg.m_listView->viewport()->repaint();
+                best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                rows = dlg.m_model->rowCount();
+                while (dlg.m_count < 0)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                bestCount = std::min(bestCount, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                count = dlg.m_count;
+            }
+            const bool met = best <= kTargetMs;
+            std::printf("%-36s first %4d rows shown: %6.1f ms (target <= %.0f ms) %s; count %lld after %.1f ms\n",
+                        search.m_name, rows, best, kTargetMs, met ? "PASS" : "MISS", static_cast<long long>(count),
+                        bestCount);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

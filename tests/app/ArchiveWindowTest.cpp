@@ -1,0 +1,656 @@
+// The archive window: searches with the filters and a time range, rows read a page at a time with the count after
+// them, playing a row from its own recording, missing recordings, Add folder with its cancel, Open recording, and one
+// clip at a time across the windows.
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSignalSpy>
+
+#include "GuiFixture.h"
+#include "app/ArchiveDlg.h"
+#include "app/ArchiveIndexJob.h"
+#include "app/ArchiveModel.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveIndexer.h"
+#include "audio/ClipExporter.h"
+#include "load/FreshLoad.h"
+#include "tools/Demo.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class QuietWatcher : public CArchiveIndexer::IWatcher {
+public:
+    void Progress(std::size_t, std::size_t) override {}
+    void Message(const std::string&) override {}
+};
+
+bool Index(const std::string& db, const std::vector<std::string>& paths)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    if (!archive)
+        return false;
+    QuietWatcher watcher;
+    CArchiveIndexer indexer(*archive, watcher);
+    return indexer.Index(paths);
+}
+
+// What a search of the recordings at paths gives, worked out without the archive: each loaded as the archive loads
+// it, its items filtered as the list filters them and kept in the time range, ordered by Start, path and row. Each
+// as "path|row|Start|Frequency|Mode".
+std::vector<std::string> Expected(const std::vector<std::string>& paths, const CArchiveFilter& filter)
+{
+    struct Found {
+        std::string start, path;
+        std::size_t row;
+        std::string line;
+    };
+    std::vector<Found> found;
+    for (const std::string& path : paths) {
+        Console quiet;
+        const LoadedRecording loaded = LoadQuietly(path, quiet, CLogLoader::Probe::MustExist);
+        for (std::size_t i = 0; i < loaded.m_allLogs.size(); ++i) {
+            const LogItem& item = loaded.m_allLogs[i];
+            if (!filter.m_filter.Keep(item, static_cast<int>(i), quiet) || !filter.InTimeRange(item[LogStart]))
+                continue;
+            const std::string absolute = CArchiveIndexer::AbsolutePath(path);
+            found.push_back({item[LogStart], absolute, i + 1,
+                             absolute + "|" + std::to_string(i + 1) + "|" + item[LogStart] + "|" + item[LogFrequency] +
+                                 "|" + item[LogMode]});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.start, a.path, a.row) < std::tie(b.start, b.path, b.row);
+    });
+    std::vector<std::string> lines;
+    for (const Found& f : found)
+        lines.push_back(f.line);
+    return lines;
+}
+
+// The rows the window holds, every page read, in the form of Expected.
+std::vector<std::string> Shown(CArchiveDlg& dlg)
+{
+    dlg.m_model->FetchAll();
+    std::vector<std::string> lines;
+    for (const ArchiveRow& row : dlg.m_model->Rows())
+        lines.push_back(row.m_recording + "|" + std::to_string(row.m_row) + "|" + row.m_item[LogStart] + "|" +
+                        row.m_item[LogFrequency] + "|" + row.m_item[LogMode]);
+    return lines;
+}
+
+// A gate an index run's thread waits at until the test, on the window's thread, opens it.
+class Gate {
+public:
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    // Waits until open; gives up after a long while so that a broken test fails rather than hangs.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait_for(guard, std::chrono::minutes(2), [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// A click on a check box's box, where the user clicks it.
+void ClickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+}
+
+void SelectRow(CArchiveDlg& dlg, int row)
+{
+    QItemSelectionModel* selection = dlg.m_listView->selectionModel();
+    const QModelIndex index = dlg.m_model->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Demo recordings from our recording maker, in a folder of their own.
+struct Recordings {
+    QTemporaryDir m_dir;
+    std::vector<std::string> m_paths;
+
+    explicit Recordings(int count)
+    {
+        std::filesystem::create_directories(Folder());
+        for (int i = 0; i < count; ++i) {
+            DemoOptions options;
+            options.minutes = 0.5;
+            options.transmissions = 12;
+            options.seed = static_cast<uint64_t>(11 + i);
+            m_paths.push_back(Folder() + "/rec" + std::to_string(i) + ".wav");
+            if (!MakeDemo(m_paths.back(), options))
+                m_paths.clear();
+        }
+    }
+    std::string Folder() const { return m_dir.path().toStdString() + "/rx"; }
+    std::string Db(const std::string& name = "a.db") const { return m_dir.path().toStdString() + "/" + name; }
+};
+
+// The main window with its seams replaced, and its archive window opened on archive as Ctrl+Shift+O opens it.
+CArchiveDlg* OpenArchiveWindow(CDialogHarness& h, const std::string& archive)
+{
+    h.m_chooser.m_archivePath = archive;
+    QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    return h.m_dlg.m_archiveDlg;
+}
+
+} // namespace
+
+class ArchiveWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_recordings = std::make_unique<Recordings>(3);
+        QCOMPARE(m_recordings->m_paths.size(), std::size_t{3});
+        QVERIFY(Index(m_recordings->Db(), {m_recordings->Folder()}));
+    }
+    void cleanupTestCase() { m_recordings.reset(); }
+
+    // Ctrl+Shift+O asks for an archive and opens the window on it; every item shows, and the count follows.
+    void OpenArchive_ShowsEveryItemAndTheCount()
+    {
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        QVERIFY(dlg != nullptr);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(h.m_chooser.m_archiveAsked.size(), std::size_t{1});
+        const std::vector<std::string> expected = Expected(m_recordings->m_paths, CArchiveFilter());
+        QVERIFY(!expected.empty());
+        QTRY_VERIFY(dlg->m_count >= 0);
+        QCOMPARE(dlg->m_editCount->text().toStdString(), CLogFilter::CountText(expected.size(), expected.size()));
+        QCOMPARE(Shown(*dlg), expected);
+        QCOMPARE(dlg->m_model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Recording"));
+        QCOMPARE(dlg->m_model->headerData(8, Qt::Horizontal).toString(),
+                 QString::fromLatin1(kColumnTitles[kLogFieldCount - 1]));
+
+        // Opened again, the same window comes back without asking.
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(h.m_dlg.m_archiveDlg, dlg);
+        QCOMPARE(h.m_chooser.m_archiveAsked.size(), std::size_t{1});
+    }
+
+    // Rows come a page at a time as the view asks; the count covers them all.
+    void LargeResult_RowsArriveAsTheViewScrolls()
+    {
+        QTemporaryDir dir;
+        const std::string db = dir.path().toStdString() + "/big.db";
+        const int items = static_cast<int>(CArchiveModel::kPage) * 2 + 50;
+        {
+            std::string error;
+            std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+            QVERIFY2(archive, error.c_str());
+            LogList list(static_cast<std::size_t>(items));
+            char text[32];
+            for (int i = 0; i < items; ++i) {
+                LogItem& item = list[static_cast<std::size_t>(i)];
+                std::snprintf(text, sizeof text, "2024/06/01 %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+                item[LogStart] = item[LogEnd] = text;
+                item[LogFrequency] = " 145.000000";
+                item[LogLevel] = "-060";
+                item[LogMode] = "ANALOG";
+                item[LogAudioStart] = "00:00:01:00";
+                item[LogAudioLength] = "  1.000";
+            }
+            CArchive::Recording recording;
+            recording.m_path = "/nowhere/big.wav";
+            QVERIFY2(archive->Store(recording, list, error), error.c_str());
+        }
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
+        QVERIFY(dlg->m_model->canFetchMore(QModelIndex()));
+        QTRY_COMPARE(dlg->m_count, int64_t{items});
+        QCOMPARE(dlg->m_editCount->text().toStdString(),
+                 CLogFilter::CountText(static_cast<std::size_t>(items), static_cast<std::size_t>(items)));
+        // Each scroll to the end reads at most a page more, never the whole result at once.
+        std::vector<int> counts{dlg->m_model->rowCount()};
+        while (counts.back() < items && counts.size() < 10) {
+            dlg->m_listView->scrollToBottom();
+            QCoreApplication::processEvents();
+            counts.push_back(dlg->m_model->rowCount());
+        }
+        QCOMPARE(counts.back(), items);
+        for (std::size_t i = 1; i < counts.size(); ++i)
+            QVERIFY(counts[i] - counts[i - 1] <= static_cast<int>(CArchiveModel::kPage));
+        QVERIFY(!dlg->m_model->canFetchMore(QModelIndex()));
+        QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
+    }
+
+    // Each filter control narrows the search exactly as the list's filters and the time range narrow the items.
+    void Filters_NarrowTheSearch_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("ALL OFF, then P25 and DMR") << "modes"
+                                                   << "P25 DMR";
+        QTest::newRow("TETRA alone") << "modes"
+                                     << "TETRA";
+        QTest::newRow("frequency text") << "freq"
+                                        << "4";
+        QTest::newRow("information text") << "info"
+                                          << "NAC";
+        QTest::newRow("level range") << "level"
+                                     << "-90:-50";
+        QTest::newRow("from") << "from"
+                              << "first+1";
+        QTest::newRow("to") << "to"
+                            << "first+1";
+        QTest::newRow("one month") << "month"
+                                   << "";
+    }
+    void Filters_NarrowTheSearch()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        const std::vector<std::string> all = Expected(m_recordings->m_paths, CArchiveFilter());
+        CArchiveFilter filter;
+        if (control == "modes") {
+            QTest::mouseClick(dlg->m_btnAllOff, Qt::LeftButton);
+            QCOMPARE(dlg->m_model->rowCount(), 0);
+            static const char* const kNames[] = {"ANALOG", "P25",   "D-STAR", "EJ-47", "DCR/NXDN",
+                                                 "dPMR",   "YAESU", "DMR",    "TETRA"};
+            for (int k = 0; k < 9; ++k) {
+                filter.m_filter.m_modeFlag[k] = 0;
+                if (value.split(' ').contains(QString::fromLatin1(kNames[k]))) {
+                    ClickBox(dlg->m_chkMode[static_cast<std::size_t>(k)]);
+                    filter.m_filter.m_modeFlag[k] = 1;
+                }
+            }
+        } else if (control == "freq" || control == "info") {
+            QCheckBox* all = control == "freq" ? dlg->m_chkFreqAll : dlg->m_chkInfoAll;
+            QLineEdit* edit = control == "freq" ? dlg->m_editFreq : dlg->m_editInfo;
+            ClickBox(all);
+            QTest::keyClicks(edit, value);
+            (control == "freq" ? filter.m_filter.m_freqFilter : filter.m_filter.m_infoFilter) = value.toStdString();
+        } else if (control == "level") {
+            const QStringList bounds = value.split(':');
+            ClickBox(dlg->m_chkLevelAll);
+            dlg->m_editLevelL->setText(bounds[0]);
+            dlg->m_editLevelH->setText(bounds[1]);
+            QTest::keyClick(dlg->m_editLevelH, Qt::Key_Return);
+            QCOMPARE(dlg->m_editLevelL->text(), QStringLiteral("-90.0"));
+            filter.m_filter.m_levelAll = false;
+            filter.m_filter.m_levelL = bounds[0].toDouble();
+            filter.m_filter.m_levelH = bounds[1].toDouble();
+        } else {
+            // A time between the items: the Start of the second item in order, or the month of the first.
+            const std::string second = all[1].substr(all[1].find('|', all[1].find('|') + 1) + 1, 19);
+            const std::string first = all[0].substr(all[0].find('|', all[0].find('|') + 1) + 1, 19);
+            if (control == "month") {
+                filter.m_from = filter.m_to = first.substr(0, 7);
+                QTest::keyClicks(dlg->m_editFrom, QString::fromStdString(filter.m_from));
+                QTest::keyClicks(dlg->m_editTo, QString::fromStdString(filter.m_to));
+            } else {
+                (control == "from" ? filter.m_from : filter.m_to) = second;
+                QTest::keyClicks(control == "from" ? dlg->m_editFrom : dlg->m_editTo, QString::fromStdString(second));
+            }
+        }
+        const std::vector<std::string> expected = Expected(m_recordings->m_paths, filter);
+        QVERIFY(expected.size() < all.size());
+        QCOMPARE(Shown(*dlg), expected);
+        QTRY_COMPARE(dlg->m_count, static_cast<int64_t>(expected.size()));
+        QCOMPARE(dlg->m_editCount->text().toStdString(), CLogFilter::CountText(expected.size(), all.size()));
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // A From that is no time is said in the count line and leaves the rows; a lower level bound above the upper one
+    // is a message, and the rows stay too.
+    void BadFilters_AreSaidAndLeaveTheRows()
+    {
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        const std::vector<std::string> before = Shown(*dlg);
+        QTest::keyClicks(dlg->m_editFrom, QStringLiteral("2024-"));
+        QVERIFY(dlg->m_editCount->text().startsWith(QStringLiteral("From: ")));
+        QCOMPARE(Shown(*dlg), before);
+        dlg->m_editFrom->clear();
+        ClickBox(dlg->m_chkLevelAll);
+        dlg->m_editLevelL->setText(QStringLiteral("10"));
+        dlg->m_editLevelH->setText(QStringLiteral("5"));
+        QTest::mouseClick(dlg->m_btnUpdate, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"level L > level H"});
+        QCOMPARE(Shown(*dlg), before);
+    }
+
+    // Play, Enter and a double-click cut the row's clip from its own recording, the same file kolvane-cli --clip
+    // cuts from that row, and play it; Enter moves on to the next row.
+    void Play_CutsTheSameClipAsTheCommandLine()
+    {
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        // A row of a later recording, far into it.
+        int row = dlg->m_model->rowCount() - 1;
+        while (row > 0 && dlg->m_model->Row(row).m_recording != CArchiveIndexer::AbsolutePath(m_recordings->m_paths[1]))
+            --row;
+        const ArchiveRow entry = dlg->m_model->Row(row);
+        SelectRow(*dlg, row);
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QVERIFY2(h.m_box.m_shown.empty(), h.m_box.m_shown.empty() ? "" : h.m_box.m_shown.front().c_str());
+        const std::string clip = h.Dir() + "/out.wav";
+        QCOMPARE(h.m_player.m_played, std::vector<std::string>{clip});
+        QVERIFY(dlg->m_playing);
+        QCOMPARE(dlg->m_btnPlay->text(), QStringLiteral("Stop"));
+        QVERIFY(dlg->m_playTimer.isActive());
+
+        const std::string cliClip = h.Dir() + "/cli.wav";
+        QProcess cli;
+        cli.start(QStringLiteral(KOLVANE_CLI_PROGRAM),
+                  {QStringLiteral("--clip"), QString::number(entry.m_row), QString::fromStdString(cliClip),
+                   QString::fromStdString(entry.m_recording)});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(FileBytes(clip).size() > 44);
+        QVERIFY(FileBytes(clip) == FileBytes(cliClip));
+
+        // The button again stops it; Enter plays the selected row and selects the next.
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QVERIFY(!dlg->m_playing);
+        QCOMPARE(h.m_player.m_stops, 1);
+        SelectRow(*dlg, 0);
+        QTest::keyClick(dlg->m_listView, Qt::Key_Return);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        QVERIFY(dlg->m_listView->selectionModel()->isRowSelected(1, QModelIndex()));
+        QVERIFY(!dlg->m_listView->selectionModel()->isRowSelected(0, QModelIndex()));
+        const QRect cell = dlg->m_listView->visualRect(dlg->m_model->index(2, 1));
+        // As a mouse sends it: a click, then the second press as a double-click, then its release.
+        QTest::mouseClick(dlg->m_listView->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(dlg->m_listView->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(dlg->m_listView->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{3});
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // A recording the last index run did not find is marked in its rows, which say they cannot be played; one that
+    // went away since is found out when its clip is cut.
+    void MissingRecording_IsReportedNotPlayed()
+    {
+        Recordings recordings(2);
+        QCOMPARE(recordings.m_paths.size(), std::size_t{2});
+        QVERIFY(Index(recordings.Db(), {recordings.Folder()}));
+        const std::string gone = CArchiveIndexer::AbsolutePath(recordings.m_paths[0]);
+        std::filesystem::rename(gone, recordings.m_dir.path().toStdString() + "/elsewhere.bin");
+        // The second run marks it missing; its items stay.
+        QVERIFY(Index(recordings.Db(), {recordings.Folder()}));
+
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, recordings.Db());
+        int missingRow = -1;
+        for (int r = 0; r < dlg->m_model->rowCount() && missingRow < 0; ++r) {
+            if (dlg->m_model->Row(r).m_recording == gone)
+                missingRow = r;
+        }
+        QVERIFY(missingRow >= 0);
+        QVERIFY(dlg->m_model->Row(missingRow).m_missing);
+        QCOMPARE(dlg->m_model->index(missingRow, 0).data().toString().toStdString(), gone + " (missing)");
+        QVERIFY(dlg->m_model->index(missingRow, 0).data(Qt::ToolTipRole).toString().contains("cannot be played"));
+        SelectRow(*dlg, missingRow);
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{1});
+        QVERIFY(h.m_box.m_shown[0].find(gone) == 0);
+        QVERIFY(h.m_box.m_shown[0].find("cannot be played") != std::string::npos);
+        QVERIFY(h.m_player.m_played.empty());
+        QVERIFY(!dlg->m_playing);
+
+        // The other recording goes away without an index run knowing: the cut says so.
+        const std::string other = CArchiveIndexer::AbsolutePath(recordings.m_paths[1]);
+        std::filesystem::remove(other);
+        int otherRow = 0;
+        while (dlg->m_model->Row(otherRow).m_recording != other)
+            ++otherRow;
+        SelectRow(*dlg, otherRow);
+        h.m_box.m_shown.clear();
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown, (std::vector<std::string>{other + ":ファイルが開けません", "再生に失敗しました。"}));
+        QVERIFY(h.m_player.m_played.empty());
+    }
+
+    // A new archive is only named until Add folder indexes into it; the run can be cancelled, keeps what it
+    // committed, and the window searches while it runs.
+    void AddFolder_IndexesWithCancelWhileTheWindowSearches()
+    {
+        CDialogHarness h;
+        const std::string db = h.Dir() + "/new.db";
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        QCOMPARE(dlg->ArchivePath(), db);
+        QVERIFY(!std::filesystem::exists(db));
+        QVERIFY(dlg->m_editCount->text().startsWith(QStringLiteral("New archive")));
+        QCOMPARE(dlg->m_model->rowCount(), 0);
+
+        // The run waits after its first recording until the window has searched and found it.
+        Gate searched;
+        std::atomic<bool> firstCommitted{false};
+        dlg->m_indexJob->m_onCommitted = [&](std::size_t committed) {
+            if (committed != 1)
+                return;
+            firstCommitted = true;
+            searched.Wait();
+            dlg->m_indexJob->Cancel();
+        };
+        h.m_chooser.m_folderPath = m_recordings->Folder();
+        QSignalSpy finished(dlg, &CArchiveDlg::IndexFinished);
+        QTest::mouseClick(dlg->m_btnAddFolder, Qt::LeftButton);
+        QVERIFY(dlg->m_indexProgress->isVisible());
+        QVERIFY(!dlg->m_btnAddFolder->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(firstCommitted, 60000);
+        // The archive exists now; the window opens it and searches while the run holds.
+        QVERIFY(dlg->SetArchive(db) == false); // not while a run goes on
+        h.m_box.m_shown.clear();
+        std::string error;
+        std::unique_ptr<CArchive> reader = CArchive::Open(db, CArchive::Access::Search, error);
+        QVERIFY2(reader, error.c_str());
+        int64_t items = 0;
+        QVERIFY(reader->ItemCount(items, error));
+        QVERIFY(items > 0);
+        reader.reset();
+        // Searched through the window's own connection, opened now that the file exists.
+        ClickBox(dlg->m_chkFreqAll);
+        searched.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QVERIFY(!dlg->m_indexProgress->isVisible());
+        QVERIFY(dlg->m_btnAddFolder->isEnabled());
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{1});
+        QVERIFY(h.m_box.m_shown[0].find("Cancelled") != std::string::npos);
+        QVERIFY(h.m_box.m_shown[0].find("1 added") != std::string::npos);
+        ClickBox(dlg->m_chkFreqAll);
+        QCOMPARE(static_cast<int64_t>(Shown(*dlg).size()), items);
+
+        // Again, to the end: every recording of the folder.
+        dlg->m_indexJob->m_onCommitted = {};
+        QTest::mouseClick(dlg->m_btnAddFolder, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
+        QVERIFY(h.m_box.m_shown.back().find("2 added, 0 changed, 1 unchanged") != std::string::npos);
+        QCOMPARE(Shown(*dlg), Expected(m_recordings->m_paths, CArchiveFilter()));
+    }
+
+    // The progress window's Cancel stops the run.
+    void AddFolder_ProgressCancelStopsTheRun()
+    {
+        CDialogHarness h;
+        const std::string db = h.Dir() + "/cancel.db";
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        std::atomic<bool> firstCommitted{false};
+        Gate cancelled;
+        dlg->m_indexJob->m_onCommitted = [&](std::size_t) {
+            firstCommitted = true;
+            // Held until the Cancel button has been clicked.
+            cancelled.Wait();
+        };
+        h.m_chooser.m_folderPath = m_recordings->Folder();
+        QSignalSpy finished(dlg, &CArchiveDlg::IndexFinished);
+        QTest::mouseClick(dlg->m_btnAddFolder, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(firstCommitted, 60000);
+        QPushButton* cancel = dlg->m_indexProgress->findChild<QPushButton*>();
+        QVERIFY(cancel != nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        cancelled.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QVERIFY(h.m_box.m_shown.back().find("Cancelled") != std::string::npos);
+        QVERIFY(Shown(*dlg).size() < Expected(m_recordings->m_paths, CArchiveFilter()).size());
+    }
+
+    // Open recording loads the row's recording into the main window and selects the row there.
+    void OpenRecording_LoadsIntoTheMainWindow()
+    {
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        const int row = dlg->m_model->rowCount() / 2;
+        const ArchiveRow entry = dlg->m_model->Row(row);
+        SelectRow(*dlg, row);
+        QTest::mouseClick(dlg->m_btnOpenRecording, Qt::LeftButton);
+        QCOMPARE(h.m_dlg.m_wavPath, entry.m_recording);
+        const std::vector<int> selected = h.SelectedRows();
+        QCOMPARE(selected, std::vector<int>{static_cast<int>(entry.m_row - 1)});
+        QCOMPARE(h.Cell(selected[0], 0).toStdString(), entry.m_item[LogStart]);
+        QCOMPARE(h.Cell(selected[0], 2).toStdString(), entry.m_item[LogFrequency]);
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // One clip at a time: a clip started in either window stops the other's, whose Play button and timer follow.
+    void OneClipAtATime_AcrossTheWindows()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_dlg.m_playing);
+        QVERIFY(h.m_dlg.m_playTimer.isActive());
+
+        SelectRow(*dlg, 0);
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QVERIFY(dlg->m_playing);
+        QVERIFY(!h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QStringLiteral("Play"));
+        QVERIFY(!h.m_dlg.m_playTimer.isActive());
+        QCOMPARE(h.m_player.m_stops, 1);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_dlg.m_playing);
+        QVERIFY(!dlg->m_playing);
+        QCOMPARE(dlg->m_btnPlay->text(), QStringLiteral("Play"));
+        QVERIFY(!dlg->m_playTimer.isActive());
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{3});
+
+        // Stopping the main window's clip leaves nothing of the archive window's to stop.
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(!h.m_dlg.m_playing);
+        QVERIFY(!dlg->m_playing);
+    }
+
+    // A continuous run in the main window ends when the archive window starts a clip, and the end of that clip is
+    // the archive window's: the main window plays nothing more.
+    void ContinuousRun_EndsWhenTheArchiveWindowPlays()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        h.m_dlg.m_chkContinuous->setChecked(true);
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_dlg.m_playingItem, 0);
+
+        SelectRow(*dlg, 0);
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QVERIFY(dlg->m_playing);
+        QVERIFY(!h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_playingItem, -1);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        h.m_player.m_position = 0.5;
+        QCOMPARE(dlg->m_playTimer.isActive(), true);
+
+        h.m_player.Finish();
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        QCOMPARE(h.m_dlg.m_playingItem, -1);
+    }
+
+    // Copy rows and Export clips work on the archive's rows, each clip cut from its own recording.
+    void CopyRowsAndExportClips()
+    {
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        QItemSelectionModel* selection = dlg->m_listView->selectionModel();
+        selection->select(dlg->m_model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(dlg->m_model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dlg->m_listView->setFocus();
+        QTest::keyClick(dlg->m_listView, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].startsWith(QStringLiteral("Recording\tStart\t")));
+        const ArchiveRow third = dlg->m_model->Row(3);
+        QCOMPARE(lines[2].split('\t').value(0).toStdString(), third.m_recording);
+        QCOMPARE(lines[2].split('\t').value(1).toStdString(), third.m_item[LogStart]);
+
+        const std::string folder = h.Dir() + "/clips";
+        h.m_chooser.m_folderPath = folder;
+        QTest::mouseClick(dlg->m_btnExport, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{1});
+        QVERIFY(h.m_box.m_shown[0].find("2 clip(s) written") == 0);
+        CClipExporter exporter(folder, false);
+        for (const int row : {0, 3}) {
+            const ArchiveRow entry = dlg->m_model->Row(row);
+            const std::string path =
+                exporter.ClipPath({entry.m_recording, static_cast<std::size_t>(entry.m_row), entry.m_item});
+            QVERIFY2(std::filesystem::exists(path), path.c_str());
+        }
+    }
+
+    // A search never makes an archive; a file that is none is refused with a message and left alone.
+    void ChoosingAnArchive_NeverMakesOrChangesOne()
+    {
+        CDialogHarness h;
+        const std::string other = h.Dir() + "/notes.db";
+        {
+            std::ofstream out(other, std::ios::binary);
+            out << "these are not the droids";
+        }
+        CArchiveDlg* dlg = OpenArchiveWindow(h, other);
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{1});
+        QVERIFY(h.m_box.m_shown[0].find(other) == 0);
+        QCOMPARE(FileBytes(other), std::string("these are not the droids"));
+        QVERIFY(dlg->ArchivePath().empty());
+        h.m_chooser.m_archivePath = h.Dir() + "/later.db";
+        QTest::mouseClick(dlg->m_btnArchive, Qt::LeftButton);
+        QCOMPARE(dlg->ArchivePath(), h.Dir() + "/later.db");
+        QTest::mouseClick(dlg->m_btnAllOff, Qt::LeftButton);
+        QTest::mouseClick(dlg->m_btnAllOn, Qt::LeftButton);
+        QVERIFY(!std::filesystem::exists(h.Dir() + "/later.db"));
+    }
+
+private:
+    std::unique_ptr<Recordings> m_recordings;
+};
+
+QTEST_MAIN(ArchiveWindowTest)
+#include "ArchiveWindowTest.moc"
