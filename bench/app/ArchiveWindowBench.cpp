@@ -28,6 +28,7 @@
 #include "app/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "audio/ISoundPlayer.h"
+#include "bench/app/BenchWindow.h"
 
 namespace {
 
@@ -37,28 +38,11 @@ constexpr double kTargetMs = 100.0;
 
 using Clock = std::chrono::steady_clock;
 
-class CSilentBox : public IMessageBox {
+// Messages go to standard error, so a benchmark that fails says why.
+class CPrintingBox : public IMessageBox {
 public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     bool AskYesNo(const std::string&) override { return false; }
-};
-
-class CNoChooser : public IFileChooser {
-public:
-    std::optional<std::string> GetOpenPath(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> GetSavePath(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> GetFolderPath(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::string> GetArchivePath(const std::string&) override { return std::nullopt; }
-};
-
-class CNoPlayer : public ISoundPlayer {
-public:
-    bool Play(const std::string&) override { return true; }
-    void Stop() override {}
-    double Position() const override { return -1.0; }
 };
 
 // A million items as the decoder writes them, over two years, on a few hundred channels.
@@ -182,7 +166,7 @@ int main(int argc, char** argv)
 
     CNoPlayer player;
     CPlayerChannel channel(player);
-    CSilentBox box;
+    CPrintingBox box;
     CNoChooser chooser;
     {
         CArchiveDlg dlg(channel.Sibling(), box, chooser, IFileSystem::Native(), {});

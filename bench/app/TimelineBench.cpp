@@ -20,34 +20,11 @@
 #include "app/KolvaneDlg.h"
 #include "app/TimelineWidget.h"
 #include "audio/ISoundPlayer.h"
+#include "bench/app/BenchWindow.h"
 
 namespace {
 
 constexpr double kTargetMs = 16.0;
-
-class CSilentBox : public IMessageBox {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
-
-class CNoChooser : public IFileChooser {
-public:
-    std::optional<std::string> GetOpenPath(const std::string& /*folder*/) override { return std::nullopt; }
-    std::optional<std::string> GetSavePath(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> GetFolderPath(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::string> GetArchivePath(const std::string&) override { return std::nullopt; }
-};
-
-class CNoPlayer : public ISoundPlayer {
-public:
-    bool Play(const std::string&) override { return true; }
-    void Stop() override {}
-    double Position() const override { return -1.0; }
-};
 
 // Items as a receiver logs a busy channel for four days: one every 3.6 s, lasting 1 to 13 s (so neighbours overlap),
 // all modes and levels; the frequencies hold "145." in one item of four.
