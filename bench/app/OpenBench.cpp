@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "app/KolvaneDlg.h"
+#include "bench/BenchMeasure.h"
 #include "bench/app/BenchWindow.h"
 #include "decode/RecordDecoder.h"
 
@@ -45,47 +46,6 @@ struct Best {
         cpu = std::min(cpu, CpuSeconds() - cpuStart);
     }
 };
-
-unsigned long ReadOnce(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::vector<unsigned char> block(64 * 1024);
-    unsigned long sum = 0;
-    ssize_t n;
-    while ((n = ::read(fd, block.data(), block.size())) > 0)
-        sum += block[static_cast<std::size_t>(n) - 1];
-    ::close(fd);
-    return sum;
-}
-
-long StatusKiB(const char* field)
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return -1;
-    char line[256];
-    long value = -1;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-            value = std::strtol(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return value;
-}
-
-bool ResetPeak()
-{
-    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
-    if (refs == nullptr)
-        return false;
-    const bool ok = std::fputs("5", refs) >= 0;
-    return std::fclose(refs) == 0 && ok;
-}
 
 // One open, to the list shown: the load, its filter pass and the view painted. Returns the rows shown.
 int OpenOnce(CKolvaneDlg& dlg, const std::string& path)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeasure.h"
 #include "load/FreshLoad.h"
 #include "decode/Console.h"
 #include "tools/Demo.h"
@@ -60,50 +61,6 @@ long LoadOnce(const std::string& path)
         return -1;
     }
     return static_cast<long>(loaded.m_shownLogs.size());
-}
-
-// Reads the file in 64 KiB blocks and returns a sum of its bytes, so the reads cannot be left out.
-unsigned long ReadOnce(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::vector<unsigned char> block(64 * 1024);
-    unsigned long sum = 0;
-    ssize_t n;
-    while ((n = ::read(fd, block.data(), block.size())) > 0)
-        sum += block[static_cast<std::size_t>(n) - 1];
-    ::close(fd);
-    return sum;
-}
-
-// A status field of this process in KiB, -1 when it cannot be read.
-long StatusKiB(const char* field)
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return -1;
-    char line[256];
-    long value = -1;
-    const std::size_t length = std::char_traits<char>::length(field);
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::char_traits<char>::compare(line, field, length) == 0 && line[length] == ':') {
-            value = std::strtol(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return value;
-}
-
-// Resets the peak resident size to the current one; false when the kernel does not allow it.
-bool ResetPeak()
-{
-    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
-    if (refs == nullptr)
-        return false;
-    const bool ok = std::fputs("5", refs) >= 0;
-    return std::fclose(refs) == 0 && ok;
 }
 
 } // namespace
