@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "audio/Sound.h"
+#include "tests/support/ExitSkippingTeardown.h"
 
 namespace {
 
@@ -301,5 +302,10 @@ void TestSoundPlayer::Play_StoppedOrReplaced_NeverReportsThatClip()
     QCOMPARE(finishedAfterMs.size(), std::size_t{1});
 }
 
-QTEST_GUILESS_MAIN(TestSoundPlayer)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TestSoundPlayer test;
+    ExitSkippingTeardown(QTest::qExec(&test, argc, argv));
+}
 #include "SoundPlayerTest.moc"

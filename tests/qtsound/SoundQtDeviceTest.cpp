@@ -13,6 +13,7 @@
 #include "audio/Sound.h"
 #include "tests/audio/SoundTestAccess.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ExitSkippingTeardown.h"
 
 namespace {
 
@@ -339,5 +340,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    ExitSkippingTeardown(RUN_ALL_TESTS());
 }
