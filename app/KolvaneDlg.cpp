@@ -801,10 +801,11 @@ void CKolvaneDlg::OpenArchive()
     }
     m_archiveDlg->m_exeDir = m_exeDir;
     m_archiveDlg->show();
-    m_archiveDlg->raise();
-    m_archiveDlg->activateWindow();
     if (first)
         m_archiveDlg->ChooseArchive();
+    // Raised after the archive dialog: the file dialog belongs to this window, which its closing activates again.
+    m_archiveDlg->raise();
+    m_archiveDlg->activateWindow();
 }
 
 void CKolvaneDlg::ExportClips()
