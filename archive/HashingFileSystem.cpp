@@ -59,7 +59,8 @@ private:
 
 } // namespace
 
-CHashingFileSystem::CHashingFileSystem(IFileSystem& inner, std::string path) : m_inner(inner), m_path(std::move(path))
+CHashingFileSystem::CHashingFileSystem(IFileSystem& inner, std::string path)
+    : CForwardingFileSystem(inner), m_path(std::move(path))
 {
 }
 
@@ -84,49 +85,8 @@ void CHashingFileSystem::Keep(const Reading& reading)
 
 std::unique_ptr<IFile> CHashingFileSystem::OpenRead(const std::string& path, FileLock lock, FileError& error)
 {
-    std::unique_ptr<IFile> file = m_inner.OpenRead(path, lock, error);
+    std::unique_ptr<IFile> file = Inner().OpenRead(path, lock, error);
     if (!file || path != m_path)
         return file;
     return std::make_unique<HashingFile>(std::move(file), *this);
-}
-
-std::unique_ptr<IFile> CHashingFileSystem::OpenWrite(const std::string& path, FileLock lock, bool create,
-                                                     FileError& error)
-{
-    return m_inner.OpenWrite(path, lock, create, error);
-}
-
-std::unique_ptr<IFile> CHashingFileSystem::CreateNew(const std::string& path, FileError& error)
-{
-    return m_inner.CreateNew(path, error);
-}
-
-PathInfo CHashingFileSystem::Stat(const std::string& path, bool followLinks)
-{
-    return m_inner.Stat(path, followLinks);
-}
-
-bool CHashingFileSystem::MakeDir(const std::string& path, bool ownerOnly)
-{
-    return m_inner.MakeDir(path, ownerOnly);
-}
-
-bool CHashingFileSystem::ListDir(const std::string& path, std::vector<std::string>& names)
-{
-    return m_inner.ListDir(path, names);
-}
-
-bool CHashingFileSystem::Replace(const std::string& from, const std::string& to, FileError& error)
-{
-    return m_inner.Replace(from, to, error);
-}
-
-bool CHashingFileSystem::Remove(const std::string& path)
-{
-    return m_inner.Remove(path);
-}
-
-DirAccess CHashingFileSystem::CheckDir(const std::string& path)
-{
-    return m_inner.CheckDir(path);
 }

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "archive/HeadHash.h"
-#include "fileio/IFileSystem.h"
+#include "fileio/ForwardingFileSystem.h"
 
 // A file seam that passes everything to another and hashes the first MiB of one recording as a load reads it, so
 // indexing reads no byte twice. The hash counts only when the load read that MiB (or the whole shorter file) from
 // the start in order; otherwise the indexer reads it itself.
-class CHashingFileSystem : public IFileSystem {
+class CHashingFileSystem : public CForwardingFileSystem {
 public:
     // inner must outlive this; path is the recording whose reads are hashed.
     CHashingFileSystem(IFileSystem& inner, std::string path);
@@ -19,14 +19,6 @@ public:
     bool Complete(uint64_t& hash) const;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override;
-    std::unique_ptr<IFile> OpenWrite(const std::string& path, FileLock lock, bool create, FileError& error) override;
-    std::unique_ptr<IFile> CreateNew(const std::string& path, FileError& error) override;
-    PathInfo Stat(const std::string& path, bool followLinks) override;
-    bool MakeDir(const std::string& path, bool ownerOnly) override;
-    bool ListDir(const std::string& path, std::vector<std::string>& names) override;
-    bool Replace(const std::string& from, const std::string& to, FileError& error) override;
-    bool Remove(const std::string& path) override;
-    DirAccess CheckDir(const std::string& path) override;
 
     // What one open file of the recording saw; kept by the file and handed back when it goes.
     struct Reading {
@@ -37,7 +29,6 @@ public:
     void Keep(const Reading& reading);
 
 private:
-    IFileSystem& m_inner;
     std::string m_path;
     mutable std::mutex m_lock;
     bool m_complete = false;
