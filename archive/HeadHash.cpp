@@ -1,58 +1,40 @@
 #include "archive/HeadHash.h"
 
 #include <algorithm>
-#include <cstring>
+#include <new>
 
-namespace {
+#include <xxhash.h>
+#if defined(__x86_64__) || defined(_M_X64)
+// The library picks the widest vector unit of the processor it runs on.
+#include <xxh_x86dispatch.h>
+#endif
 
-constexpr uint64_t kPrime = 0xFF51AFD7ED558CCDull;
-
-uint64_t Mix(uint64_t lane, uint64_t word)
+void CHeadHash::FreeState::operator()(XXH3_state_s* state) const
 {
-    lane = (lane ^ word) * kPrime;
-    return lane ^ (lane >> 32);
+    XXH3_freeState(state);
 }
 
-} // namespace
-
-// Four lanes of eight bytes each per 32-byte round, so the processor works on them side by side.
-void CHeadHash::Round(const unsigned char* bytes)
+CHeadHash::CHeadHash() : m_state(XXH3_createState())
 {
-    for (int l = 0; l < 4; ++l) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + 8 * l, 8);
-        m_lanes[l] = Mix(m_lanes[l], word);
-    }
+    if (!m_state)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(m_state.get());
 }
 
-void CHeadHash::Add(const void* data, std::size_t count)
+CHeadHash::~CHeadHash() = default;
+CHeadHash::CHeadHash(CHeadHash&&) noexcept = default;
+CHeadHash& CHeadHash::operator=(CHeadHash&&) noexcept = default;
+
+void CHeadHash::Add(const void* bytes, std::size_t count)
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
     count = std::min(count, kHeadBytes - m_total);
+    if (count == 0)
+        return;
     m_total += count;
-    if (m_pendingCount > 0) {
-        const std::size_t take = std::min(count, sizeof m_pending - m_pendingCount);
-        std::memcpy(m_pending + m_pendingCount, bytes, take);
-        m_pendingCount += take;
-        bytes += take;
-        count -= take;
-        if (m_pendingCount < sizeof m_pending)
-            return;
-        Round(m_pending);
-        m_pendingCount = 0;
-    }
-    for (; count >= sizeof m_pending; bytes += sizeof m_pending, count -= sizeof m_pending)
-        Round(bytes);
-    std::memcpy(m_pending, bytes, count);
-    m_pendingCount = count;
+    XXH3_64bits_update(m_state.get(), bytes, count);
 }
 
 uint64_t CHeadHash::Value() const
 {
-    uint64_t hash = m_total;
-    for (const uint64_t lane : m_lanes)
-        hash = Mix(hash, lane);
-    for (std::size_t i = 0; i < m_pendingCount; ++i)
-        hash = Mix(hash, m_pending[i]);
-    return hash;
+    return XXH3_64bits_digest(m_state.get());
 }

@@ -2,13 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct XXH3_state_s;
 
 // The hash of the first MiB of a recording, which tells a moved or renamed recording from another of the same
 // size. Bytes are added in order, in pieces of any size; bytes past the first MiB are ignored. Fast rather than
-// strong: it tells files apart, it guards against nobody.
+// strong (64-bit XXH3): it tells files apart, it guards against nobody.
 class CHeadHash {
 public:
     static constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
+
+    CHeadHash();
+    ~CHeadHash();
+    CHeadHash(CHeadHash&&) noexcept;
+    CHeadHash& operator=(CHeadHash&&) noexcept;
 
     void Add(const void* bytes, std::size_t count);
     // The bytes added so far, up to kHeadBytes.
@@ -17,10 +25,9 @@ public:
     uint64_t Value() const;
 
 private:
-    void Round(const unsigned char* bytes);
-
-    uint64_t m_lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    unsigned char m_pending[32] = {};
-    std::size_t m_pendingCount = 0;
+    struct FreeState {
+        void operator()(XXH3_state_s* state) const;
+    };
+    std::unique_ptr<XXH3_state_s, FreeState> m_state;
     std::size_t m_total = 0;
 };

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
-  libsqlite3-dev
+  libsqlite3-dev libxxhash-dev
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libgl-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-ipafont-gothic
