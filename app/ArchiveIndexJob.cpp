@@ -66,6 +66,7 @@ bool CArchiveIndexJob::Start(const std::string& archivePath, const std::string& 
         std::unique_ptr<CArchive> archive = CArchive::Open(archivePath, CArchive::Access::Index, error, m_files);
         if (archive) {
             CArchiveIndexer indexer(*archive, watcher, m_files);
+            indexer.SetCommitInterval(m_commitInterval);
             ok = indexer.Index({folder});
             counts = indexer.GetCounts();
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -37,6 +38,8 @@ public:
     // Runs on the job's thread after each recording is committed, with the number committed so far; tests use it to
     // cancel at a known point.
     std::function<void(std::size_t committed)> m_onCommitted;
+    // How long a transaction of the run stays open for more recordings (see CArchiveIndexer::SetCommitInterval).
+    std::chrono::milliseconds m_commitInterval = CArchiveIndexer::kCommitInterval;
 
 signals:
     void Progress(qulonglong done, qulonglong total);

@@ -196,7 +196,8 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         }
     }
 
-    int flags = access == Access::Search ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // No locking inside SQLite: one connection serves one thread at a time.
+    int flags = (access == Access::Search ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
@@ -316,12 +317,31 @@ bool CArchive::ItemCount(int64_t& count, std::string& error)
 bool CArchive::Store(Recording& recording, const LogList& items, std::string& error,
                      const std::function<void()>& beforeCommit)
 {
-    if (items.size() >= (std::size_t{1} << kRowBits)) {
-        error = m_path + ": " + recording.m_path + ": too many items for one recording";
+    if (!Begin(error) || !Put(recording, items, error))
         return false;
-    }
-    if (!RunPrepared("BEGIN IMMEDIATE", error))
-        return false;
+    if (beforeCommit)
+        beforeCommit();
+    return Commit(error);
+}
+
+bool CArchive::Begin(std::string& error)
+{
+    return RunPrepared("BEGIN IMMEDIATE", error);
+}
+
+bool CArchive::Commit(std::string& error)
+{
+    if (RunPrepared("COMMIT", error))
+        return true;
+    if (sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool CArchive::Put(Recording& recording, const LogList& items, std::string& error)
+{
+    if (items.size() >= (std::size_t{1} << kRowBits))
+        return Rollback(error, recording.m_path + ": too many items for one recording");
     int64_t id = 0;
     std::string oldFirst;
     std::string oldLast;
@@ -401,34 +421,32 @@ bool CArchive::Store(Recording& recording, const LogList& items, std::string& er
         const auto field = [&](int f) -> std::string_view {
             return static_cast<std::size_t>(f) < item.size() ? std::string_view(item[f]) : std::string_view();
         };
-        insert->Reset();
-        insert->BindBlob(1, field(LogStart));
+        // Run leaves the statement reset; every parameter is bound again here.
+        insert->BindBlobInPlace(1, field(LogStart));
         insert->BindInt(2, (id << kRowBits) | static_cast<int64_t>(i + 1));
-        insert->BindBlob(3, field(LogEnd));
-        insert->BindBlob(4, field(LogFrequency));
-        insert->BindBlob(5, field(LogLevel));
-        insert->BindBlob(6, field(LogMode));
-        insert->BindBlob(7, field(LogInformation));
-        insert->BindBlob(8, field(LogAudioStart));
-        insert->BindBlob(9, field(LogAudioLength));
+        insert->BindBlobInPlace(3, field(LogEnd));
+        insert->BindBlobInPlace(4, field(LogFrequency));
+        insert->BindBlobInPlace(5, field(LogLevel));
+        insert->BindBlobInPlace(6, field(LogMode));
+        insert->BindBlobInPlace(7, field(LogInformation));
+        insert->BindBlobInPlace(8, field(LogAudioStart));
+        insert->BindBlobInPlace(9, field(LogAudioLength));
         insert->BindInt(10, ScaledInteger(ReadNumber(field(LogFrequency)), 1e6));
         insert->BindDouble(11, ReadNumber(field(LogLevel)));
         insert->BindInt(12, GetModeNo(field(LogMode)));
-        insert->BindInt(13, ScaledInteger(AudioStartSeconds(std::string(field(LogAudioStart))) +
-                                              static_cast<double>(item.AudioDays()) * 86400.0,
+        insert->BindInt(13, ScaledInteger(item.size() > LogAudioStart ? ClipStartSeconds(item)
+                                                                      : static_cast<double>(item.AudioDays()) * 86400.0,
                                           100.0));
         insert->BindInt(14, item.AudioDays());
         insert->BindInt(15, ScaledInteger(ReadNumber(field(LogAudioLength)), 1000.0));
-        if (!insert->Run())
-            return Rollback(error, insert->Error());
+        if (!insert->Run()) {
+            const std::string why = insert->Error();
+            insert->Reset();
+            return Rollback(error, why);
+        }
     }
-    if (beforeCommit)
-        beforeCommit();
-    if (!RunPrepared("COMMIT", error)) {
-        if (sqlite3_get_autocommit(m_db) == 0)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
+    // The item's bytes were bound in place: nothing may point at them once this returns.
+    insert->Reset();
     recording.m_id = id;
     recording.m_items = static_cast<int64_t>(items.size());
     recording.m_missing = false;

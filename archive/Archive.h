@@ -74,6 +74,13 @@ public:
     // it could not.
     bool Store(Recording& recording, const LogList& items, std::string& error,
                const std::function<void()>& beforeCommit = {});
+
+    // The same in parts, so that several recordings can share one transaction: Begin starts a write transaction,
+    // Put stores one recording in it, Commit ends it. When Put or Commit fails, the whole transaction is rolled back
+    // (the archive as before Begin) and the error says why.
+    bool Begin(std::string& error);
+    bool Put(Recording& recording, const LogList& items, std::string& error);
+    bool Commit(std::string& error);
     // Gives recording id a new path, size and modification time, and marks it present; its items stay.
     bool Move(int64_t id, const std::string& path, int64_t size, int64_t modifiedNs, std::string& error);
     bool SetMissing(int64_t id, bool missing, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -34,6 +35,8 @@ std::string MessageLine(const std::string& path, const std::string& text)
     return path + ": " + text;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Job {
     std::string m_path;
     PathInfo m_info;
@@ -51,6 +54,11 @@ struct Result {
 CArchiveIndexer::CArchiveIndexer(CArchive& archive, IWatcher& watcher, IFileSystem& files, std::size_t workers)
     : m_archive(archive), m_watcher(watcher), m_files(files), m_workers(workers)
 {
+}
+
+void CArchiveIndexer::SetCommitInterval(std::chrono::milliseconds interval)
+{
+    m_commitInterval = interval;
 }
 
 std::string CArchiveIndexer::AbsolutePath(const std::string& path)
@@ -271,7 +279,38 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
         }
     }
 
+    // The writer: this thread alone. Recordings stored within m_commitInterval of each other share a transaction
+    // (each recording wholly in one): a commit costs more than a recording's rows, and a run killed in the middle
+    // loses at most that much work, which the next run does again. The watcher hears of each recording once it is
+    // committed.
+    struct Pending {
+        std::string m_path;
+        bool m_replace = false;
+        bool m_failed = false;
+    };
+    std::vector<Pending> pending;
+    Clock::time_point began;
     bool written = true;
+    const auto commit = [&]() {
+        if (pending.empty())
+            return true;
+        if (!m_archive.Commit(error)) {
+            m_watcher.Message(error);
+            pending.clear();
+            return false;
+        }
+        for (const Pending& p : pending) {
+            m_watcher.Committed(p.m_path);
+            if (p.m_failed) {
+                ++m_counts.m_failed;
+                ok = false;
+            }
+            ++(p.m_replace ? m_counts.m_replaced : m_counts.m_added);
+            m_watcher.Progress(++done, found.size());
+        }
+        pending.clear();
+        return true;
+    };
     for (std::size_t stored = 0; stored < jobs.size() && written; ++stored) {
         if (m_watcher.Cancelled()) {
             m_counts.m_cancelled = true;
@@ -279,9 +318,22 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
         }
         Result result;
         if (workers.empty()) {
+            // Loading on this thread: no transaction stays open while a recording loads.
+            if (!(written = commit()))
+                break;
             result = load(jobs[stored]);
         } else {
             std::unique_lock<std::mutex> guard(lock);
+            // An open transaction is committed when its time is up, even while the next load goes on.
+            while (results.empty() && !pending.empty()) {
+                if (changed.wait_until(guard, began + m_commitInterval) == std::cv_status::timeout && results.empty()) {
+                    guard.unlock();
+                    written = commit();
+                    guard.lock();
+                }
+            }
+            if (!written)
+                break;
             changed.wait(guard, [&]() { return !results.empty(); });
             result = std::move(results.front());
             results.pop_front();
@@ -304,21 +356,28 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             m_watcher.Message(line);
         }
         static const LogList kNone;
-        const std::string path = recording.m_path;
-        written = m_archive.Store(recording, loaded.m_ok ? loaded.m_allLogs : kNone, error,
-                                  [&]() { m_watcher.Writing(path); });
-        if (!written) {
+        if (pending.empty()) {
+            if (!m_archive.Begin(error)) {
+                m_watcher.Message(error);
+                written = false;
+                break;
+            }
+            began = Clock::now();
+        }
+        if (!m_archive.Put(recording, loaded.m_ok ? loaded.m_allLogs : kNone, error)) {
             m_watcher.Message(error);
+            pending.clear();
+            written = false;
             break;
         }
-        m_watcher.Committed(path);
-        if (recording.m_state != CArchive::LoadState::Loaded) {
-            ++m_counts.m_failed;
-            ok = false;
-        }
-        ++(result.m_job.m_replace ? m_counts.m_replaced : m_counts.m_added);
-        m_watcher.Progress(++done, found.size());
+        m_watcher.Writing(recording.m_path);
+        pending.push_back({recording.m_path, result.m_job.m_replace, recording.m_state != CArchive::LoadState::Loaded});
+        if (Clock::now() - began >= m_commitInterval || stored + 1 == jobs.size())
+            written = commit();
     }
+    // A cancelled run keeps the recordings it has stored.
+    if (written)
+        written = commit();
     {
         const std::lock_guard<std::mutex> guard(lock);
         stop = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,9 +11,9 @@
 
 // Brings an archive up to date with recordings and folders: loads what is new or changed (several recordings at
 // once, one per hardware thread, each loaded exactly as the command-line tool loads it with no filters: nothing
-// created, the items after pruning), stores each in one transaction of its own from the calling thread alone, and
-// leaves unchanged recordings alone. A run killed at any moment leaves an archive that holds every recording
-// committed so far; the next run does the rest.
+// created, the items after pruning), stores each wholly in one transaction from the calling thread alone (the
+// recordings stored within the commit interval share one), and leaves unchanged recordings alone. A run killed at
+// any moment leaves an archive that holds every recording committed so far; the next run does the rest.
 //
 // Folders are searched recursively for *.wav in any letter case, and the recordings read, through files.
 class CArchiveIndexer {
@@ -29,8 +30,8 @@ public:
         virtual void Writing(const std::string& /*path*/) {}
         // The recording at path is committed.
         virtual void Committed(const std::string& /*path*/) {}
-        // Asked before each recording is stored: true stops the run there. The recordings committed so far stay;
-        // nothing is marked missing by a stopped run; loads already begun finish first.
+        // Asked before each recording is stored: true stops the run there. The recordings stored so far are
+        // committed and stay; nothing is marked missing by a stopped run; loads already begun finish first.
         virtual bool Cancelled() { return false; }
     };
 
@@ -44,6 +45,9 @@ public:
         std::size_t m_failed = 0;    // loads that stopped with a message or a read error
         bool m_cancelled = false;    // the watcher stopped the run before every recording was stored
     };
+
+    // How long a transaction stays open for more recordings, at most, by default.
+    static constexpr std::chrono::milliseconds kCommitInterval{250};
 
     // archive, files and watcher must outlive the indexer. workers: loading threads, 0 for one per hardware thread.
     CArchiveIndexer(CArchive& archive, IWatcher& watcher, IFileSystem& files = IFileSystem::Native(),
@@ -60,6 +64,9 @@ public:
     bool Forget(const std::string& path, std::size_t& removed);
     // Removes every recording marked missing, with its items.
     bool PurgeMissing(std::size_t& removed);
+
+    // Recordings stored within interval of the first in a transaction share it; 0 gives each its own.
+    void SetCommitInterval(std::chrono::milliseconds interval);
 
     const Counts& GetCounts() const { return m_counts; }
 
@@ -83,5 +90,6 @@ private:
     IWatcher& m_watcher;
     IFileSystem& m_files;
     std::size_t m_workers;
+    std::chrono::milliseconds m_commitInterval = kCommitInterval;
     Counts m_counts;
 };

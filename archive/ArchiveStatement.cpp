@@ -42,6 +42,11 @@ void CArchiveStatement::BindBlob(int index, std::string_view value)
     sqlite3_bind_blob64(m_statement, index, value.empty() ? "" : value.data(), value.size(), SQLITE_TRANSIENT);
 }
 
+void CArchiveStatement::BindBlobInPlace(int index, std::string_view value)
+{
+    sqlite3_bind_blob64(m_statement, index, value.empty() ? "" : value.data(), value.size(), SQLITE_STATIC);
+}
+
 bool CArchiveStatement::Step()
 {
     const int result = sqlite3_step(m_statement);

@@ -25,6 +25,8 @@ public:
     void BindText(int index, std::string_view value);
     // Bytes as they are: no text encoding is assumed, and comparisons and searches on them go byte for byte.
     void BindBlob(int index, std::string_view value);
+    // As BindBlob, without a copy: the bytes must stay as they are until the statement is reset or bound again.
+    void BindBlobInPlace(int index, std::string_view value);
 
     // Runs the statement one step. Returns true when a row stands ready; false when it is done or failed (Failed()
     // tells them apart).

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,6 +22,7 @@
 #include "archive/ArchiveIndexer.h"
 #include "audio/ClipExporter.h"
 #include "load/FreshLoad.h"
+#include "tests/support/Gate.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -94,30 +93,6 @@ std::vector<std::string> Shown(CArchiveDlg& dlg)
                         row.m_item[LogFrequency] + "|" + row.m_item[LogMode]);
     return lines;
 }
-
-// A gate an index run's thread waits at until the test, on the window's thread, opens it.
-class Gate {
-public:
-    void Open()
-    {
-        {
-            const std::lock_guard<std::mutex> guard(m_lock);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    // Waits until open; gives up after a long while so that a broken test fails rather than hangs.
-    void Wait()
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_changed.wait_for(guard, std::chrono::minutes(2), [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
 
 // A click on a check box's box, where the user clicks it.
 void ClickBox(QCheckBox* box)
@@ -447,7 +422,9 @@ private slots:
         QVERIFY(dlg->m_editCount->text().startsWith(QStringLiteral("New archive")));
         QCOMPARE(dlg->m_model->rowCount(), 0);
 
-        // The run waits after its first recording until the window has searched and found it.
+        // The run waits after its first recording until the window has searched and found it; each recording is
+        // committed on its own, so that the run can be stopped after the first.
+        dlg->m_indexJob->m_commitInterval = std::chrono::milliseconds(0);
         Gate searched;
         std::atomic<bool> firstCommitted{false};
         dlg->m_indexJob->m_onCommitted = [&](std::size_t committed) {
@@ -499,6 +476,7 @@ private slots:
         CDialogHarness h;
         const std::string db = h.Dir() + "/cancel.db";
         CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        dlg->m_indexJob->m_commitInterval = std::chrono::milliseconds(0);
         std::atomic<bool> firstCommitted{false};
         Gate cancelled;
         dlg->m_indexJob->m_onCommitted = [&](std::size_t) {

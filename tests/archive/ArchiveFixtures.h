@@ -92,7 +92,8 @@ inline std::vector<std::string> Lines(const std::vector<ArchiveRow>& rows)
 class RecordingWatcher : public CArchiveIndexer::IWatcher {
 public:
     std::vector<std::string> m_messages;
-    std::vector<std::string> m_committed;
+    std::vector<std::string> m_written;   // stored, in the order the indexer wrote them
+    std::vector<std::string> m_committed; // in the order their commits were reported
     std::size_t m_lastDone = 0;
     std::size_t m_lastTotal = 0;
     std::function<void(const std::string&)> m_onWriting;
@@ -106,6 +107,7 @@ public:
     void Message(const std::string& text) override { m_messages.push_back(text); }
     void Writing(const std::string& path) override
     {
+        m_written.push_back(path);
         if (m_onWriting)
             m_onWriting(path);
     }

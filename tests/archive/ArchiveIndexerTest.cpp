@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "tests/archive/ArchiveFixtures.h"
+#include "fileio/ForwardingFileSystem.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tools/RecordingWriter.h"
 
@@ -234,65 +237,75 @@ TEST(ArchiveIndexerTest, ForgetRemovesARecordingOrAFoldersAndPurgeTheMissing)
     EXPECT_EQ(SearchAll(db), ExpectedAll({a, b, c}));
 }
 
-// A run killed inside a recording's transaction leaves the recordings committed before it, whole; the next run
-// adds the rest and skips those.
+// A run killed inside a transaction leaves the recordings committed before it, whole, and nothing of those in the
+// open transaction; the next run adds the rest and skips those. Killed while the third recording is written: with
+// each recording in its own transaction two are committed, with a long commit interval none.
 TEST(ArchiveIndexerTest, ARunKilledInTheMiddleIsCompletedByTheNext)
 {
-    TempDir dir;
-    const std::string db = dir.File("archive.db");
-    std::vector<std::string> paths;
-    for (int i = 0; i < 6; ++i) {
-        paths.push_back(dir.File("rx/r" + std::to_string(i) + ".wav"));
+    struct Case {
+        std::chrono::milliseconds interval;
+        std::size_t committed;
+    };
+    for (const Case& c : {Case{std::chrono::milliseconds(0), 2}, Case{std::chrono::hours(1), 0}}) {
+        SCOPED_TRACE(c.interval.count());
+        TempDir dir;
+        const std::string db = dir.File("archive.db");
+        std::vector<std::string> paths;
         std::filesystem::create_directories(dir.File("rx"));
-        ASSERT_TRUE(MakeRecording(paths.back(), 30 + i));
+        for (int i = 0; i < 6; ++i) {
+            paths.push_back(dir.File("rx/r" + std::to_string(i) + ".wav"));
+            ASSERT_TRUE(MakeRecording(paths.back(), 30 + i));
+        }
+
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            std::string error;
+            std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+            if (!archive)
+                ::_exit(3);
+            RecordingWatcher watcher;
+            watcher.m_onWriting = [&](const std::string&) {
+                if (watcher.m_written.size() == 3)
+                    ::raise(SIGKILL);
+            };
+            CArchiveIndexer indexer(*archive, watcher);
+            indexer.SetCommitInterval(c.interval);
+            indexer.Index({dir.File("rx")});
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        std::vector<std::string> committed;
+        for (const CArchive::Recording& recording : RecordingsOf(db))
+            committed.push_back(recording.m_path);
+        EXPECT_EQ(committed.size(), c.committed);
+        EXPECT_EQ(SearchAll(db), ExpectedAll(committed));
+
+        std::unique_ptr<IndexRun> next = IndexOnce(db, {dir.File("rx")});
+        EXPECT_TRUE(next->ok);
+        EXPECT_EQ(next->counts.m_unchanged, c.committed);
+        EXPECT_EQ(next->counts.m_added, 6 - c.committed);
+        EXPECT_EQ(SearchAll(db), ExpectedAll(paths));
     }
-
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        std::string error;
-        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
-        if (!archive)
-            ::_exit(3);
-        RecordingWatcher watcher;
-        watcher.m_onWriting = [&](const std::string&) {
-            if (watcher.m_committed.size() == 2)
-                ::raise(SIGKILL);
-        };
-        CArchiveIndexer indexer(*archive, watcher);
-        indexer.Index({dir.File("rx")});
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-
-    std::vector<std::string> committed;
-    for (const CArchive::Recording& recording : RecordingsOf(db))
-        committed.push_back(recording.m_path);
-    EXPECT_EQ(committed.size(), 2u);
-    EXPECT_EQ(SearchAll(db), ExpectedAll(committed));
-
-    std::unique_ptr<IndexRun> next = IndexOnce(db, {dir.File("rx")});
-    EXPECT_TRUE(next->ok);
-    EXPECT_EQ(next->counts.m_unchanged, 2u);
-    EXPECT_EQ(next->counts.m_added, 4u);
-    EXPECT_EQ(SearchAll(db), ExpectedAll(paths));
 }
 
-// A watcher that cancels the run once it has seen a number of recordings committed.
+// A watcher that cancels the run once it has seen a number of recordings written.
 class CancellingWatcher : public RecordingWatcher {
 public:
     explicit CancellingWatcher(std::size_t after) : m_after(after) {}
-    bool Cancelled() override { return m_committed.size() >= m_after; }
+    bool Cancelled() override { return m_written.size() >= m_after; }
 
 private:
     std::size_t m_after;
 };
 
-// A cancelled run keeps what it committed, reports the cancel and marks nothing missing (it has not looked at
-// everything); the next run does the rest.
-TEST(ArchiveIndexerTest, ACancelledRunKeepsWhatItCommittedAndTheNextCompletesIt)
+// A cancelled run commits and keeps what it stored, reports the cancel and marks nothing missing (it has not looked
+// at everything); the next run does the rest. With each recording in its own transaction and with all in one,
+// loading on the run's own thread and on three.
+TEST(ArchiveIndexerTest, ACancelledRunKeepsWhatItStoredAndTheNextCompletesIt)
 {
     TempDir dir;
     const std::string db = dir.File("archive.db");
@@ -307,36 +320,92 @@ TEST(ArchiveIndexerTest, ACancelledRunKeepsWhatItCommittedAndTheNextCompletesIt)
         ASSERT_TRUE(MakeRecording(paths.back(), 40 + i));
     }
 
-    for (const std::size_t workers : {std::size_t{1}, std::size_t{3}}) {
-        SCOPED_TRACE(workers);
-        const std::string file = dir.File("cancel" + std::to_string(workers) + ".db");
-        std::filesystem::copy_file(db, file);
-        {
-            std::unique_ptr<CArchive> archive = OpenArchive(file, CArchive::Access::Index);
-            ASSERT_TRUE(archive);
-            CancellingWatcher watcher(2);
-            CArchiveIndexer indexer(*archive, watcher, IFileSystem::Native(), workers);
-            EXPECT_FALSE(indexer.Index({dir.File("rx")}));
-            EXPECT_TRUE(indexer.GetCounts().m_cancelled);
-            EXPECT_EQ(indexer.GetCounts().m_added, 2u);
-            EXPECT_EQ(indexer.GetCounts().m_missing, 0u);
-        }
-        std::vector<std::string> stored;
-        for (const CArchive::Recording& recording : RecordingsOf(file)) {
-            if (recording.m_path == gone) {
-                EXPECT_FALSE(recording.m_missing);
-                continue;
+    for (const std::chrono::milliseconds interval :
+         {std::chrono::milliseconds(0), std::chrono::milliseconds(3600000)}) {
+        for (const std::size_t workers : {std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(std::to_string(interval.count()) + " ms, " + std::to_string(workers) + " workers");
+            const std::string file =
+                dir.File("cancel" + std::to_string(interval.count()) + "-" + std::to_string(workers) + ".db");
+            std::filesystem::copy_file(db, file);
+            {
+                std::unique_ptr<CArchive> archive = OpenArchive(file, CArchive::Access::Index);
+                ASSERT_TRUE(archive);
+                CancellingWatcher watcher(2);
+                CArchiveIndexer indexer(*archive, watcher, IFileSystem::Native(), workers);
+                indexer.SetCommitInterval(interval);
+                EXPECT_FALSE(indexer.Index({dir.File("rx")}));
+                EXPECT_TRUE(indexer.GetCounts().m_cancelled);
+                EXPECT_EQ(indexer.GetCounts().m_added, 2u);
+                EXPECT_EQ(indexer.GetCounts().m_missing, 0u);
+                EXPECT_EQ(watcher.m_committed, watcher.m_written);
             }
-            stored.push_back(recording.m_path);
-        }
-        EXPECT_EQ(stored.size(), 2u);
+            std::vector<std::string> stored;
+            for (const CArchive::Recording& recording : RecordingsOf(file)) {
+                if (recording.m_path == gone) {
+                    EXPECT_FALSE(recording.m_missing);
+                    continue;
+                }
+                stored.push_back(recording.m_path);
+            }
+            EXPECT_EQ(stored.size(), 2u);
 
-        std::unique_ptr<IndexRun> next = IndexOnce(file, {dir.File("rx")});
-        EXPECT_TRUE(next->ok);
-        EXPECT_FALSE(next->counts.m_cancelled);
-        EXPECT_EQ(next->counts.m_added, 3u);
-        EXPECT_EQ(next->counts.m_missing, 1u);
+            std::unique_ptr<IndexRun> next = IndexOnce(file, {dir.File("rx")});
+            EXPECT_TRUE(next->ok);
+            EXPECT_FALSE(next->counts.m_cancelled);
+            EXPECT_EQ(next->counts.m_added, 3u);
+            EXPECT_EQ(next->counts.m_missing, 1u);
+        }
     }
+}
+
+// Holds the opening of one file until its gate opens.
+class HoldingFileSystem : public CForwardingFileSystem {
+public:
+    HoldingFileSystem(std::string held, Gate& gate)
+        : CForwardingFileSystem(IFileSystem::Native()), m_held(std::move(held)), m_gate(gate)
+    {
+    }
+    std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override
+    {
+        if (path == m_held)
+            m_opened = m_gate.Wait();
+        return CForwardingFileSystem::OpenRead(path, lock, error);
+    }
+    // Whether the held open went on because the gate opened (not because the wait gave up).
+    bool m_opened = false;
+
+private:
+    std::string m_held;
+    Gate& m_gate;
+};
+
+// An open transaction is committed when its time is up, also while the next recording still loads: the second
+// recording's load is held until the first is committed.
+TEST(ArchiveIndexerTest, AnOpenTransactionIsCommittedInTimeWhileTheNextRecordingLoads)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx"));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back(dir.File("rx/r" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(MakeRecording(paths.back(), 70 + i));
+    }
+    Gate firstCommitted;
+    HoldingFileSystem files(paths[1], firstCommitted);
+    std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Index);
+    ASSERT_TRUE(archive);
+    RecordingWatcher watcher;
+    watcher.m_onCommitted = [&](const std::string& path) {
+        if (path == paths[0])
+            firstCommitted.Open();
+    };
+    CArchiveIndexer indexer(*archive, watcher, files, 2);
+    indexer.SetCommitInterval(std::chrono::milliseconds(50));
+    ASSERT_TRUE(indexer.Index({dir.File("rx")}));
+    EXPECT_TRUE(files.m_opened) << "the first recording was not committed while the second was held";
+    EXPECT_EQ(watcher.m_committed, paths);
+    EXPECT_EQ(SearchAll(db), ExpectedAll(paths));
 }
 
 // WAL: searches on other connections run while an index run writes. They see every committed recording and
@@ -374,6 +443,7 @@ TEST(ArchiveIndexerTest, SearchesRunWhileAnIndexRunWrites)
         ++searches;
     };
     CArchiveIndexer indexer(*archive, watcher);
+    indexer.SetCommitInterval(std::chrono::milliseconds(0));
     ASSERT_TRUE(indexer.Index({dir.File("rx")}));
     EXPECT_EQ(searches, 6);
 
