@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,6 +24,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
+#include "archive/HeadHash.h"
 #include "bench/archive/MillionItems.h"
 #include "decode/Console.h"
 #include "decode/RecordDecoder.h"
@@ -78,11 +80,17 @@ long LoadAll(const std::vector<std::string>& paths)
     return items;
 }
 
-bool IndexAll(const std::string& db, const std::string& folder)
+// Removes an archive with SQLite's files beside it, so the next run indexes into a new one.
+void RemoveArchive(const std::string& db)
 {
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(db + suffix, ignored);
+}
+
+// Indexes the folder into a new archive at db (see RemoveArchive).
+bool IndexAll(const std::string& db, const std::string& folder)
+{
     std::string error;
     std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
     if (!archive) {
@@ -143,6 +151,7 @@ bool BenchIndex(const std::string& pattern, int runs)
     double loadCpu = 1e9, loadWall = 1e9, indexCpu = 1e9, indexWall = 1e9;
     long items = LoadAll(paths);
     for (int r = 0; r < 2 * runs; ++r) {
+        RemoveArchive(db);
         const auto wall = Clock::now();
         const double cpu = ProcessCpuSeconds();
         if ((r & 1) == (r / 2 & 1)) {
@@ -164,30 +173,47 @@ bool BenchIndex(const std::string& pattern, int runs)
     std::printf("ratio index/load, CPU:  %.2f (target <= %.1f) %s\n", indexRatio, kMaxIndexRatio,
                 indexRatio <= kMaxIndexRatio ? "PASS" : "MISS");
 
-    // Where the difference goes: the first MiB of every recording read and hashed, and the stores alone.
+    // Where the difference goes: the first MiB of every recording hashed (from memory: the indexer hashes what the
+    // load reads anyway), and the items stored as an index run of this size stores them, in one transaction.
     double hashCpu = 1e9, storeCpu = 1e9;
     std::vector<LogList> lists;
+    std::vector<std::string> heads;
     for (const std::string& path : paths) {
         Console quiet;
         lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
+        std::ifstream in(path, std::ios::binary);
+        heads.emplace_back(CHeadHash::kHeadBytes, '\0');
+        in.read(heads.back().data(), static_cast<std::streamsize>(heads.back().size()));
+        heads.back().resize(static_cast<std::size_t>(in.gcount()));
     }
+    [[maybe_unused]] volatile uint64_t kept = 0; // so the hashing is not left out
     for (int r = 0; r < runs; ++r) {
         double cpu = ProcessCpuSeconds();
-        for (const std::string& path : paths) {
-            bool ok = false;
-            CArchiveIndexer::HeadHash(path, IFileSystem::Native(), ok);
+        for (const std::string& head : heads) {
+            CHeadHash hash;
+            hash.Add(head.data(), head.size());
+            kept = hash.Value();
         }
         hashCpu = std::min(hashCpu, ProcessCpuSeconds() - cpu);
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(db + suffix, ignored);
+        RemoveArchive(db);
         std::string error;
         std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+        if (!archive || !archive->Begin(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
         cpu = ProcessCpuSeconds();
-        for (std::size_t i = 0; i < paths.size() && archive; ++i) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
             CArchive::Recording recording;
             recording.m_path = paths[i];
-            archive->Store(recording, lists[i], error);
+            if (!archive->Put(recording, lists[i], error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return false;
+            }
+        }
+        if (!archive->Commit(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
         }
         storeCpu = std::min(storeCpu, ProcessCpuSeconds() - cpu);
     }
