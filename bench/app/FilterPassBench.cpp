@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 
+#include "bench/BenchMeasure.h"
 #include "app/KolvaneDlg.h"
 #include "bench/app/BenchWindow.h"
 
@@ -102,9 +103,7 @@ double g_keystrokeCpuMedianMs = -1.0;
 
 double ThreadCpuMs()
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID) * 1e3;
 }
 
 double Median(std::vector<double> values)

@@ -28,25 +28,6 @@ namespace {
 constexpr double kMaxRatio = 2.0;
 constexpr double kMaxAboveEmptyMiB = 48.0;
 
-using Clock = std::chrono::steady_clock;
-
-double CpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-struct Best {
-    double wall = 1e9;
-    double cpu = 1e9;
-    void Take(Clock::time_point wallStart, double cpuStart)
-    {
-        wall = std::min(wall, std::chrono::duration<double>(Clock::now() - wallStart).count());
-        cpu = std::min(cpu, CpuSeconds() - cpuStart);
-    }
-};
-
 // One open, to the list shown: the load, its filter pass and the view painted. Returns the rows shown.
 int OpenOnce(CKolvaneDlg& dlg, const std::string& path)
 {
@@ -89,19 +70,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Best read;
-    Best open;
-    for (int r = 0; r < 2 * runs; ++r) {
-        const auto wallStart = Clock::now();
-        const double cpuStart = CpuSeconds();
-        if ((r & 1) == (r / 2 & 1)) {
-            sink += ReadOnce(path);
-            read.Take(wallStart, cpuStart);
-        } else {
-            OpenOnce(dlg, path);
-            open.Take(wallStart, cpuStart);
-        }
-    }
+    BestTimes read;
+    BestTimes open;
+    TimeInTurns(
+        runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { sink += ReadOnce(path); }, read, [&]() { OpenOnce(dlg, path); }, open);
 
     const double ratio = open.cpu / read.cpu;
     std::printf("rows shown: %d\n", rows);

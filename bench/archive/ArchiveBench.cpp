@@ -25,6 +25,7 @@
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
 #include "archive/HeadHash.h"
+#include "bench/BenchMeasure.h"
 #include "bench/archive/MillionItems.h"
 #include "decode/Console.h"
 #include "decode/RecordDecoder.h"
@@ -37,21 +38,6 @@ constexpr int kRecordings = 200;
 constexpr double kMaxIndexRatio = 1.3;
 constexpr double kMaxQueryMs = 50.0;
 constexpr double kMaxBytesPerItem = 250.0;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// CPU time of the whole process, all threads: on a busy shared machine it leaves out the time other programs take.
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 class Quiet : public CArchiveIndexer::IWatcher {
 public:
@@ -80,7 +66,7 @@ long LoadAll(const std::vector<std::string>& paths)
     return items;
 }
 
-// Removes an archive with SQLite's files beside it, so the next run indexes into a new one.
+// Removes an archive with SQLite's files beside it.
 void RemoveArchive(const std::string& db)
 {
     std::error_code ignored;
@@ -88,7 +74,7 @@ void RemoveArchive(const std::string& db)
         std::filesystem::remove(db + suffix, ignored);
 }
 
-// Indexes the folder into a new archive at db (see RemoveArchive).
+// Indexes the folder into the archive at db, made when missing.
 bool IndexAll(const std::string& db, const std::string& folder)
 {
     std::string error;
@@ -132,7 +118,7 @@ bool BenchIndex(const std::string& pattern, int runs)
     const std::string folder = pattern + "/recordings";
     std::filesystem::create_directory(folder);
     std::vector<std::string> paths;
-    const auto made = Clock::now();
+    const auto made = BenchClock::now();
     for (int r = 0; r < kRecordings; ++r) {
         DemoOptions options;
         options.minutes = 2.0;
@@ -144,32 +130,27 @@ bool BenchIndex(const std::string& pattern, int runs)
             return false;
         }
     }
-    std::printf("recordings: %d of 2 min with 50 transmissions, written in %.1f s\n", kRecordings, Seconds(made));
+    std::printf("recordings: %d of 2 min with 50 transmissions, written in %.1f s\n", kRecordings, SecondsSince(made));
 
-    // Indexing against loading, alternating so neither always runs on caches the other warmed.
+    // Indexing against loading, each index run into a new archive of its own (removed with the folder at the end), so
+    // no removal is timed.
     const std::string db = pattern + "/index.db";
-    double loadCpu = 1e9, loadWall = 1e9, indexCpu = 1e9, indexWall = 1e9;
+    BestTimes load;
+    BestTimes index;
     long items = LoadAll(paths);
-    for (int r = 0; r < 2 * runs; ++r) {
-        RemoveArchive(db);
-        const auto wall = Clock::now();
-        const double cpu = ProcessCpuSeconds();
-        if ((r & 1) == (r / 2 & 1)) {
-            items = LoadAll(paths);
-            loadCpu = std::min(loadCpu, ProcessCpuSeconds() - cpu);
-            loadWall = std::min(loadWall, Seconds(wall));
-        } else {
-            if (!IndexAll(db, folder))
-                return false;
-            indexCpu = std::min(indexCpu, ProcessCpuSeconds() - cpu);
-            indexWall = std::min(indexWall, Seconds(wall));
-        }
-    }
-    const double indexRatio = indexCpu / loadCpu;
+    int archives = 0;
+    bool indexed = true;
+    TimeInTurns(
+        runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { items = LoadAll(paths); }, load,
+        [&]() { indexed = IndexAll(pattern + "/index" + std::to_string(archives++) + ".db", folder) && indexed; },
+        index);
+    if (!indexed)
+        return false;
+    const double indexRatio = index.cpu / load.cpu;
     std::printf("items: %ld\n", items);
-    std::printf("loading without the database: %.3f s CPU, %.3f s wall (best of %d)\n", loadCpu, loadWall, runs);
-    std::printf("indexing into a new archive:  %.3f s CPU, %.3f s wall (best of %d)\n", indexCpu, indexWall, runs);
-    std::printf("ratio index/load, wall: %.2f\n", indexWall / loadWall);
+    std::printf("loading without the database: %.3f s CPU, %.3f s wall (best of %d)\n", load.cpu, load.wall, runs);
+    std::printf("indexing into a new archive:  %.3f s CPU, %.3f s wall (best of %d)\n", index.cpu, index.wall, runs);
+    std::printf("ratio index/load, wall: %.2f\n", index.wall / load.wall);
     std::printf("ratio index/load, CPU:  %.2f (target <= %.1f) %s\n", indexRatio, kMaxIndexRatio,
                 indexRatio <= kMaxIndexRatio ? "PASS" : "MISS");
 
@@ -188,13 +169,13 @@ bool BenchIndex(const std::string& pattern, int runs)
     }
     [[maybe_unused]] volatile uint64_t kept = 0; // so the hashing is not left out
     for (int r = 0; r < runs; ++r) {
-        double cpu = ProcessCpuSeconds();
+        double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (const std::string& head : heads) {
             CHeadHash hash;
             hash.Add(head.data(), head.size());
             kept = hash.Value();
         }
-        hashCpu = std::min(hashCpu, ProcessCpuSeconds() - cpu);
+        hashCpu = std::min(hashCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
         RemoveArchive(db);
         std::string error;
         std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
@@ -202,7 +183,7 @@ bool BenchIndex(const std::string& pattern, int runs)
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        cpu = ProcessCpuSeconds();
+        cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             CArchive::Recording recording;
             recording.m_path = paths[i];
@@ -215,7 +196,7 @@ bool BenchIndex(const std::string& pattern, int runs)
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        storeCpu = std::min(storeCpu, ProcessCpuSeconds() - cpu);
+        storeCpu = std::min(storeCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
     std::printf("of which: first MiB hashed %.3f s CPU, items stored %.3f s CPU\n", hashCpu, storeCpu);
     return true;
@@ -224,10 +205,10 @@ bool BenchIndex(const std::string& pattern, int runs)
 bool BenchSearch(const std::string& pattern, int runs)
 {
     const std::string big = pattern + "/million.db";
-    const auto filled = Clock::now();
+    const auto filled = BenchClock::now();
     if (!FillMillion(big))
         return false;
-    std::printf("1,000,000 items stored through the archive in %.1f s\n", Seconds(filled));
+    std::printf("1,000,000 items stored through the archive in %.1f s\n", SecondsSince(filled));
     std::string error;
     std::unique_ptr<CArchive> archive = CArchive::Open(big, CArchive::Access::Search, error);
     if (!archive) {
@@ -241,12 +222,12 @@ bool BenchSearch(const std::string& pattern, int runs)
     double best = 1e9;
     std::size_t found = 0;
     for (int r = 0; r < 5 * runs; ++r) {
-        const auto wall = Clock::now();
+        const auto wall = BenchClock::now();
         CArchiveQuery query(*archive, filter);
         std::vector<ArchiveRow> rows;
         while (!query.AtEnd())
             query.Fetch(500, rows);
-        best = std::min(best, Seconds(wall) * 1000.0);
+        best = std::min(best, SecondsSince(wall) * 1000.0);
         found = rows.size();
         if (!query.Ok()) {
             std::fprintf(stderr, "%s\n", query.Error().c_str());
@@ -255,11 +236,11 @@ bool BenchSearch(const std::string& pattern, int runs)
     }
     double firstPage = 1e9;
     for (int r = 0; r < 5 * runs; ++r) {
-        const auto wall = Clock::now();
+        const auto wall = BenchClock::now();
         CArchiveQuery query(*archive, CArchiveFilter());
         std::vector<ArchiveRow> rows;
         query.Fetch(200, rows);
-        firstPage = std::min(firstPage, Seconds(wall) * 1000.0);
+        firstPage = std::min(firstPage, SecondsSince(wall) * 1000.0);
     }
     archive.reset();
     std::printf("search --freq 438.25 --from 2024/06 --to 2024/06, all %zu rows: %.1f ms (target <= %.0f ms) %s\n",

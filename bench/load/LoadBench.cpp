@@ -25,32 +25,6 @@ constexpr double kMaxRatio = 1.5;
 constexpr double kMaxPeakMiB = 16.0;
 constexpr int kTransmissions = 500;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// CPU time of this thread, user and system: unlike the wall clock it leaves out the time other programs on a busy
-// machine take the processor away.
-double CpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-struct Best {
-    double wall = 1e9;
-    double cpu = 1e9;
-    void Take(Clock::time_point wallStart, double cpuStart)
-    {
-        wall = std::min(wall, Seconds(wallStart));
-        cpu = std::min(cpu, CpuSeconds() - cpuStart);
-    }
-};
-
 // One load; returns the number of items shown, or -1 when the load failed.
 long LoadOnce(const std::string& path)
 {
@@ -80,14 +54,14 @@ int main(int argc, char** argv)
     options.minutes = 60.0;
     options.transmissions = kTransmissions;
     options.rate = 19200;
-    const auto made = Clock::now();
+    const auto made = BenchClock::now();
     if (!MakeDemo(path, options)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
     }
     const auto bytes = std::filesystem::file_size(path);
     std::printf("recording: 60 min at 19200 Hz, %d transmissions, %.1f MiB, written in %.2f s\n", kTransmissions,
-                static_cast<double>(bytes) / (1024.0 * 1024.0), Seconds(made));
+                static_cast<double>(bytes) / (1024.0 * 1024.0), SecondsSince(made));
 
     // Memory first, on a fresh heap: the peak resident size during one load above what the process held before.
     const long before = StatusKiB("VmRSS");
@@ -98,21 +72,11 @@ int main(int argc, char** argv)
         return 1;
 
     ReadOnce(path); // both timings start with the file in the page cache
-    Best read;
-    Best load;
+    BestTimes read;
+    BestTimes load;
     unsigned long sink = 0;
-    // The order alternates so that neither side always runs right after the other has warmed the caches.
-    for (int r = 0; r < 2 * runs; ++r) {
-        const auto wallStart = Clock::now();
-        const double cpuStart = CpuSeconds();
-        if ((r & 1) == (r / 2 & 1)) {
-            sink += ReadOnce(path);
-            read.Take(wallStart, cpuStart);
-        } else {
-            LoadOnce(path);
-            load.Take(wallStart, cpuStart);
-        }
-    }
+    TimeInTurns(
+        runs, CLOCK_THREAD_CPUTIME_ID, [&]() { sink += ReadOnce(path); }, read, [&]() { LoadOnce(path); }, load);
     std::filesystem::remove_all(pattern);
 
     const double ratio = load.cpu / read.cpu;
