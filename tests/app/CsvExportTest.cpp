@@ -11,20 +11,6 @@ namespace {
 
 const QByteArray kHeader = "Start,End,Frequency(MHz),Level,Mode,Audio start,Audio Length,Infomation\r\n";
 
-QByteArray ReadFile(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool WriteFile(const std::string& path, const QByteArray& bytes)
-{
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 void ClickWriteCsv(CDialogHarness& h)
 {
     QTest::mouseClick(h.m_dlg.GetDlgItem(IDC_BTN_WRITECSV), Qt::LeftButton);

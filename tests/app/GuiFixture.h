@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -149,6 +151,22 @@ inline bool WriteFixture(const std::string& path, const std::vector<FixtureTrans
         }
         writer.Audio(2000);
     });
+}
+
+// The bytes of the file at path, "<unreadable>" when it cannot be read.
+inline QByteArray ReadFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+// Writes bytes as the whole file at path. Returns false when it could not.
+inline bool WriteFile(const std::string& path, const QByteArray& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The main window with every seam replaced, in a temporary folder that receives the recordings and the clip.
