@@ -36,29 +36,17 @@ ProgramRun RunCli(const Args& args)
         run.err = error;
         return run;
     }
-    char* outText = nullptr;
-    char* errText = nullptr;
-    std::size_t outSize = 0;
-    std::size_t errSize = 0;
-    std::FILE* out = ::open_memstream(&outText, &outSize);
-    std::FILE* err = ::open_memstream(&errText, &errSize);
-    if (CArchiveCommand::Wanted(options)) {
+    return RunOnStreams([&](std::FILE* out, std::FILE* err, bool& outClosed) {
+        if (!CArchiveCommand::Wanted(options)) {
+            CBatchRunner runner(options);
+            return runner.Run(out, err);
+        }
         CCheckedOutput checked(out, err);
         CArchiveCommand command(options, false);
-        run.code = command.Run(checked, err);
-        if (!checked.Close())
-            run.code = 1;
-    } else {
-        CBatchRunner runner(options);
-        run.code = runner.Run(out, err);
-        std::fclose(out);
-    }
-    std::fclose(err);
-    run.out.assign(outText, outSize);
-    run.err.assign(errText, errSize);
-    std::free(outText);
-    std::free(errText);
-    return run;
+        const int code = command.Run(checked, err);
+        outClosed = true;
+        return checked.Close() ? code : 1;
+    });
 }
 
 std::vector<std::string> SplitLines(const std::string& text, const std::string& end)

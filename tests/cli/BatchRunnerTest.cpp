@@ -38,43 +38,10 @@ ProgramRun RunWith(const Args& args, std::size_t workers, CBatchRunner::IWatcher
     CCliOptions options;
     std::string error;
     EXPECT_EQ(options.Parse(args, error), CCliOptions::ParseResult::Run) << error;
-#ifdef _WIN32
-    // No memory streams in the Windows C runtime: the streams go through files that vanish when closed.
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    CBatchRunner runner(options, workers, watcher, files);
-    ProgramRun run;
-    run.code = runner.Run(out, err);
-    const auto readBack = [](std::FILE* file) {
-        std::string text;
-        std::fflush(file);
-        std::rewind(file);
-        char block[4096];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-            text.append(block, n);
-        std::fclose(file);
-        return text;
-    };
-    run.out = readBack(out);
-    run.err = readBack(err);
-#else
-    char* outText = nullptr;
-    char* errText = nullptr;
-    std::size_t outSize = 0;
-    std::size_t errSize = 0;
-    std::FILE* out = ::open_memstream(&outText, &outSize);
-    std::FILE* err = ::open_memstream(&errText, &errSize);
-    CBatchRunner runner(options, workers, watcher, files);
-    ProgramRun run;
-    run.code = runner.Run(out, err);
-    std::fclose(out);
-    std::fclose(err);
-    run.out.assign(outText, outSize);
-    run.err.assign(errText, errSize);
-    std::free(outText);
-    std::free(errText);
-#endif
-    return run;
+    return RunOnStreams([&](std::FILE* out, std::FILE* err, bool&) {
+        CBatchRunner runner(options, workers, watcher, files);
+        return runner.Run(out, err);
+    });
 }
 
 ProgramRun RunCli(const Args& args)

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,6 +23,48 @@ inline std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs code as a program's body on two C streams standing for standard output and error, and keeps what it wrote
+// and the exit code it returned. code may close out itself, as a program's end does, and then sets outClosed.
+inline ProgramRun RunOnStreams(const std::function<int(std::FILE* out, std::FILE* err, bool& outClosed)>& code)
+{
+    ProgramRun run;
+    bool outClosed = false;
+#ifdef _WIN32
+    // No memory streams in the Windows C runtime: the streams go through files that vanish when closed.
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    run.code = code(out, err, outClosed);
+    const auto readBack = [](std::FILE* file) {
+        std::string text;
+        std::fflush(file);
+        std::rewind(file);
+        char block[4096];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+            text.append(block, n);
+        std::fclose(file);
+        return text;
+    };
+    run.out = outClosed ? "<closed before it could be read back>" : readBack(out);
+    run.err = readBack(err);
+#else
+    char* outText = nullptr;
+    char* errText = nullptr;
+    std::size_t outSize = 0;
+    std::size_t errSize = 0;
+    std::FILE* out = ::open_memstream(&outText, &outSize);
+    std::FILE* err = ::open_memstream(&errText, &errSize);
+    run.code = code(out, err, outClosed);
+    if (!outClosed)
+        std::fclose(out);
+    std::fclose(err);
+    run.out.assign(outText, outSize);
+    run.err.assign(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+#endif
+    return run;
 }
 
 #ifndef _WIN32
