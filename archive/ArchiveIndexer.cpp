@@ -202,20 +202,19 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             continue;
         }
         // New here: a recording that vanished elsewhere with the same size and first MiB has moved.
+        // The file is hashed only when one of them has its size; a match is taken out of gone.
+        const auto sameSize = [&](const CArchive::Recording* r) { return r != nullptr && r->m_size == f.m_info.size; };
         const CArchive::Recording* moved = nullptr;
-        for (const CArchive::Recording* candidate : gone) {
-            if (candidate == nullptr || candidate->m_size != f.m_info.size)
-                continue;
+        if (std::any_of(gone.begin(), gone.end(), sameSize)) {
             bool hashed = false;
             const uint64_t hash = HeadHash(f.m_path, m_files, hashed);
-            for (const CArchive::Recording*& same : gone) {
-                if (same != nullptr && hashed && same->m_size == f.m_info.size && same->m_headHash == hash) {
-                    moved = same;
-                    same = nullptr;
-                    break;
-                }
+            const auto same = std::find_if(gone.begin(), gone.end(), [&](const CArchive::Recording* r) {
+                return hashed && sameSize(r) && r->m_headHash == hash;
+            });
+            if (same != gone.end()) {
+                moved = *same;
+                *same = nullptr;
             }
-            break;
         }
         if (moved != nullptr) {
             if (!m_archive.Move(moved->m_id, f.m_path, f.m_info.size, f.m_info.modifiedNs, error)) {
