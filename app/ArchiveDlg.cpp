@@ -66,10 +66,11 @@ QString FromPath(const std::string& path)
 
 } // namespace
 
-CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox& messageBox, IFileChooser& fileChooser,
+CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* messageBox, IFileChooser* fileChooser,
                          IFileSystem& files, OpenRecording openRecording, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_player(std::move(player)), m_messageBox(messageBox), m_fileChooser(fileChooser),
-      m_files(files), m_openRecording(std::move(openRecording)), m_waitDlg(this)
+    : QDialog(parent, Qt::Window), m_player(std::move(player)), m_seams(this, messageBox, fileChooser),
+      m_messageBox(m_seams.Box()), m_fileChooser(m_seams.Chooser()), m_files(files),
+      m_openRecording(std::move(openRecording)), m_waitDlg(this)
 {
     setWindowTitle(QStringLiteral("Kolvane Archive"));
     setWindowIcon(parent != nullptr ? parent->windowIcon() : QIcon());

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "app/WindowSeams.h"
 #include "app/WaitDlg.h"
 #include "archive/ArchiveFilter.h"
 #include "fileio/IFileSystem.h"
@@ -39,9 +40,10 @@ public:
     // Asked to load a recording into the main window, and to show the row (from 1) of its list.
     using OpenRecording = std::function<void(const std::string& path, int64_t row)>;
 
-    // player is this window's channel on the program's player. messageBox, fileChooser and files are the main
-    // window's and must outlive this one.
-    CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox& messageBox, IFileChooser& fileChooser,
+    // player is this window's channel on the program's player. messageBox and fileChooser: the main window's
+    // stand-ins in tests, null for Qt's own, owned by this window. files is the main window's. All must outlive
+    // this window.
+    CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* messageBox, IFileChooser* fileChooser,
                 IFileSystem& files, OpenRecording openRecording, QWidget* parent = nullptr);
     ~CArchiveDlg() override;
 
@@ -143,6 +145,7 @@ private:
     bool CancelRequested() override { return m_cancelRequested; }
 
     std::unique_ptr<CPlayerChannel> m_player;
+    CWindowSeams m_seams;
     IMessageBox& m_messageBox;
     IFileChooser& m_fileChooser;
     IFileSystem& m_files;

@@ -33,11 +33,11 @@
 #include "app/ArchiveDlg.h"
 #include "app/ClipExportJob.h"
 #include "app/DialogBuilder.h"
+#include "app/IFileChooser.h"
+#include "app/IMessageBox.h"
 #include "load/LogLoader.h"
 #include "app/LogModel.h"
 #include "app/PlayerChannel.h"
-#include "app/QtFileChooser.h"
-#include "app/QtMessageBox.h"
 #include "app/TimelineWidget.h"
 #include "audio/ClipCutter.h"
 #include "audio/ClipLocation.h"
@@ -96,7 +96,8 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_waitDlg(this), m_hIcon(LoadAppIcon()), m_playerChannel(std::make_unique<CPlayerChannel>(player)),
-      m_player(*m_playerChannel), m_messageBox(messageBox), m_fileChooser(fileChooser)
+      m_player(*m_playerChannel), m_seams(this, messageBox, fileChooser), m_messageBox(&m_seams.Box()),
+      m_fileChooser(&m_seams.Chooser())
 {
     // A clip started in another window has stopped this window's: the Play button and its timer follow.
     m_playerChannel->SetTakenHandler([this] {
@@ -108,14 +109,6 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
         OnTimer(kPlayTimerId);
         SetPlayingItem(-1, 0.0);
     });
-    if (m_messageBox == nullptr) {
-        m_ownMessageBox = std::make_unique<CQtMessageBox>(this);
-        m_messageBox = m_ownMessageBox.get();
-    }
-    if (m_fileChooser == nullptr) {
-        m_ownFileChooser = std::make_unique<CQtFileChooser>(this);
-        m_fileChooser = m_ownFileChooser.get();
-    }
     m_builder = std::make_unique<CDialogBuilder>(kMainDialogTemplate, this);
     m_builder->Build(m_hIcon);
     // Resizable and maximisable; the design's size is where it starts and the least it takes.
@@ -782,7 +775,7 @@ void CKolvaneDlg::OpenArchive()
     const bool first = m_archiveDlg == nullptr;
     if (first) {
         m_archiveDlg = new CArchiveDlg(
-            m_playerChannel->Sibling(), *m_messageBox, *m_fileChooser, *m_files,
+            m_playerChannel->Sibling(), m_seams.BoxForAnother(), m_seams.ChooserForAnother(), *m_files,
             [this](const std::string& path, int64_t row) {
                 if (m_loading)
                     return;
@@ -801,11 +794,10 @@ void CKolvaneDlg::OpenArchive()
     }
     m_archiveDlg->m_exeDir = m_exeDir;
     m_archiveDlg->show();
-    if (first)
-        m_archiveDlg->ChooseArchive();
-    // Raised after the archive dialog: the file dialog belongs to this window, which its closing activates again.
     m_archiveDlg->raise();
     m_archiveDlg->activateWindow();
+    if (first)
+        m_archiveDlg->ChooseArchive();
 }
 
 void CKolvaneDlg::ExportClips()
@@ -838,7 +830,7 @@ void CKolvaneDlg::ExportClips()
 void CKolvaneDlg::ShowSummary()
 {
     if (m_summaryDlg == nullptr) {
-        m_summaryDlg = new CSummaryDlg(*m_messageBox, *m_fileChooser, *m_files, this);
+        m_summaryDlg = new CSummaryDlg(m_seams.BoxForAnother(), m_seams.ChooserForAnother(), *m_files, this);
         // A summary row's channel becomes the list's Frequency filter, as if typed with ALL unticked.
         connect(m_summaryDlg, &CSummaryDlg::FrequencyChosen, this, [this](const QString& frequency) {
             m_chkFreqAll->setChecked(false);

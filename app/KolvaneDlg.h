@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "app/WindowSeams.h"
 #include "app/WaitDlg.h"
 #include "load/ILoadView.h"
 #include "app/SummaryDlg.h"
@@ -251,8 +252,7 @@ private:
     // This window's channel on the player that every window shares, and the player as this window uses it.
     std::unique_ptr<CPlayerChannel> m_playerChannel;
     ISoundPlayer& m_player;
-    std::unique_ptr<IMessageBox> m_ownMessageBox;
-    std::unique_ptr<IFileChooser> m_ownFileChooser;
+    CWindowSeams m_seams;
     IMessageBox* m_messageBox;
     IFileChooser* m_fileChooser;
     std::unique_ptr<CDialogBuilder> m_builder;

@@ -42,8 +42,9 @@ QStandardItem* NumberItem(const QString& shown, double value)
 
 } // namespace
 
-CSummaryDlg::CSummaryDlg(IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_messageBox(messageBox), m_fileChooser(fileChooser), m_files(files)
+CSummaryDlg::CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFileSystem& files, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_seams(this, messageBox, fileChooser), m_messageBox(m_seams.Box()),
+      m_fileChooser(m_seams.Chooser()), m_files(files)
 {
     setWindowTitle(QStringLiteral("Summary"));
     setModal(false);

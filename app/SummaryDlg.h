@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "app/WindowSeams.h"
 #include "fileio/IFileSystem.h"
 #include "loglist/ActivitySummary.h"
 
@@ -21,9 +22,9 @@ class QTableView;
 class CSummaryDlg : public QDialog {
     Q_OBJECT
 public:
-    // messageBox and fileChooser are the main window's; files is where Save as CSV... writes. All must outlive the
-    // window.
-    CSummaryDlg(IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files, QWidget* parent = nullptr);
+    // messageBox and fileChooser: the main window's stand-ins in tests, null for Qt's own, owned by this window;
+    // files is where Save as CSV... writes. All must outlive the window.
+    CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFileSystem& files, QWidget* parent = nullptr);
 
     // Shows rows (in the summary's order) and keeps them for Save as CSV...; folder is where saving starts.
     void SetRows(std::vector<CActivitySummary::Row> rows, const std::string& folder);
@@ -44,6 +45,7 @@ signals:
     void FrequencyChosen(const QString& frequency);
 
 private:
+    CWindowSeams m_seams;
     IMessageBox& m_messageBox;
     IFileChooser& m_fileChooser;
     IFileSystem& m_files;

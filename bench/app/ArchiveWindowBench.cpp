@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     CPrintingBox box;
     CNoChooser chooser;
     {
-        CArchiveDlg dlg(channel.Sibling(), box, chooser, IFileSystem::Native(), {});
+        CArchiveDlg dlg(channel.Sibling(), &box, &chooser, IFileSystem::Native(), {});
         dlg.show();
         if (!dlg.SetArchive(db))
             return 1;

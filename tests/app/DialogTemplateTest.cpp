@@ -19,6 +19,7 @@
 
 #include "GuiFixture.h"
 #include "app/AboutDlg.h"
+#include "app/ArchiveDlg.h"
 #include "app/DialogBuilder.h"
 #include "app/QtMessageBox.h"
 #include "app/WaitDlg.h"
@@ -253,6 +254,36 @@ private slots:
         QVERIFY(wait.isVisible());
         wait.hide();
         QVERIFY(!wait.isVisible());
+    }
+
+    // Without stand-ins every window has Qt's own message boxes and file dialogs, owned by that window: those of the
+    // archive and summary windows come up over them, not over the main window (which they would raise above them).
+    void OwnDialogs_BelongToTheWindowThatAsks()
+    {
+        CFakeSoundPlayer player;
+        CKolvaneDlg main(player, nullptr, nullptr);
+        QWidget* owner = nullptr;
+        // Cancels the next modal dialog as a user would, keeping whose it was.
+        const auto cancelNext = [&owner] {
+            owner = nullptr;
+            QTimer::singleShot(0, [&owner] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                owner = dialog->parentWidget();
+                dialog->reject();
+            });
+        };
+        cancelNext();
+        QTest::keyClick(main.m_listLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(main.m_archiveDlg != nullptr);
+        QCOMPARE(owner, static_cast<QWidget*>(main.m_archiveDlg));
+
+        QTest::keyClick(main.m_listLog, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(main.m_summaryDlg != nullptr);
+        cancelNext();
+        main.m_summaryDlg->SaveAsCsv();
+        QCOMPARE(owner, static_cast<QWidget*>(main.m_summaryDlg));
     }
 
     // A message box is wide enough for its title bar to show the caption whole, however short its text; so are the

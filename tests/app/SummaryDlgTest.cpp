@@ -28,7 +28,7 @@ std::vector<CActivitySummary::Row> TenAndNine()
 }
 
 struct SummaryWindow {
-    SummaryWindow() : dlg(box, chooser, files) { dlg.SetRows(TenAndNine(), "/work"); }
+    SummaryWindow() : dlg(&box, &chooser, files) { dlg.SetRows(TenAndNine(), "/work"); }
     QString Cell(int row, int column) const { return dlg.m_model->item(row, column)->text(); }
 
     CFakeMessageBox box;
