@@ -2,7 +2,7 @@
 
 #include <string>
 
-// The message boxes of the main window. The program shows Qt message boxes captioned with the window's title; tests
+// The message boxes of a window. The program shows Qt message boxes captioned with the window's title; tests
 // replace them so that no test waits for a click.
 class IMessageBox {
 public:
