@@ -16,6 +16,11 @@ std::unique_ptr<IFile> CForwardingFileSystem::CreateNew(const std::string& path,
     return m_inner.CreateNew(path, error);
 }
 
+std::unique_ptr<ITempFile> CForwardingFileSystem::CreateTemp(const std::string& folder, FileError& error)
+{
+    return m_inner.CreateTemp(folder, error);
+}
+
 PathInfo CForwardingFileSystem::Stat(const std::string& path, bool followLinks)
 {
     return m_inner.Stat(path, followLinks);

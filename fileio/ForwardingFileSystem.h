@@ -12,6 +12,7 @@ public:
     std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override;
     std::unique_ptr<IFile> OpenWrite(const std::string& path, FileLock lock, bool create, FileError& error) override;
     std::unique_ptr<IFile> CreateNew(const std::string& path, FileError& error) override;
+    std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) override;
     PathInfo Stat(const std::string& path, bool followLinks) override;
     bool MakeDir(const std::string& path, bool ownerOnly) override;
     bool ListDir(const std::string& path, std::vector<std::string>& names) override;

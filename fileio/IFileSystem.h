@@ -6,6 +6,7 @@
 
 #include "fileio/FileTypes.h"
 #include "fileio/IFile.h"
+#include "fileio/ITempFile.h"
 
 // Every file the program reads or writes goes through this: the system's own files (PosixFileSystem, or
 // Win32FileSystem on Windows), or files in memory for tests and fuzzers (MemoryFileSystem), which can also fail on
@@ -27,6 +28,12 @@ public:
     // Creates a new plain file at path for writing, readable and writable as a new file of this user is, taking an
     // exclusive lock. Returns null with error set when anything is already at path (Exists) or it cannot be made.
     virtual std::unique_ptr<IFile> CreateNew(const std::string& path, FileError& error) = 0;
+    // Creates a new empty file in folder (empty: the working folder) for writing and reading, readable and writable
+    // as a new file of this user is, taking an exclusive lock; ITempFile::Keep names it. Where the system can, it
+    // has no name at all until then (Linux: O_TMPFILE); elsewhere it has a TempFileName in folder, removed again when
+    // the file goes unkept. Returns null with error set when folder is missing or not a folder (NotFound), may not be
+    // written (Denied), or the file cannot be made there for another reason.
+    virtual std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) = 0;
 
     // What is at path. followLinks false describes a symbolic link itself (kind Link). Nothing there, or nothing
     // that can be looked at, gives kind None.

@@ -44,16 +44,23 @@ std::string Parent(const std::string& path)
 } // namespace
 
 // One open file. Every call takes the file system's lock, so files of one system may be used from several threads.
-class MemoryFileSystem::File : public IFile {
+class MemoryFileSystem::File : public ITempFile {
 public:
     File(MemoryFileSystem& system, std::shared_ptr<Node> node, bool write, FileLock lock)
         : m_system(system), m_node(std::move(node)), m_write(write), m_lock(lock)
+    {
+    }
+    // A temporary file under tempPath, for writing and reading.
+    File(MemoryFileSystem& system, std::shared_ptr<Node> node, std::string tempPath)
+        : m_system(system), m_node(std::move(node)), m_write(true), m_lock(FileLock::Exclusive),
+          m_tempPath(std::move(tempPath)), m_readable(true)
     {
     }
     ~File() override
     {
         const std::lock_guard<std::mutex> hold(m_system.m_lock);
         Release();
+        DropTemp();
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -61,7 +68,7 @@ public:
     int64_t Read(void* buffer, size_t count) override
     {
         const std::lock_guard<std::mutex> hold(m_system.m_lock);
-        if (m_closed || m_write)
+        if (m_closed || (m_write && !m_readable))
             return Fail(FileError::Invalid), -1;
         const auto size = static_cast<int64_t>(m_node->bytes.size());
         if (m_pos >= size || count == 0)
@@ -160,12 +167,42 @@ public:
         if (m_closed)
             return Fail(FileError::Invalid);
         Release();
+        DropTemp();
         return m_node->faults.failClose ? Fail(FileError::Io) : Succeed();
+    }
+
+    bool Keep(const std::string& path, FileError& error) override
+    {
+        const std::lock_guard<std::mutex> hold(m_system.m_lock);
+        FileError why = FileError::None;
+        if (m_closed || m_tempPath.empty())
+            why = FileError::Invalid;
+        else if (m_node->faults.failFlush || m_node->faults.failClose)
+            why = FileError::Io;
+        else if (m_system.ReplaceLocked(m_tempPath, path, why))
+            m_tempPath.clear();
+        Release();
+        DropTemp();
+        error = why;
+        return why == FileError::None ? Succeed() : Fail(why);
     }
 
     FileError Error() const override { return m_error; }
 
 private:
+    // A temporary file that goes unkept takes its name with it.
+    void DropTemp()
+    {
+        if (m_tempPath.empty())
+            return;
+        const auto found = m_system.m_nodes.find(m_tempPath);
+        if (found != m_system.m_nodes.end() && found->second == m_node) {
+            --m_node->links;
+            m_system.m_nodes.erase(found);
+        }
+        m_tempPath.clear();
+    }
+
     void Release()
     {
         if (m_closed)
@@ -191,6 +228,8 @@ private:
     std::shared_ptr<Node> m_node;
     bool m_write;
     FileLock m_lock;
+    std::string m_tempPath; // a temporary file's name until it is kept or dropped
+    bool m_readable = false;
     bool m_closed = false;
     int64_t m_pos = 0;
     FileError m_error = FileError::None;
@@ -314,6 +353,12 @@ void MemoryFileSystem::SetFaults(const std::string& path, const Faults& faults)
         node->faults = faults;
 }
 
+void MemoryFileSystem::SetTempFaults(const Faults& faults)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_tempFaults = faults;
+}
+
 void MemoryFileSystem::SetMode(const std::string& path, uint32_t mode)
 {
     const std::lock_guard<std::mutex> hold(m_lock);
@@ -410,6 +455,29 @@ std::unique_ptr<IFile> MemoryFileSystem::CreateNew(const std::string& path, File
     return Open(path, FileLock::Exclusive, true, true, true, error);
 }
 
+std::unique_ptr<ITempFile> MemoryFileSystem::CreateTemp(const std::string& folder, FileError& error)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    error = FileError::None;
+    if (folder.find('\0') != std::string::npos) {
+        error = FileError::Invalid;
+        return nullptr;
+    }
+    const std::string dir = Resolve(folder);
+    std::string name;
+    do
+        name = dir.empty() ? TempFileName() : dir + "/" + TempFileName();
+    while (m_nodes.count(name) != 0);
+    if (!ParentWritable(name, error))
+        return nullptr;
+    auto node = std::make_shared<Node>();
+    node->index = m_nextIndex++;
+    node->exclusiveOpen = true;
+    node->faults = m_tempFaults;
+    m_nodes[name] = node;
+    return std::make_unique<File>(*this, node, name);
+}
+
 PathInfo MemoryFileSystem::Stat(const std::string& path, bool followLinks)
 {
     const std::lock_guard<std::mutex> hold(m_lock);
@@ -461,6 +529,11 @@ bool MemoryFileSystem::ListDir(const std::string& path, std::vector<std::string>
 bool MemoryFileSystem::Replace(const std::string& from, const std::string& to, FileError& error)
 {
     const std::lock_guard<std::mutex> hold(m_lock);
+    return ReplaceLocked(from, to, error);
+}
+
+bool MemoryFileSystem::ReplaceLocked(const std::string& from, const std::string& to, FileError& error)
+{
     error = FileError::None;
     const auto moving = Find(from, false);
     if (!moving) {

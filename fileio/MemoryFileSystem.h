@@ -11,7 +11,8 @@
 // Files in memory, for tests and fuzzers, with the failures a real disk has on demand: short reads, a read error
 // at an offset, a disk that fills up, a failing flush or close, files and folders that may not be read or written.
 // Paths are plain texts: "a/b.wav" lies in folder "a"; the root folder ("" or "/") always exists. Symbolic links
-// are followed up to eight deep. Safe to use from several threads.
+// are followed up to eight deep. A temporary file (CreateTemp) has a TempFileName in its folder until it is kept.
+// Safe to use from several threads.
 class MemoryFileSystem : public IFileSystem {
 public:
     // Failures of one file, set with SetFaults.
@@ -42,6 +43,9 @@ public:
     std::vector<std::string> Paths() const;
 
     void SetFaults(const std::string& path, const Faults& faults);
+    // The failures every temporary file made by CreateTemp from now on has (failFlush and failClose make its Keep
+    // fail).
+    void SetTempFaults(const Faults& faults);
     // The permission bits of path (only 0400 read, 0200 write and the rest kept as given matter): a file without
     // 0400 cannot be opened for reading, one without 0200 not for writing; a folder without 0200 takes no new names.
     void SetMode(const std::string& path, uint32_t mode);
@@ -52,6 +56,7 @@ public:
     std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override;
     std::unique_ptr<IFile> OpenWrite(const std::string& path, FileLock lock, bool create, FileError& error) override;
     std::unique_ptr<IFile> CreateNew(const std::string& path, FileError& error) override;
+    std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) override;
     PathInfo Stat(const std::string& path, bool followLinks) override;
     bool MakeDir(const std::string& path, bool ownerOnly) override;
     bool ListDir(const std::string& path, std::vector<std::string>& names) override;
@@ -67,11 +72,13 @@ private:
     std::shared_ptr<Node> Find(const std::string& path, bool followLinks) const;
     std::string Resolve(const std::string& path) const;
     bool ParentWritable(const std::string& path, FileError& error) const;
+    bool ReplaceLocked(const std::string& from, const std::string& to, FileError& error);
     std::unique_ptr<IFile> Open(const std::string& path, FileLock lock, bool write, bool create, bool exclusive,
                                 FileError& error);
 
     mutable std::mutex m_lock;
     std::map<std::string, std::shared_ptr<Node>> m_nodes;
     int64_t m_spaceLeft = -1;
+    Faults m_tempFaults;
     uint64_t m_nextIndex = 1;
 };

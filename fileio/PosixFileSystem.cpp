@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -50,13 +51,33 @@ bool HasNul(const std::string& path)
     return path.find('\0') != std::string::npos;
 }
 
-class PosixFile : public IFile {
+// folder/name, the working folder for an empty folder.
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Another name of the open file fd, through /proc: linkat with AT_EMPTY_PATH would need a privilege users lack.
+std::string FdPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An open file. One made by CreateTemp knows the folder it belongs in and, when it has one, its temporary name.
+class PosixFile : public ITempFile {
 public:
     explicit PosixFile(int fd) : m_fd(fd) {}
+    PosixFile(int fd, std::string folder, std::string tempPath)
+        : m_fd(fd), m_temp(true), m_folder(std::move(folder)), m_tempPath(std::move(tempPath))
+    {
+    }
     ~PosixFile() override
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        DropName();
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -148,12 +169,66 @@ public:
         const int fd = m_fd;
         m_fd = -1;
         // The descriptor is gone after close whatever it says, EINTR included: never close it twice.
-        return ::close(fd) == 0 ? Succeed() : Fail(errno == EINTR ? EIO : errno);
+        const bool closed = ::close(fd) == 0 ? Succeed() : Fail(errno == EINTR ? EIO : errno);
+        // A temporary file closed unkept is dropped.
+        DropName();
+        return closed;
+    }
+
+    bool Keep(const std::string& path, FileError& error) override
+    {
+        if (!m_temp || m_fd < 0 || HasNul(path)) {
+            Fail(m_fd < 0 ? EBADF : EINVAL);
+            return Drop(error);
+        }
+        // The old file's permission bits, its target's for a link, as Replace gives them.
+        struct stat old {};
+        if (::stat(path.c_str(), &old) == 0 && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+            return Fail(errno), Drop(error);
+        if (!Flush())
+            return Drop(error);
+        // An unnamed file gets a temporary name first: link cannot replace anything, rename can.
+        for (int tries = 0; m_tempPath.empty(); ++tries) {
+            const std::string name = InFolder(m_folder, TempFileName());
+            if (::linkat(AT_FDCWD, FdPath(m_fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                m_tempPath = name;
+            else if (errno != EEXIST || tries >= 100)
+                return Fail(errno), Drop(error);
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return Fail(errno == EINTR ? EIO : errno), Drop(error);
+        if (::rename(m_tempPath.c_str(), path.c_str()) != 0)
+            return Fail(errno), Drop(error);
+        m_tempPath.clear();
+        m_temp = false;
+        error = FileError::None;
+        return Succeed();
     }
 
     FileError Error() const override { return m_error; }
 
 private:
+    // Ends a temporary file that is not to be kept: closed, and its temporary name gone. Returns false with error
+    // set to the failure that led here.
+    bool Drop(FileError& error)
+    {
+        error = m_error;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        DropName();
+        return false;
+    }
+    void DropName()
+    {
+        if (m_temp && !m_tempPath.empty())
+            ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        m_temp = false;
+    }
+
     bool Fail(int code)
     {
         m_error = FromErrno(code);
@@ -167,6 +242,9 @@ private:
 
     int m_fd;
     FileError m_error = FileError::None;
+    bool m_temp = false;
+    std::string m_folder;
+    std::string m_tempPath; // empty while an unnamed temporary file has no name
 };
 
 // Takes lock on fd without waiting. A file system that has no locks is no reason to refuse the file.
@@ -233,6 +311,45 @@ std::unique_ptr<IFile> PosixFileSystem::OpenWrite(const std::string& path, FileL
 std::unique_ptr<IFile> PosixFileSystem::CreateNew(const std::string& path, FileError& error)
 {
     return OpenPlain(path, O_WRONLY | O_CREAT | O_EXCL, FileLock::Exclusive, error);
+}
+
+std::unique_ptr<ITempFile> PosixFileSystem::CreateTemp(const std::string& folder, FileError& error)
+{
+    error = FileError::None;
+    if (HasNul(folder)) {
+        error = FileError::Invalid;
+        return nullptr;
+    }
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    int fd = -1;
+    std::string tempPath;
+#ifdef O_TMPFILE
+    // Without /proc an unnamed file could never be given a name.
+    static const bool procUsable = ::access("/proc/self/fd", X_OK) == 0;
+    if (m_unnamedTemps && procUsable) {
+        do
+            fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        while (fd < 0 && errno == EINTR);
+        // A file system that cannot make unnamed files says so in one of these ways; a named one is made instead.
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = FromErrno(errno);
+            return nullptr;
+        }
+    }
+#endif
+    for (int tries = 0; fd < 0; ++tries) {
+        tempPath = InFolder(folder, TempFileName());
+        fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        if (fd < 0 && (errno != EEXIST || tries >= 100)) {
+            error = FromErrno(errno);
+            return nullptr;
+        }
+    }
+    auto file = std::make_unique<PosixFile>(fd, folder, tempPath);
+    // Locked like every file being written, so that nobody takes a temporary name still in use for a leftover.
+    if (!TakeLock(fd, FileLock::Exclusive, error))
+        return nullptr;
+    return file;
 }
 
 PathInfo PosixFileSystem::Stat(const std::string& path, bool followLinks)

@@ -6,13 +6,21 @@
 // A file system that cannot lock at all (some network and FUSE mounts) opens its files without the lock.
 class PosixFileSystem : public IFileSystem {
 public:
+    // unnamedTemps false makes CreateTemp always use a named temporary file, as a file system without unnamed files
+    // has it (for tests of that path).
+    explicit PosixFileSystem(bool unnamedTemps = true) : m_unnamedTemps(unnamedTemps) {}
+
     std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override;
     std::unique_ptr<IFile> OpenWrite(const std::string& path, FileLock lock, bool create, FileError& error) override;
     std::unique_ptr<IFile> CreateNew(const std::string& path, FileError& error) override;
+    std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) override;
     PathInfo Stat(const std::string& path, bool followLinks) override;
     bool MakeDir(const std::string& path, bool ownerOnly) override;
     bool ListDir(const std::string& path, std::vector<std::string>& names) override;
     bool Replace(const std::string& from, const std::string& to, FileError& error) override;
     bool Remove(const std::string& path) override;
     DirAccess CheckDir(const std::string& path) override;
+
+private:
+    bool m_unnamedTemps;
 };

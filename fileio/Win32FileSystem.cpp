@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -66,13 +68,16 @@ int64_t UnixNs(const FILETIME& time)
     return (static_cast<int64_t>(ticks) - kEpochTicks) * 100;
 }
 
-class Win32File : public IFile {
+// An open file. One made by CreateTemp knows its temporary name, which it takes with it unless kept.
+class Win32File : public ITempFile {
 public:
     explicit Win32File(HANDLE handle) : m_handle(handle) {}
+    Win32File(HANDLE handle, std::wstring tempPath) : m_handle(handle), m_tempPath(std::move(tempPath)) {}
     ~Win32File() override
     {
         if (m_handle != INVALID_HANDLE_VALUE)
             ::CloseHandle(m_handle);
+        DropName();
     }
     Win32File(const Win32File&) = delete;
     Win32File& operator=(const Win32File&) = delete;
@@ -175,12 +180,49 @@ public:
             return Fail(ERROR_INVALID_HANDLE);
         const HANDLE handle = m_handle;
         m_handle = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(handle) ? Succeed() : Fail(::GetLastError());
+        const bool closed = ::CloseHandle(handle) ? Succeed() : Fail(::GetLastError());
+        // A temporary file closed unkept is dropped.
+        DropName();
+        return closed;
+    }
+
+    bool Keep(const std::string& path, FileError& error) override
+    {
+        std::wstring wide;
+        bool kept = false;
+        if (m_tempPath.empty() || m_handle == INVALID_HANDLE_VALUE || !Win32FileSystem::Wide(path, wide)) {
+            Fail(m_handle == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        } else if (Flush()) {
+            // Closed before the rename: Windows renames no file that is open without delete sharing. There are no
+            // permission bits to carry over; a file's access follows its folder's.
+            const HANDLE handle = m_handle;
+            m_handle = INVALID_HANDLE_VALUE;
+            if (!::CloseHandle(handle) ||
+                !::MoveFileExW(m_tempPath.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                Fail(::GetLastError());
+            else
+                kept = Succeed();
+        }
+        if (kept)
+            m_tempPath.clear();
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        DropName();
+        error = kept ? FileError::None : m_error;
+        return kept;
     }
 
     FileError Error() const override { return m_error; }
 
 private:
+    void DropName()
+    {
+        if (!m_tempPath.empty())
+            ::DeleteFileW(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+
     bool Fail(DWORD code)
     {
         m_error = FromWin32(code);
@@ -194,6 +236,7 @@ private:
 
     HANDLE m_handle;
     FileError m_error = FileError::None;
+    std::wstring m_tempPath; // a temporary file's name until it is kept or dropped
 };
 
 bool IsDirectory(const std::wstring& path)
@@ -274,6 +317,31 @@ std::unique_ptr<IFile> Win32FileSystem::OpenWrite(const std::string& path, FileL
 std::unique_ptr<IFile> Win32FileSystem::CreateNew(const std::string& path, FileError& error)
 {
     return OpenPlain(path, GENERIC_WRITE, CREATE_NEW, FileLock::Exclusive, error);
+}
+
+std::unique_ptr<ITempFile> Win32FileSystem::CreateTemp(const std::string& folder, FileError& error)
+{
+    error = FileError::None;
+    std::wstring dir;
+    if (!Wide(folder, dir)) {
+        error = FileError::Invalid;
+        return nullptr;
+    }
+    // Windows has no file without a name: a name of ours, created exclusively, goes with the file unless kept.
+    for (int tries = 0;; ++tries) {
+        std::wstring name;
+        Wide(TempFileName(), name);
+        const std::wstring path = dir.empty() ? name : dir + L"\\" + name;
+        const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return std::make_unique<Win32File>(handle, path);
+        const DWORD code = ::GetLastError();
+        if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || tries >= 100) {
+            error = FromWin32(code);
+            return nullptr;
+        }
+    }
 }
 
 PathInfo Win32FileSystem::Stat(const std::string& path, bool followLinks)

@@ -11,6 +11,9 @@
 #ifdef _WIN32
 #include "fileio/Win32FileSystem.h"
 #else
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fileio/PosixFileSystem.h"
 #endif
 #include "tests/support/CaseName.h"
@@ -33,6 +36,10 @@ public:
 template <typename System>
 class SystemPlace : public Place {
 public:
+    template <typename... Args>
+    explicit SystemPlace(Args... args) : m_files(args...)
+    {
+    }
     IFileSystem& Files() override { return m_files; }
     std::string Path(const std::string& name) override { return m_dir.File(name); }
 #ifdef _WIN32
@@ -67,6 +74,8 @@ const Kind kKinds[] = {
     {"Win32", [] { return std::make_unique<SystemPlace<Win32FileSystem>>(); }},
 #else
     {"Posix", [] { return std::make_unique<SystemPlace<PosixFileSystem>>(); }},
+    // A file system that cannot make unnamed files, as some network mounts: temporary files get names.
+    {"PosixNamedTemps", [] { return std::make_unique<SystemPlace<PosixFileSystem>>(false); }},
 #endif
     {"Memory", [] { return std::make_unique<MemoryPlace>(); }},
 };
@@ -248,6 +257,110 @@ TEST_P(FileSystem, Replace_PutsTheNewFileInPlaceWithTheOldOnesName)
     EXPECT_FALSE(Files().Replace(Path("missing"), Path("export.csv"), error));
     EXPECT_EQ(error, FileError::NotFound);
     EXPECT_EQ(Get("export.csv"), "new");
+}
+
+// The names in the test's folder, sorted, temporary names shown as "<temp>".
+std::vector<std::string> Listing(IFileSystem& files, const std::string& folder)
+{
+    std::vector<std::string> names;
+    files.ListDir(folder, names);
+    for (std::string& name : names) {
+        if (IsTempFileName(name))
+            name = "<temp>";
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(FileSystem, CreateTemp_KeptTakesTheNameInOneStep_UnkeptLeavesNothing)
+{
+    Put("export.csv", "old");
+    const std::string folder = Path("");
+    FileError error = FileError::None;
+    auto temp = Files().CreateTemp(folder, error);
+    ASSERT_TRUE(temp) << FileErrorText(error);
+    ASSERT_TRUE(temp->WriteAll("new", 3));
+    ASSERT_TRUE(temp->Seek(0));
+    char back[3] = {};
+    EXPECT_EQ(temp->Read(back, 3), 3) << "a temporary file reads back what was written";
+    EXPECT_EQ(Get("export.csv"), "old") << "nothing shows at the name before Keep";
+    ASSERT_TRUE(temp->Keep(Path("export.csv"), error)) << FileErrorText(error);
+    EXPECT_EQ(Get("export.csv"), "new");
+    EXPECT_EQ(Files().Stat(Path("export.csv"), false).kind, PathKind::Regular);
+    EXPECT_FALSE(temp->WriteAll("x", 1)) << "a kept file is closed";
+    EXPECT_FALSE(temp->Keep(Path("other"), error));
+
+    auto dropped = Files().CreateTemp(folder, error);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(dropped->WriteAll("gone", 4));
+    dropped.reset();
+    auto closed = Files().CreateTemp(folder, error);
+    ASSERT_TRUE(closed);
+    closed->Close();
+    EXPECT_FALSE(closed->Keep(Path("closed"), error)) << "a temporary file closed unkept is gone";
+    EXPECT_EQ(Listing(Files(), folder), std::vector<std::string>{"export.csv"});
+}
+
+TEST_P(FileSystem, CreateTemp_NamedOnlyWhereTheSystemHasNoUnnamedFiles)
+{
+    FileError error = FileError::None;
+    auto temp = Files().CreateTemp(Path(""), error);
+    ASSERT_TRUE(temp);
+    const bool unnamed = std::string(GetParam().name) == "Posix";
+    EXPECT_EQ(Listing(Files(), Path("")), unnamed ? std::vector<std::string>{} : std::vector<std::string>{"<temp>"});
+}
+
+#ifndef _WIN32
+// Links at the name and a folder in its place, as Replace handles them. (Windows makes symbolic links only with a
+// privilege the tests do not have.)
+TEST_P(FileSystem, KeepOverALink_ReplacesTheLinkItselfAndTakesTheTargetsMode)
+{
+    Put("theirs.csv", "theirs");
+    if (auto* memory = dynamic_cast<MemoryFileSystem*>(&Files())) {
+        memory->AddLink(Path("live.csv"), Path("theirs.csv"));
+        memory->AddLink(Path("dangling.csv"), Path("nowhere/new.csv"));
+        memory->SetMode(Path("theirs.csv"), 0640);
+    } else {
+        ASSERT_EQ(::symlink(Path("theirs.csv").c_str(), Path("live.csv").c_str()), 0);
+        ASSERT_EQ(::symlink(Path("nowhere.csv").c_str(), Path("dangling.csv").c_str()), 0);
+        ASSERT_EQ(::chmod(Path("theirs.csv").c_str(), 0640), 0);
+    }
+    for (const char* name : {"live.csv", "dangling.csv"}) {
+        SCOPED_TRACE(name);
+        FileError error = FileError::None;
+        auto temp = Files().CreateTemp(Path(""), error);
+        ASSERT_TRUE(temp);
+        ASSERT_TRUE(temp->WriteAll("ours", 4));
+        ASSERT_TRUE(temp->Keep(Path(name), error)) << FileErrorText(error);
+        EXPECT_EQ(Files().Stat(Path(name), false).kind, PathKind::Regular);
+        EXPECT_EQ(Get(name), "ours");
+    }
+    EXPECT_EQ(Get("theirs.csv"), "theirs");
+    EXPECT_EQ(Listing(Files(), Path("")), (std::vector<std::string>{"dangling.csv", "live.csv", "theirs.csv"}));
+    if (auto* memory = dynamic_cast<MemoryFileSystem*>(&Files())) {
+        EXPECT_EQ(memory->Mode(Path("live.csv")), 0640u);
+    } else {
+        struct stat st {};
+        ASSERT_EQ(::stat(Path("live.csv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+#endif
+
+TEST_P(FileSystem, KeepRefused_LeavesTheOldThingAndNoTemporaryFile)
+{
+    ASSERT_TRUE(Files().MakeDir(Path("sub"), false));
+    FileError error = FileError::None;
+    auto temp = Files().CreateTemp(Path(""), error);
+    ASSERT_TRUE(temp);
+    ASSERT_TRUE(temp->WriteAll("x", 1));
+    EXPECT_FALSE(temp->Keep(Path("sub"), error));
+    EXPECT_NE(error, FileError::None);
+    EXPECT_EQ(Files().Stat(Path("sub"), false).kind, PathKind::Directory);
+    EXPECT_EQ(Listing(Files(), Path("")), std::vector<std::string>{"sub"});
+
+    EXPECT_FALSE(Files().CreateTemp(Path("none"), error));
+    EXPECT_EQ(error, FileError::NotFound);
 }
 
 TEST_P(FileSystem, Remove_TakesFilesNotFolders)
