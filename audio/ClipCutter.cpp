@@ -8,6 +8,7 @@
 
 #include "audio/Sound.h"
 #include "decode/TextNumber.h"
+#include "fileio/WholeFile.h"
 
 namespace {
 
@@ -36,6 +37,24 @@ void Report(const std::function<void(const std::string&)>& showMessage, const st
 std::string OpenFailure(const std::string& path, FileError error)
 {
     return error == FileError::Locked ? path + ": in use by another program" : path + ":ファイルが開けません";
+}
+
+// Why the clip could not be written, in the system's words; a lock held by another program is named as such.
+std::string WriteFailure(const std::string& clip, FileError error)
+{
+    if (error == FileError::Locked)
+        return clip + ": in use by another program";
+    return clip + ": can not write: " + FileErrorText(error);
+}
+
+// Gives up a clip that is not whole: a new file goes and the old file stays; a clip written in place, its old
+// contents already gone, is removed so that no cut clip looks whole.
+void DropClip(CWholeFile& out, const std::string& clip, IFileSystem& files)
+{
+    const bool inPlace = out.InPlace();
+    out.Drop();
+    if (inPlace)
+        files.Remove(clip);
 }
 
 // Writing the clip over the recording would truncate the recording before a single sample is read.
@@ -73,9 +92,22 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
         Report(showMessage, OpenFailure(source, iwav.GetFileError()));
         return false;
     }
-    if (IsSameFile(files, source, clip) || !owav.OpenWrite(clip, 1, 16, smpl)) {
-        Report(showMessage, OpenFailure(clip, owav.GetFileError()));
+    if (IsSameFile(files, source, clip)) {
+        Report(showMessage, OpenFailure(clip, FileError::None));
         iwav.Close();
+        return false;
+    }
+    // The clip is written whole to a new file and only then takes its name: a kill or a failure leaves the old file
+    // at that name, never a cut one.
+    CWholeFile out(files);
+    FileError error = FileError::None;
+    IFile* file = out.Open(clip, FileLock::Exclusive, error);
+    if (file == nullptr || !owav.OpenWrite(*file, 1, 16, smpl)) {
+        if (file != nullptr)
+            error = owav.GetFileError();
+        Report(showMessage, WriteFailure(clip, error));
+        iwav.Close();
+        DropClip(out, clip, files);
         return false;
     }
 
@@ -99,11 +131,11 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
     // A clip cut short by a read error or a full disk must not be played or kept as if it were whole.
     const bool readFailed = iwav.GetFileError() != FileError::None;
     owav.Close();
-    const bool writeFailed = owav.GetFileError() != FileError::None;
     iwav.Close();
-    if (readFailed || writeFailed) {
-        files.Remove(clip);
-        Report(showMessage, readFailed ? source + ": read error" : clip + ":can not write");
+    error = owav.GetFileError();
+    if (readFailed || error != FileError::None || !out.Keep(error)) {
+        DropClip(out, clip, files);
+        Report(showMessage, readFailed ? source + ": read error" : WriteFailure(clip, error));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "audio/ClipCutter.h"
 #include "decode/TextNumber.h"
+#include "fileio/WholeFile.h"
 #include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
 
@@ -68,6 +69,8 @@ CClipExporter::Outcome CClipExporter::Export(const std::vector<Entry>& entries, 
             return outcome;
         }
         m_folderReady = true;
+        // Temporary files an earlier export left when it was killed.
+        RemoveLeftovers(m_folder, m_files);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (progress && !progress(i, entries.size())) {

@@ -120,7 +120,8 @@ bool CSound::OpenRead(const std::string& name, int& ch, int& bit, int& smpl, int
         m_fileError = failed ? file->Error() : FileError::None;
         return false;
     }
-    m_file = std::move(file);
+    m_ownedFile = std::move(file);
+    m_file = m_ownedFile.get();
     m_wavh = header;
     m_dataStart = static_cast<int64_t>(kWavHeaderBytes);
     m_dataEnd = m_dataStart + static_cast<int64_t>(header.dataSize);
@@ -212,13 +213,34 @@ bool CSound::OpenWrite(const std::string& name, int ch, int bit, int smpl)
     std::unique_ptr<IFile> file = m_files.OpenWrite(name, FileLock::Exclusive, true, m_fileError);
     if (!file)
         return false;
-    uint8_t raw[kWavHeaderBytes];
-    EncodeWavHeader(header, raw);
-    if (!file->Truncate(0) || !file->WriteAll(raw, sizeof raw)) {
+    if (!file->Truncate(0)) {
         m_fileError = file->Error();
         return false;
     }
-    m_file = std::move(file);
+    m_ownedFile = std::move(file);
+    if (!StartWriting(*m_ownedFile, header)) {
+        m_ownedFile.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CSound::OpenWrite(IFile& file, int ch, int bit, int smpl)
+{
+    FinishAny();
+    m_fileError = FileError::None;
+    return StartWriting(file, BuildWavHeader(ch, bit, smpl));
+}
+
+bool CSound::StartWriting(IFile& file, const WavHeader& header)
+{
+    uint8_t raw[kWavHeaderBytes];
+    EncodeWavHeader(header, raw);
+    if (!file.WriteAll(raw, sizeof raw)) {
+        m_fileError = file.Error();
+        return false;
+    }
+    m_file = &file;
     m_wavh = header;
     m_mode = ModeWriteFile;
     return true;
@@ -330,8 +352,9 @@ void CSound::Close()
     case ModeWriteFile: {
         uint8_t raw[kWavHeaderBytes];
         EncodeWavHeader(m_wavh, raw);
-        // A header that cannot be written, or a close that reports a lost write, leaves a file that is not whole.
-        if (!m_file->Seek(0) || !m_file->WriteAll(raw, sizeof raw) || !m_file->Close())
+        // A header that cannot be written, or a close that reports a lost write, leaves a file that is not whole. A
+        // file the caller gave is the caller's to close.
+        if (!m_file->Seek(0) || !m_file->WriteAll(raw, sizeof raw) || (m_ownedFile && !m_file->Close()))
             m_fileError = m_file->Error();
         CloseFile();
         m_mode = ModeIdle;
@@ -347,7 +370,8 @@ void CSound::Close()
 
 void CSound::CloseFile()
 {
-    m_file.reset();
+    m_file = nullptr;
+    m_ownedFile.reset();
 }
 
 std::vector<std::string> CSound::GetOutDevNames()

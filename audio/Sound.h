@@ -46,6 +46,10 @@ public:
     // an output device's name. Returns false when the file cannot be created or locked, or its header cannot be
     // written; a file locked by another opener is left as it was.
     bool OpenWrite(const std::string& name, int ch, int bit, int smpl);
+    // Writes a file into file, an open, empty file at position 0 that the caller made and keeps (a new file to be
+    // named once whole): writes its header there. Close completes the header but leaves file open for the caller to
+    // put on the disk and close. Returns false when the header cannot be written (GetFileError says why).
+    bool OpenWrite(IFile& file, int ch, int bit, int smpl);
     // Appends n samples (file) or queues them for the device (play). Nothing for n under 1 or a format that is not
     // 1-channel 16-bit. A failing write leaves the sizes and the file's length as they were.
     void WriteMono(const int16_t* samples, int n);
@@ -121,6 +125,7 @@ private:
     bool IsStereo16() const;
     bool CanReadStereo(const void* left, const void* right, int n) const;
     bool SkipBytes(uint64_t bytes);
+    bool StartWriting(IFile& file, const WavHeader& header);
     bool WriteAtEnd(const void* bytes, size_t count);
     void TakeBack(int64_t start);
     bool WriteConverted(size_t frames, size_t frameBytes, void (*fill)(uint8_t*, size_t, size_t, const void*),
@@ -147,7 +152,9 @@ private:
     std::unique_ptr<uint8_t[]> m_playBuf[2];
     WavHeader m_wavh{};
     IFileSystem& m_files;
-    std::unique_ptr<IFile> m_file;
+    // The file being read or written: m_ownedFile, or one the caller of OpenWrite(IFile&) keeps.
+    IFile* m_file = nullptr;
+    std::unique_ptr<IFile> m_ownedFile;
     FileError m_fileError = FileError::None;
     // Read by the device callbacks on their own thread, hence atomic.
     std::atomic<int> m_mode{ModeIdle};

@@ -19,6 +19,7 @@ struct MemoryFileSystem::Node {
 namespace {
 
 constexpr int kMaxLinkDepth = 8;
+constexpr size_t kMaxNameBytes = 255;
 
 std::string Normal(const std::string& path)
 {
@@ -388,6 +389,12 @@ bool MemoryFileSystem::ParentWritable(const std::string& path, FileError& error)
     }
     if ((parent->mode & 0200) == 0) {
         error = FileError::Denied;
+        return false;
+    }
+    // As Linux file systems, whose names are at most 255 bytes (ENAMETOOLONG).
+    const size_t slash = path.rfind('/');
+    if (path.size() - (slash == std::string::npos ? 0 : slash + 1) > kMaxNameBytes) {
+        error = FileError::Invalid;
         return false;
     }
     return true;

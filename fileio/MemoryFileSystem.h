@@ -11,7 +11,7 @@
 // Files in memory, for tests and fuzzers, with the failures a real disk has on demand: short reads, a read error
 // at an offset, a disk that fills up, a failing flush or close, files and folders that may not be read or written.
 // Paths are plain texts: "a/b.wav" lies in folder "a"; the root folder ("" or "/") always exists. Symbolic links
-// are followed up to eight deep. A temporary file (CreateTemp) has a TempFileName in its folder until it is kept.
+// are followed up to eight deep; a name in a folder holds at most 255 bytes. A temporary file (CreateTemp) has a TempFileName in its folder until it is kept.
 // Safe to use from several threads.
 class MemoryFileSystem : public IFileSystem {
 public:

@@ -272,12 +272,15 @@ struct FailureCase {
     const char* name;
     Broken broken;
     bool messageNamesClip;
+    const char* reason; // what follows the path in the message
 };
 
 const FailureCase kFailures[] = {
-    {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false},
-    {"ClipFolderMissing_NamesTheClip", Broken::ClipFolderMissing, true},
-    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true},
+    {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false, ":ファイルが開けません"},
+    {"ClipFolderMissing_NamesTheClipAndWhy", Broken::ClipFolderMissing, true,
+     ": can not write: No such file or directory"},
+    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true,
+     ":ファイルが開けません"},
 };
 
 class CutWavFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -301,7 +304,7 @@ TEST_P(CutWavFailureTest, ReportsOnceAndReturnsFalse)
     std::vector<std::string> messages;
     EXPECT_FALSE(CutWav(source, clip, 0.5, 1.0, [&](const std::string& text) { messages.push_back(text); }));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], (c.messageNamesClip ? clip : source) + ":ファイルが開けません");
+    EXPECT_EQ(messages[0], (c.messageNamesClip ? clip : source) + c.reason);
 
     if (c.broken == Broken::MissingRecording) {
         EXPECT_FALSE(fs::exists(clip)) << "no clip is made without a recording";
@@ -329,8 +332,7 @@ const CutFailureCase kCutFailures[] = {
          f.SetFaults("rec.wav", faults);
      },
      "rec.wav: read error", false},
-    {"DiskFullMidClip_NoClipLeft", [](MemoryFileSystem& f, CSound&) { f.SetSpaceLeft(5000); }, "out.wav:can not write",
-     false},
+    {"DiskFullMidClip_NoClipLeft", [](MemoryFileSystem& f, CSound&) { f.SetSpaceLeft(5000); }, "out.wav: can not write: No space left on device", false},
     {"ClipReadByAnotherOpener_InUse",
      [](MemoryFileSystem& f, CSound& holder) {
          const std::vector<uint8_t> empty = RecordingBytes(Shape(0));
@@ -363,6 +365,111 @@ TEST_P(CutWavFileFailureTest, ReportsOnceAndLeavesNoCutClip)
 }
 
 INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFileFailureTest, ::testing::ValuesIn(kCutFailures), CaseName());
+
+// A clip goes to a new file that takes the clip's name only when whole: what was at that name before stays whole
+// when the cut fails, and a symbolic link there is replaced itself, never written through. Files in memory, the same
+// cut as above; "OLD" at out.wav stands for the clip of an earlier run.
+struct OldClipCase {
+    const char* name;
+    std::function<void(MemoryFileSystem&)> setup;
+    std::string message; // empty: the cut succeeds
+    std::function<void(MemoryFileSystem&, const std::string& clip)> check;
+};
+
+void OldClip(MemoryFileSystem& f)
+{
+    f.AddFile("out.wav", "OLD");
+}
+
+const OldClipCase kOldClipCases[] = {
+    {"DiskFull_OldClipKept",
+     [](MemoryFileSystem& f) {
+         OldClip(f);
+         f.SetSpaceLeft(5000);
+     },
+     "out.wav: can not write: No space left on device",
+     [](MemoryFileSystem& f, const std::string&) { EXPECT_EQ(f.Contents("out.wav"), "OLD"); }},
+    {"ReadError_OldClipKept",
+     [](MemoryFileSystem& f) {
+         OldClip(f);
+         MemoryFileSystem::Faults faults;
+         faults.readErrorAt = 16000;
+         f.SetFaults("rec.wav", faults);
+     },
+     "rec.wav: read error", [](MemoryFileSystem& f, const std::string&) { EXPECT_EQ(f.Contents("out.wav"), "OLD"); }},
+    {"FlushFails_OldClipKept",
+     [](MemoryFileSystem& f) {
+         OldClip(f);
+         MemoryFileSystem::Faults faults;
+         faults.failFlush = true;
+         f.SetTempFaults(faults);
+     },
+     "out.wav: can not write: Input/output error",
+     [](MemoryFileSystem& f, const std::string&) { EXPECT_EQ(f.Contents("out.wav"), "OLD"); }},
+    {"LinkToAFileElsewhere_LinkReplacedTargetUntouched",
+     [](MemoryFileSystem& f) {
+         f.AddFile("theirs/keep.wav", "THEIRS");
+         f.AddLink("out.wav", "theirs/keep.wav");
+     },
+     "",
+     [](MemoryFileSystem& f, const std::string& clip) {
+         EXPECT_EQ(f.Contents("theirs/keep.wav"), "THEIRS");
+         EXPECT_EQ(f.Stat("out.wav", false).kind, PathKind::Regular);
+         EXPECT_EQ(f.Contents("out.wav"), clip);
+     }},
+    {"DanglingLink_NoFileMadeElsewhere",
+     [](MemoryFileSystem& f) {
+         f.AddDir("theirs");
+         f.AddLink("out.wav", "theirs/new.wav");
+     },
+     "",
+     [](MemoryFileSystem& f, const std::string& clip) {
+         EXPECT_FALSE(f.Exists("theirs/new.wav"));
+         EXPECT_EQ(f.Contents("out.wav"), clip);
+     }},
+    {"LinkInAFolderThatTakesNoNewFile_RefusedTargetUntouched",
+     [](MemoryFileSystem& f) {
+         f.AddFile("theirs.wav", "THEIRS");
+         f.AddLink("out.wav", "theirs.wav");
+         f.SetMode("", 0555);
+     },
+     "out.wav: can not write: Permission denied",
+     [](MemoryFileSystem& f, const std::string&) { EXPECT_EQ(f.Contents("theirs.wav"), "THEIRS"); }},
+    {"HardLinkedOldClip_WrittenInPlaceSoBothNamesShowIt",
+     [](MemoryFileSystem& f) {
+         OldClip(f);
+         f.AddHardLink("out.wav", "copy.wav");
+     },
+     "", [](MemoryFileSystem& f, const std::string& clip) { EXPECT_EQ(f.Contents("copy.wav"), clip); }},
+};
+
+class CutWavOldClipTest : public ::testing::TestWithParam<OldClipCase> {};
+
+TEST_P(CutWavOldClipTest, OldClipWholeOrReplacedByTheNewOneNeverWrittenThrough)
+{
+    const OldClipCase& c = GetParam();
+    const std::vector<uint8_t> recording = RecordingBytes(Shape(20000));
+    std::string clip;
+    {
+        MemoryFileSystem clean;
+        clean.AddFile("rec.wav", std::string(recording.begin(), recording.end()));
+        ASSERT_TRUE(CutWav("rec.wav", "out.wav", 0.5, 1.0, nullptr, clean));
+        clip = clean.Contents("out.wav");
+    }
+    MemoryFileSystem files;
+    files.AddFile("rec.wav", std::string(recording.begin(), recording.end()));
+    c.setup(files);
+    std::vector<std::string> messages;
+    EXPECT_EQ(CutWav(
+                  "rec.wav", "out.wav", 0.5, 1.0, [&](const std::string& text) { messages.push_back(text); }, files),
+              c.message.empty());
+    EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    c.check(files, clip);
+    for (const std::string& path : files.Paths())
+        EXPECT_FALSE(IsTempFileName(fs::path(path).filename().string())) << path << " was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(CutWav, CutWavOldClipTest, ::testing::ValuesIn(kOldClipCases), CaseName());
 
 struct StartCase {
     const char* name;

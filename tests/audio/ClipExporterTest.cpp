@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,7 +206,7 @@ TEST(ClipExporter, AClipThatCannotBeWrittenWhole_FailsNamedAndLeavesNoFile_TheOt
     EXPECT_EQ(outcome.m_written, 2u);
     EXPECT_EQ(outcome.m_notices, (std::vector<CClipExporter::Notice>{
                                      {Kind::Failed, "rec/b.wav:ファイルが開けません"},
-                                     {Kind::Failed, f.Path(3) + ":can not write"},
+                                     {Kind::Failed, f.Path(3) + ": can not write: No space left on device"},
                                  }));
     EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
     EXPECT_EQ(f.files.Contents(f.Path(1)), f.expected[1]);
@@ -249,6 +250,60 @@ TEST(ClipExporter, FolderCannotBeMade_FailsBeforeAnyClip_NoList)
     EXPECT_TRUE(list.m_ok);
     EXPECT_EQ(list.m_written, 0u);
     EXPECT_EQ(f.files.Paths(), (std::vector<std::string>{"rec", "rec/a.wav", "rec/b.wav"}));
+}
+
+// A write killed before its new file took its name leaves that file under a temporary name of ours; the next export
+// into the folder removes those, and nothing else: not a name that only looks alike, not a link of that name (nor its
+// target), not a folder, not one a running write still holds.
+TEST(ClipExporter, LeftoversOfAKilledWrite_RemovedFromTheFolder_NothingElse)
+{
+    Fixture f;
+    const std::vector<std::string> alike = {
+        "out/.kolvane-abc12.partial",   "out/.kolvane-abc1234.partial", "out/x.kolvane-abc123.partial",
+        "out/.kolvane-abc123.partial~", "out/.kolvane-ab_123.partial",  "out/.Kolvane-abc123.partial",
+    };
+    for (const std::string& path : alike)
+        f.files.AddFile(path, "not ours");
+    f.files.AddFile("out/.kolvane-Left01.partial", "cut short");
+    f.files.AddFile("out/.kolvane-9left2.partial", "cut short");
+    f.files.AddLink("out/.kolvane-Link01.partial", "rec/a.wav");
+    f.files.AddDir("out/.kolvane-Fold01.partial");
+    f.files.AddFile("out/.kolvane-Held01.partial", "being written");
+    FileError error = FileError::None;
+    const std::unique_ptr<IFile> held = f.files.OpenWrite("out/.kolvane-Held01.partial", FileLock::Exclusive, false, error);
+    ASSERT_TRUE(held);
+
+    CClipExporter exporter("out", false, f.files);
+    EXPECT_TRUE(exporter.Export(f.entries).m_ok);
+    EXPECT_FALSE(f.files.Exists("out/.kolvane-Left01.partial"));
+    EXPECT_FALSE(f.files.Exists("out/.kolvane-9left2.partial"));
+    for (const std::string& path : alike)
+        EXPECT_EQ(f.files.Contents(path), "not ours") << path;
+    EXPECT_EQ(f.files.Stat("out/.kolvane-Link01.partial", false).kind, PathKind::Link);
+    EXPECT_EQ(f.files.Contents("rec/a.wav"), Recording(1000, 0));
+    EXPECT_EQ(f.files.Stat("out/.kolvane-Fold01.partial", false).kind, PathKind::Directory);
+    EXPECT_EQ(f.files.Contents("out/.kolvane-Held01.partial"), "being written");
+    for (std::size_t i = 0; i < f.entries.size(); ++i)
+        EXPECT_EQ(f.files.Contents(f.Path(i)), f.expected[i]);
+}
+
+// A symbolic link under a clip's name, forced over: the link goes and the clip takes its place; the file it pointed
+// to, outside the folder, stays as it was, and a link to nothing makes no file outside the folder.
+TEST(ClipExporter, ForcedOverLinks_ReplacesTheLinksNeverTheirTargets)
+{
+    Fixture f;
+    f.files.AddFile("elsewhere/keep.wav", "THEIRS");
+    f.files.AddDir("elsewhere/empty");
+    f.files.AddLink(f.Path(0), "elsewhere/keep.wav");
+    f.files.AddLink(f.Path(1), "elsewhere/empty/new.wav");
+    CClipExporter exporter("out", true, f.files);
+    EXPECT_TRUE(exporter.Export(f.entries).m_ok);
+    EXPECT_EQ(f.files.Contents("elsewhere/keep.wav"), "THEIRS");
+    EXPECT_FALSE(f.files.Exists("elsewhere/empty/new.wav"));
+    for (std::size_t i = 0; i < f.entries.size(); ++i) {
+        EXPECT_EQ(f.files.Stat(f.Path(i), false).kind, PathKind::Regular);
+        EXPECT_EQ(f.files.Contents(f.Path(i)), f.expected[i]);
+    }
 }
 
 } // namespace

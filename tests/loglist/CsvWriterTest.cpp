@@ -175,9 +175,26 @@ TEST_P(PlaceTest, WriteCsvFile_WhereNoNewFileFits_WritesInPlaceOrRefuses)
     EXPECT_EQ(WriteCsvFile("dir/x.csv", shown, files), c.result);
     c.check(files, CsvText(shown));
     for (const std::string& path : files.Paths())
-        EXPECT_EQ(path.find(".tmp"), std::string::npos) << path << " was left behind";
+        EXPECT_FALSE(IsTempFileName(std::filesystem::path(path).filename().string())) << path << " was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(CsvWriter, PlaceTest, testing::ValuesIn(kPlaceCases), CaseName());
+
+// A name as long as a folder takes (here 250 bytes) still gets its new file beside it: the temporary name does not
+// grow with it. A full disk then leaves the old export whole instead of cutting it in place.
+TEST(CsvWriter, LongName_FullDisk_OldExportKept)
+{
+    MemoryFileSystem files;
+    const std::string path = "dir/" + std::string(246, 'r') + ".csv";
+    files.AddFile(path, "OLD");
+    files.SetSpaceLeft(3);
+    const LogList shown = {MakeItem("DMR")};
+    EXPECT_EQ(WriteCsvFile(path, shown, files), CsvResult::CannotWrite);
+    EXPECT_EQ(files.Contents(path), "OLD");
+    EXPECT_EQ(files.Paths(), (std::vector<std::string>{"dir", path}));
+    files.SetSpaceLeft(-1);
+    EXPECT_EQ(WriteCsvFile(path, shown, files), CsvResult::Success);
+    EXPECT_EQ(files.Contents(path), CsvText(shown));
+}
 
 } // namespace
