@@ -49,9 +49,8 @@ std::string WriteFailure(const std::string& clip, FileError error)
 
 // Gives up a clip that is not whole: a new file goes and the old file stays; a clip written in place, its old
 // contents already gone, is removed so that no cut clip looks whole.
-void DropClip(CWholeFile& out, const std::string& clip, IFileSystem& files)
+void DropClip(CWholeFile& out, bool inPlace, const std::string& clip, IFileSystem& files)
 {
-    const bool inPlace = out.InPlace();
     out.Drop();
     if (inPlace)
         files.Remove(clip);
@@ -83,7 +82,6 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
             const std::function<void(const std::string&)>& showMessage, IFileSystem& files)
 {
     CSound iwav(files);
-    CSound owav(files);
     int ch = 0;
     int bit = 0;
     int smpl = 0;
@@ -100,6 +98,8 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
     // The clip is written whole to a new file and only then takes its name: a kill or a failure leaves the old file
     // at that name, never a cut one.
     CWholeFile out(files);
+    // Declared after out, so that it is gone before the file it writes into.
+    CSound owav(files);
     FileError error = FileError::None;
     IFile* file = out.Open(clip, FileLock::Exclusive, error);
     if (file == nullptr || !owav.OpenWrite(*file, 1, 16, smpl)) {
@@ -107,9 +107,10 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
             error = owav.GetFileError();
         Report(showMessage, WriteFailure(clip, error));
         iwav.Close();
-        DropClip(out, clip, files);
+        DropClip(out, out.InPlace(), clip, files);
         return false;
     }
+    const bool inPlace = out.InPlace();
 
     // Positioning lands exactly where reading and dropping the samples would, the end of the file at the latest.
     // A recording that is not 1-channel 16-bit refuses the skip and yields no samples below: an empty clip.
@@ -134,7 +135,7 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
     iwav.Close();
     error = owav.GetFileError();
     if (readFailed || error != FileError::None || !out.Keep(error)) {
-        DropClip(out, clip, files);
+        DropClip(out, inPlace, clip, files);
         Report(showMessage, readFailed ? source + ": read error" : WriteFailure(clip, error));
         return false;
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-CWholeFile::CWholeFile(IFileSystem& files) : m_files(files) {}
+CWholeFile::CWholeFile(IFileSystem& files) : m_files(files)
+{
+}
 
 CWholeFile::~CWholeFile()
 {
@@ -81,7 +83,8 @@ std::string FolderOf(const std::string& path)
     const std::size_t slash = path.find_last_of('/');
 #ifdef _WIN32
     const std::size_t back = path.find_last_of('\\');
-    const std::size_t cut = slash == std::string::npos ? back : (back == std::string::npos ? slash : std::max(slash, back));
+    const std::size_t cut =
+        slash == std::string::npos ? back : (back == std::string::npos ? slash : std::max(slash, back));
 #else
     const std::size_t cut = slash;
 #endif

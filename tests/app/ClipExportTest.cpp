@@ -214,7 +214,7 @@ private slots:
         QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(h.m_box.m_asked.size(), std::size_t{1});
         QCOMPARE(h.m_box.m_shown, std::vector<std::string>{h.Written(4) + "\nNot written:\n  " + h.ClipPath(2) +
-                                                           ":ファイルが開けません"});
+                                                           ": can not write: Not a regular file"});
         for (const int row : {0, 1, 3, 4})
             QVERIFY(ReadFile(h.ClipPath(row)).startsWith("RIFF"));
     }

@@ -109,7 +109,8 @@ private slots:
         w.h.Select({0});
         QTest::mouseClick(w.h.m_dlg.m_btnPlay, Qt::LeftButton);
         const std::string clip = w.h.m_dlg.m_exeDir + "out.wav";
-        QCOMPARE(w.h.m_box.m_shown, (std::vector<std::string>{clip + ":can not write", "再生に失敗しました。"}));
+        QCOMPARE(w.h.m_box.m_shown,
+                 (std::vector<std::string>{clip + ": can not write: No space left on device", "再生に失敗しました。"}));
         QVERIFY(w.h.m_player.m_played.empty());
         QVERIFY(!w.files.Exists(clip));
         QCOMPARE(w.h.m_dlg.m_btnPlay->text(), QString("Play"));

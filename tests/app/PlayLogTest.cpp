@@ -229,8 +229,9 @@ private slots:
         h.m_dlg.m_exeDir = h.PathOf("gone") + "/";
         h.Select({0});
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
-        QCOMPARE(h.m_box.m_shown, (std::vector<std::string>{h.PathOf("gone/out.wav") + ":ファイルが開けません",
-                                                            "再生に失敗しました。"}));
+        QCOMPARE(h.m_box.m_shown,
+                 (std::vector<std::string>{h.PathOf("gone/out.wav") + ": can not write: No such file or directory",
+                                           "再生に失敗しました。"}));
         QVERIFY(!h.m_dlg.m_playing);
     }
 

@@ -279,8 +279,7 @@ const FailureCase kFailures[] = {
     {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false, ":ファイルが開けません"},
     {"ClipFolderMissing_NamesTheClipAndWhy", Broken::ClipFolderMissing, true,
      ": can not write: No such file or directory"},
-    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true,
-     ":ファイルが開けません"},
+    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true, ":ファイルが開けません"},
 };
 
 class CutWavFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -332,7 +331,8 @@ const CutFailureCase kCutFailures[] = {
          f.SetFaults("rec.wav", faults);
      },
      "rec.wav: read error", false},
-    {"DiskFullMidClip_NoClipLeft", [](MemoryFileSystem& f, CSound&) { f.SetSpaceLeft(5000); }, "out.wav: can not write: No space left on device", false},
+    {"DiskFullMidClip_NoClipLeft", [](MemoryFileSystem& f, CSound&) { f.SetSpaceLeft(5000); },
+     "out.wav: can not write: No space left on device", false},
     {"ClipReadByAnotherOpener_InUse",
      [](MemoryFileSystem& f, CSound& holder) {
          const std::vector<uint8_t> empty = RecordingBytes(Shape(0));
@@ -441,6 +441,16 @@ const OldClipCase kOldClipCases[] = {
          f.AddHardLink("out.wav", "copy.wav");
      },
      "", [](MemoryFileSystem& f, const std::string& clip) { EXPECT_EQ(f.Contents("copy.wav"), clip); }},
+    {"HardLinkedOldClip_CloseFails_NoCutClipLeftUnderTheName",
+     [](MemoryFileSystem& f) {
+         OldClip(f);
+         f.AddHardLink("out.wav", "copy.wav");
+         MemoryFileSystem::Faults faults;
+         faults.failClose = true;
+         f.SetFaults("out.wav", faults);
+     },
+     "out.wav: can not write: Input/output error",
+     [](MemoryFileSystem& f, const std::string&) { EXPECT_FALSE(f.Exists("out.wav")); }},
 };
 
 class CutWavOldClipTest : public ::testing::TestWithParam<OldClipCase> {};

@@ -2,14 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "fileio/PosixFileSystem.h"
+#endif
+
+#include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fileio/ForwardingFileSystem.h"
 #include "fileio/MemoryFileSystem.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
 #include "loglist/ClipList.h"
 #include "tests/audio/WavBytes.h"
 #include "tests/loglist/LogItems.h"
@@ -270,7 +284,8 @@ TEST(ClipExporter, LeftoversOfAKilledWrite_RemovedFromTheFolder_NothingElse)
     f.files.AddDir("out/.kolvane-Fold01.partial");
     f.files.AddFile("out/.kolvane-Held01.partial", "being written");
     FileError error = FileError::None;
-    const std::unique_ptr<IFile> held = f.files.OpenWrite("out/.kolvane-Held01.partial", FileLock::Exclusive, false, error);
+    const std::unique_ptr<IFile> held =
+        f.files.OpenWrite("out/.kolvane-Held01.partial", FileLock::Exclusive, false, error);
     ASSERT_TRUE(held);
 
     CClipExporter exporter("out", false, f.files);
@@ -305,5 +320,170 @@ TEST(ClipExporter, ForcedOverLinks_ReplacesTheLinksNeverTheirTargets)
         EXPECT_EQ(f.files.Contents(f.Path(i)), f.expected[i]);
     }
 }
+
+#ifndef _WIN32
+// Kill safety on real files: a second process runs a clip export and is killed with SIGKILL (no destructor, no
+// clean-up runs) at a chosen point of its second clip, while the clip is being written or just before it would take
+// its name. Every clip in the folder is then whole, the old one or the new one, and the next export completes the
+// rest, removing what the killed one left.
+enum class KillAt { Writing, Keeping };
+
+// A file being written that kills the process at a chosen point.
+class KillingFile : public ITempFile {
+public:
+    KillingFile(std::unique_ptr<IFile> inner, ITempFile* temp, KillAt at)
+        : m_inner(std::move(inner)), m_temp(temp), m_at(at)
+    {
+    }
+    int64_t Read(void* buffer, size_t count) override { return m_inner->Read(buffer, count); }
+    bool WriteAll(const void* buffer, size_t count) override
+    {
+        const bool written = m_inner->WriteAll(buffer, count);
+        // The header went first; the samples follow.
+        if (m_at == KillAt::Writing && ++m_writes == 2)
+            ::raise(SIGKILL);
+        return written;
+    }
+    bool Seek(int64_t offset) override { return m_inner->Seek(offset); }
+    int64_t Tell() override { return m_inner->Tell(); }
+    int64_t Size() override { return m_inner->Size(); }
+    bool Truncate(int64_t size) override { return m_inner->Truncate(size); }
+    bool Flush() override { return m_inner->Flush(); }
+    bool Close() override { return m_inner->Close(); }
+    FileError Error() const override { return m_inner->Error(); }
+    bool Keep(const std::string& path, FileError& error) override
+    {
+        if (m_at == KillAt::Keeping)
+            ::raise(SIGKILL);
+        error = FileError::Invalid;
+        return m_temp != nullptr && m_temp->Keep(path, error);
+    }
+
+private:
+    std::unique_ptr<IFile> m_inner;
+    ITempFile* m_temp;
+    KillAt m_at;
+    int m_writes = 0;
+};
+
+// Hands out the killing file as the killOn-th file opened for writing.
+class KillingFileSystem : public CForwardingFileSystem {
+public:
+    KillingFileSystem(IFileSystem& inner, int killOn, KillAt at)
+        : CForwardingFileSystem(inner), m_killOn(killOn), m_at(at)
+    {
+    }
+    std::unique_ptr<IFile> OpenWrite(const std::string& path, FileLock lock, bool create, FileError& error) override
+    {
+        std::unique_ptr<IFile> file = Inner().OpenWrite(path, lock, create, error);
+        if (file && ++m_opened == m_killOn)
+            return std::make_unique<KillingFile>(std::move(file), nullptr, m_at);
+        return file;
+    }
+    std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) override
+    {
+        std::unique_ptr<ITempFile> file = Inner().CreateTemp(folder, error);
+        if (file && ++m_opened == m_killOn) {
+            ITempFile* temp = file.get();
+            return std::make_unique<KillingFile>(std::move(file), temp, m_at);
+        }
+        return file;
+    }
+
+private:
+    int m_killOn;
+    KillAt m_at;
+    int m_opened = 0;
+};
+
+struct KillCase {
+    const char* name;
+    bool unnamedTemps; // false: the named temporary files of a file system without unnamed ones
+    KillAt at;
+    bool force; // over old clips, or into a fresh folder
+};
+
+const KillCase kKillCases[] = {
+    {"Unnamed_KilledWriting_OverOldClips", true, KillAt::Writing, true},
+    {"Unnamed_KilledBeforeNaming_FreshFolder", true, KillAt::Keeping, false},
+    {"Named_KilledWriting_FreshFolder", false, KillAt::Writing, false},
+    {"Named_KilledBeforeNaming_OverOldClips", false, KillAt::Keeping, true},
+};
+
+class ClipExportKillTest : public testing::TestWithParam<KillCase> {};
+
+TEST_P(ClipExportKillTest, EveryClipWholeAfterTheKill_TheNextExportCompletes)
+{
+    const KillCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    Fixture f;
+    std::filesystem::create_directories(dir.File("rec"));
+    std::filesystem::create_directories(dir.File("out"));
+    WriteBytes(dir.File("rec/a.wav"), Recording(1000, 0));
+    WriteBytes(dir.File("rec/b.wav"), Recording(1000, 5000));
+    for (Entry& entry : f.entries)
+        entry.m_recordingPath = dir.File(entry.m_recordingPath);
+    const auto clip = [&](std::size_t i) { return dir.File(f.Path(i)); };
+    std::vector<std::string> before(f.entries.size());
+    for (std::size_t i = 0; c.force && i < f.entries.size(); ++i) {
+        before[i] = "OLD" + std::to_string(i);
+        WriteBytes(clip(i), before[i]);
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        PosixFileSystem system(c.unnamedTemps);
+        KillingFileSystem files(system, 2, c.at);
+        CClipExporter exporter(dir.File("out"), c.force, files);
+        exporter.Export(f.entries);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    // The first clip is the new one; the second, killed, and the third, not begun, are as they were.
+    EXPECT_EQ(ReadBytes(clip(0)), f.expected[0]);
+    std::vector<std::string> names = {f.Name(0)};
+    for (std::size_t i = 1; i < f.entries.size(); ++i) {
+        EXPECT_EQ(std::filesystem::exists(clip(i)), c.force) << i;
+        if (c.force) {
+            EXPECT_EQ(ReadBytes(clip(i)), before[i]) << i;
+            names.push_back(f.Name(i));
+        }
+    }
+    // A named temporary file is what a kill can leave; an unnamed one never shows.
+    std::vector<std::string> leftovers;
+    std::vector<std::string> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("out"))) {
+        const std::string name = entry.path().filename().string();
+        (IsTempFileName(name) ? leftovers : listed).push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    EXPECT_EQ(leftovers.size(), c.unnamedTemps ? 0u : 1u);
+
+    PosixFileSystem system(c.unnamedTemps);
+    CClipExporter next(dir.File("out"), true, system);
+    EXPECT_TRUE(next.Export(f.entries).m_ok);
+    EXPECT_TRUE(next.WriteClipList().m_ok);
+    listed.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("out")))
+        listed.push_back(entry.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> all = {"clips.csv"};
+    for (std::size_t i = 0; i < f.entries.size(); ++i) {
+        EXPECT_EQ(ReadBytes(clip(i)), f.expected[i]) << i;
+        all.push_back(f.Name(i));
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(listed, all) << "the leftover is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(ClipExporter, ClipExportKillTest, testing::ValuesIn(kKillCases), CaseName());
+#endif
 
 } // namespace

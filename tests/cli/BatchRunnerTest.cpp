@@ -585,7 +585,7 @@ const KeepCase kKeepCases[] = {
      [](MemoryFileSystem& f) { f.SetSpaceLeft(100); },
      {"--format", "csv", "--clip", "1", "clip.wav", "rec.wav"},
      1,
-     "clip.wav:can not write\n",
+     "clip.wav: can not write: No space left on device\n",
      [](MemoryFileSystem& f) { EXPECT_FALSE(f.Exists("clip.wav")); }},
 };
 
