@@ -467,7 +467,8 @@ TEST_P(ClipExportKillTest, EveryClipWholeAfterTheKill_TheNextExportCompletes)
     EXPECT_EQ(leftovers.size(), c.unnamedTemps ? 0u : 1u);
 
     PosixFileSystem system(c.unnamedTemps);
-    CClipExporter next(dir.File("out"), true, system);
+    // The same export again: a clip that was never named is missing, not taken for an existing one.
+    CClipExporter next(dir.File("out"), c.force, system);
     EXPECT_TRUE(next.Export(f.entries).m_ok);
     EXPECT_TRUE(next.WriteClipList().m_ok);
     listed.clear();
