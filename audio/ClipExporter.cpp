@@ -80,31 +80,24 @@ void CClipExporter::ProtectArchive(const std::string& path)
 
 void CClipExporter::AddGuard(const std::string& path, const char* what)
 {
-    const auto same = [&path](const Guard& guard) { return guard.m_path == path; };
-    if (std::any_of(m_guards.begin(), m_guards.end(), same))
+    if (!m_guardedPaths.emplace(path, what).second)
         return;
-    Guard guard;
-    guard.m_path = path;
-    guard.m_what = what;
     const PathInfo info = m_files.Stat(path, true);
-    guard.m_exists = info.kind != PathKind::None;
-    guard.m_id = info.id;
-    m_guards.push_back(std::move(guard));
+    if (info.kind != PathKind::None)
+        m_guardedIds.emplace(std::make_pair(info.id.device, info.id.index), what);
 }
 
 const char* CClipExporter::Guarded(const std::string& path) const
 {
-    for (const Guard& guard : m_guards) {
-        if (guard.m_path == path)
-            return guard.m_what;
-    }
+    const auto byPath = m_guardedPaths.find(path);
+    if (byPath != m_guardedPaths.end())
+        return byPath->second;
     const PathInfo info = m_files.Stat(path, true);
     if (info.kind == PathKind::None)
         return nullptr;
-    for (const Guard& guard : m_guards) {
-        if (guard.m_exists && guard.m_id == info.id)
-            return guard.m_what;
-    }
+    const auto byId = m_guardedIds.find(std::make_pair(info.id.device, info.id.index));
+    if (byId != m_guardedIds.end())
+        return byId->second;
     return BeginsWithSignature(path, m_files) ? "a recording" : nullptr;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/LogItem.h"
@@ -95,14 +98,7 @@ public:
                         IFileSystem& files = IFileSystem::Native());
 
 private:
-    // A file no clip and no list may replace, and what it is ("a recording", "the archive").
-    struct Guard {
-        std::string m_path;
-        bool m_exists = false;
-        FileId m_id;
-        const char* m_what = "";
-    };
-
+    // path may not be replaced: it is what ("a recording", "the archive").
     void AddGuard(const std::string& path, const char* what);
     // What the file at path is when nothing may be written over it ("a recording", "the archive"); null otherwise.
     const char* Guarded(const std::string& path) const;
@@ -113,7 +109,9 @@ private:
     bool m_force;
     IFileSystem& m_files;
     bool m_folderReady = false;
-    std::vector<Guard> m_guards;
+    // What no clip and no list may replace, by path and by file identity (device, index), and what each is.
+    std::map<std::string, const char*> m_guardedPaths;
+    std::map<std::pair<uint64_t, uint64_t>, const char*> m_guardedIds;
     std::set<std::string> m_takenNames;   // every clip name this run has given, letter case folded
     std::set<std::string> m_writtenNames; // the names of the clips this run has written, letter case folded
     std::string m_listLines;
