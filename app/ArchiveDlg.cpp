@@ -681,10 +681,24 @@ void CArchiveDlg::ExportClips()
         if (entries.empty())
             return;
     }
+    // Every recording of the archive keeps its place, not only those with rows here, and so does the archive.
+    std::vector<CArchive::Recording> recordings;
+    std::string error;
+    if (!m_archive->Recordings(recordings, error)) {
+        ShowMessage(error);
+        return;
+    }
+    // Taken now: the folder dialog handles window events.
+    const std::string archivePath = m_archive->Path();
+    const auto protection = [&archivePath, &recordings](CClipExporter& exporter) {
+        exporter.ProtectArchive(archivePath);
+        for (const CArchive::Recording& recording : recordings)
+            exporter.Protect(recording.m_path);
+    };
     m_exporting = true;
     m_cancelRequested = false;
     CClipExportJob job(*this, m_messageBox, m_fileChooser, m_files);
-    const std::string folder = job.Run(entries, m_clipsFolder.empty() ? StartFolder() : m_clipsFolder);
+    const std::string folder = job.Run(entries, m_clipsFolder.empty() ? StartFolder() : m_clipsFolder, protection);
     if (!folder.empty())
         m_clipsFolder = folder;
     m_exporting = false;

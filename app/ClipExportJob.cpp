@@ -33,12 +33,15 @@ CClipExportJob::CClipExportJob(ILoadView& view, IMessageBox& messageBox, IFileCh
 {
 }
 
-std::string CClipExportJob::Run(const std::vector<CClipExporter::Entry>& entries, const std::string& startFolder)
+std::string CClipExportJob::Run(const std::vector<CClipExporter::Entry>& entries, const std::string& startFolder,
+                                const Protection& protection)
 {
     const std::optional<std::string> folder = m_fileChooser.GetFolderPath(startFolder, "Export clips to");
     if (!folder || folder->empty())
         return {};
     CClipExporter exporter(*folder, false, m_files);
+    if (protection)
+        protection(exporter);
     const std::vector<std::string> existing = exporter.ExistingFiles(entries);
     if (!existing.empty())
         exporter.SetForce(m_messageBox.AskYesNo(ReplaceQuestion(*folder, existing)));
@@ -83,10 +86,13 @@ std::string CClipExportJob::EndMessage(const std::string& folder, std::size_t to
         text += "\nCancelled: " + std::to_string(total - handled) + " clip(s) not written.";
     std::vector<std::string> leftAlone;
     std::vector<std::string> failed;
+    std::vector<std::string> notes;
     for (const CClipExporter::Outcome* outcome : {&clips, &list}) {
         for (const CClipExporter::Notice& notice : outcome->m_notices) {
             if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
                 leftAlone.push_back(FileName(notice.m_text));
+            else if (notice.m_kind == CClipExporter::Notice::Kind::Note)
+                notes.push_back(notice.m_text);
             else
                 failed.push_back(notice.m_text);
         }
@@ -95,5 +101,7 @@ std::string CClipExportJob::EndMessage(const std::string& folder, std::size_t to
         text += "\nLeft alone, as they exist already:" + Lines(leftAlone);
     if (!failed.empty())
         text += "\nNot written:" + Lines(failed);
+    if (!notes.empty())
+        text += "\nNote:" + Lines(notes);
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,18 @@ public:
     // job.
     CClipExportJob(ILoadView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files);
 
+    // Tells an exporter, before anything is asked or written, what it must never replace (CClipExporter::Protect,
+    // ProtectArchive) beyond the recordings of the entries.
+    using Protection = std::function<void(CClipExporter&)>;
+
     // Exports the clips of entries into a folder the user chooses, the folder dialog starting in startFolder. Existing
-    // files: one question; No leaves them alone, Yes replaces them. Ends with a message: "N clip(s) written to DIR",
-    // then what was cancelled, left alone or failed, naming the files. Returns the chosen folder; empty when the user
-    // cancelled the folder dialog, after which nothing is written.
-    std::string Run(const std::vector<CClipExporter::Entry>& entries, const std::string& startFolder);
+    // files: one question, naming the files that would really be replaced; No leaves them alone, Yes replaces them.
+    // The clip list is brought up to date either way. Ends with a message: "N clip(s) written to DIR", then what was
+    // cancelled, left alone or failed (a recording or the archive among them), naming the files, and the notes on the
+    // earlier list. Returns the chosen folder; empty when the user cancelled the folder dialog, after which nothing
+    // is written.
+    std::string Run(const std::vector<CClipExporter::Entry>& entries, const std::string& startFolder,
+                    const Protection& protection = {});
 
     // The question before replacing existing files, naming them (paths) below folder.
     static std::string ReplaceQuestion(const std::string& folder, const std::vector<std::string>& existing);

@@ -1,13 +1,66 @@
 #include "audio/ClipExporter.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <utility>
 
 #include "audio/ClipCutter.h"
+#include "audio/Sound.h"
+#include "decode/FrameReader.h"
 #include "decode/TextNumber.h"
 #include "fileio/WholeFile.h"
 #include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
+
+namespace {
+
+// Clip names are compared as a file system that ignores letter case would: two names it takes for one file are one
+// name.
+std::string Folded(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Whether the file at path is a recording of the receiver, tested as a load tests it: its first samples carry the
+// signature.
+bool BeginsWithSignature(const std::string& path, IFileSystem& files)
+{
+    if (files.Stat(path, true).kind != PathKind::Regular)
+        return false;
+    CSound sound(files);
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;
+    int64_t size = 0;
+    if (!sound.OpenRead(path, channels, bits, rate, size))
+        return false;
+    int16_t samples[kSignatureSamples] = {};
+    return CheckSignature(samples, sound.ReadMono(samples, kSignatureSamples));
+}
+
+// The whole text of the file at path. Returns false when it could not be read.
+bool ReadText(const std::string& path, std::string& text, IFileSystem& files)
+{
+    text.clear();
+    FileError error = FileError::None;
+    const std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Shared, error);
+    if (!file)
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const int64_t got = file->Read(buffer, sizeof buffer);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+} // namespace
 
 CClipExporter::CClipExporter(std::string folder, bool force, IFileSystem& files)
     : m_folder(std::move(folder)), m_force(force), m_files(files)
@@ -16,26 +69,67 @@ CClipExporter::CClipExporter(std::string folder, bool force, IFileSystem& files)
 
 void CClipExporter::Protect(const std::string& path)
 {
-    if (std::find(m_protectedPaths.begin(), m_protectedPaths.end(), path) != m_protectedPaths.end())
-        return;
-    m_protectedPaths.push_back(path);
-    const PathInfo info = m_files.Stat(path, true);
-    if (info.kind != PathKind::None)
-        m_protectedIds.push_back(info.id);
+    AddGuard(path, "a recording");
 }
 
-bool CClipExporter::IsProtected(const std::string& path) const
+void CClipExporter::ProtectArchive(const std::string& path)
 {
-    if (std::find(m_protectedPaths.begin(), m_protectedPaths.end(), path) != m_protectedPaths.end())
-        return true;
+    // SQLite keeps the archive's journal and shared memory beside it under these names.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        AddGuard(path + suffix, "the archive");
+}
+
+void CClipExporter::AddGuard(const std::string& path, const char* what)
+{
+    if (!m_guardedPaths.emplace(path, what).second)
+        return;
     const PathInfo info = m_files.Stat(path, true);
-    return info.kind != PathKind::None &&
-           std::find(m_protectedIds.begin(), m_protectedIds.end(), info.id) != m_protectedIds.end();
+    if (info.kind != PathKind::None)
+        m_guardedIds.emplace(std::make_pair(info.id.device, info.id.index), what);
+}
+
+const char* CClipExporter::Guarded(const std::string& path) const
+{
+    const auto byPath = m_guardedPaths.find(path);
+    if (byPath != m_guardedPaths.end())
+        return byPath->second;
+    const PathInfo info = m_files.Stat(path, true);
+    if (info.kind == PathKind::None)
+        return nullptr;
+    const auto byId = m_guardedIds.find(std::make_pair(info.id.device, info.id.index));
+    if (byId != m_guardedIds.end())
+        return byId->second;
+    return BeginsWithSignature(path, m_files) ? "a recording" : nullptr;
+}
+
+std::string CClipExporter::TakeName(const std::string& name, std::set<std::string>& taken)
+{
+    if (taken.insert(Folded(name)).second)
+        return name;
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (std::size_t n = 2;; ++n) {
+        std::string candidate = stem + "-" + std::to_string(n) + extension;
+        if (taken.insert(Folded(candidate)).second)
+            return candidate;
+    }
 }
 
 std::string CClipExporter::ClipPath(const Entry& entry) const
 {
     return m_folder + "/" + ClipFileName(entry.m_recordingPath, entry.m_row, entry.m_item);
+}
+
+std::vector<std::string> CClipExporter::ClipPaths(const std::vector<Entry>& entries) const
+{
+    std::set<std::string> taken = m_takenNames;
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const Entry& entry : entries)
+        paths.push_back(m_folder + "/" +
+                        TakeName(ClipFileName(entry.m_recordingPath, entry.m_row, entry.m_item), taken));
+    return paths;
 }
 
 std::string CClipExporter::ClipListPath() const
@@ -46,13 +140,18 @@ std::string CClipExporter::ClipListPath() const
 std::vector<std::string> CClipExporter::ExistingFiles(const std::vector<Entry>& entries) const
 {
     std::vector<std::string> existing;
-    for (const Entry& entry : entries) {
-        const std::string clip = ClipPath(entry);
-        if (m_files.Stat(clip, false).kind != PathKind::None)
+    for (const std::string& clip : ClipPaths(entries)) {
+        if (m_files.Stat(clip, false).kind != PathKind::None && Guarded(clip) == nullptr)
             existing.push_back(clip);
     }
-    if (ExportExists(ClipListPath(), m_files))
-        existing.push_back(ClipListPath());
+    const std::string list = ClipListPath();
+    if (ExportExists(list, m_files) && Guarded(list) == nullptr) {
+        std::string text;
+        std::vector<ClipListRow> rows;
+        std::vector<std::size_t> damaged;
+        if (!ReadText(list, text, m_files) || !ReadClipList(text, rows, damaged))
+            existing.push_back(list);
+    }
     return existing;
 }
 
@@ -79,10 +178,11 @@ CClipExporter::Outcome CClipExporter::Export(const std::vector<Entry>& entries, 
         }
         const Entry& entry = entries[i];
         Protect(entry.m_recordingPath);
-        const std::string name = ClipFileName(entry.m_recordingPath, entry.m_row, entry.m_item);
+        // Taken whatever becomes of this clip: the name stays this entry's, so the same run twice names alike.
+        const std::string name = TakeName(ClipFileName(entry.m_recordingPath, entry.m_row, entry.m_item), m_takenNames);
         const std::string clip = m_folder + "/" + name;
-        if (IsProtected(clip)) {
-            fail(clip + ": is a recording; not overwritten");
+        if (const char* what = Guarded(clip)) {
+            fail(clip + ": is " + what + "; not overwritten");
             continue;
         }
         if (!m_force && m_files.Stat(clip, false).kind != PathKind::None) {
@@ -91,6 +191,7 @@ CClipExporter::Outcome CClipExporter::Export(const std::vector<Entry>& entries, 
         }
         if (!CutItem(entry.m_recordingPath, entry.m_item, clip, fail, m_files))
             continue;
+        m_writtenNames.insert(Folded(name));
         m_listLines += ClipListLine(name, entry.m_item);
         ++outcome.m_written;
     }
@@ -103,22 +204,42 @@ CClipExporter::Outcome CClipExporter::WriteClipList()
     if (!m_folderReady)
         return outcome;
     const std::string path = ClipListPath();
-    if (!m_force && ExportExists(path, m_files)) {
-        outcome.m_notices.push_back({Notice::Kind::LeftAlone, path});
-        return outcome;
-    }
-    // A recording may be named *.csv; forced or not, the list never takes its place.
-    if (IsProtected(path)) {
-        outcome.m_notices.push_back({Notice::Kind::Failed, path + ": is a recording; not overwritten"});
+    const auto fail = [&outcome](std::string text) {
+        outcome.m_notices.push_back({Notice::Kind::Failed, std::move(text)});
         outcome.m_ok = false;
         return outcome;
+    };
+    // A recording may be named *.csv, and so may the archive; forced or not, the list never takes their place.
+    if (const char* what = Guarded(path))
+        return fail(path + ": is " + what + "; not overwritten");
+    std::string text = ClipListHeader();
+    if (ExportExists(path, m_files)) {
+        std::string earlier;
+        const bool read = ReadText(path, earlier, m_files);
+        std::vector<ClipListRow> rows;
+        std::vector<std::size_t> damaged;
+        if (read && ReadClipList(earlier, rows, damaged)) {
+            for (const std::size_t line : damaged)
+                outcome.m_notices.push_back({Notice::Kind::Note, path + ": line " + std::to_string(line) +
+                                                                     " is damaged; dropped from the list"});
+            // A row stays while its clip does, once: a clip this run wrote has its new row below.
+            std::set<std::string> listed = m_writtenNames;
+            for (const ClipListRow& row : rows) {
+                if (m_files.Stat(m_folder + "/" + row.m_clip, true).kind == PathKind::Regular &&
+                    listed.insert(Folded(row.m_clip)).second)
+                    text += row.m_line;
+            }
+        } else if (!m_force) {
+            if (!read && m_files.Stat(path, true).kind == PathKind::Regular)
+                return fail(path + ": can not read; left alone");
+            outcome.m_notices.push_back({Notice::Kind::LeftAlone, path});
+            return outcome;
+        }
     }
-    const CsvResult result = WriteTextFile(path, ClipListText(), m_files);
-    if (result != CsvResult::Success) {
-        outcome.m_notices.push_back({Notice::Kind::Failed, CsvResultMessage(result, path)});
-        outcome.m_ok = false;
-        return outcome;
-    }
+    text += m_listLines;
+    const CsvResult result = WriteTextFile(path, text, m_files);
+    if (result != CsvResult::Success)
+        return fail(CsvResultMessage(result, path));
     outcome.m_written = 1;
     return outcome;
 }

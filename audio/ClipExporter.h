@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/LogItem.h"
 #include "fileio/IFileSystem.h"
 
 // Writes the clips of log items into one folder, each under its ClipFileName, and beside them clips.csv, the list of
-// the clips written. The items may come from any number of recordings; every Export adds to the same list, so one
-// exporter serves a whole run. Nothing is ever written over a recording. An existing file is replaced only when the
-// exporter was told to force; otherwise it is left alone and named in a notice.
+// the clips there. The items may come from any number of recordings; every Export adds to the same list, so one
+// exporter serves a whole run, and within a run every clip gets a name of its own: a name the run has already given
+// gets "-2", "-3", ... before ".wav". Nothing is ever written over a recording (one protected, or any file that
+// begins with the VORKEN signature) or over the archive. An existing clip is replaced only when the exporter was told
+// to force; otherwise it is left alone and named in a notice. clips.csv is ours and is always brought up to date.
 class CClipExporter {
 public:
     // One clip to write: the audio of item, cut from the recording at m_recordingPath; m_row is the item's number in
@@ -22,10 +28,10 @@ public:
         LogItem m_item;
     };
 
-    // What the user must be told about: a file left alone because it exists (m_text is its path), or a failure
+    // What the user must be told about: a file left alone because it exists (m_text is its path), a failure or a note
     // (m_text is the whole message, naming the file it concerns).
     struct Notice {
-        enum class Kind { LeftAlone, Failed };
+        enum class Kind { LeftAlone, Failed, Note }; // Note: something to know that failed nothing
         Kind m_kind = Kind::Failed;
         std::string m_text;
         bool operator==(const Notice&) const = default;
@@ -49,29 +55,39 @@ public:
     // path is a recording: no clip and no list is ever written over it, under this name or another name of the same
     // file (taken now). The recording of every entry is protected by Export itself.
     void Protect(const std::string& path);
+    // path is the archive: no clip and no list is ever written over it or its -wal and -shm files, under these names
+    // or other names of the same files (taken now).
+    void ProtectArchive(const std::string& path);
 
     const std::string& Folder() const { return m_folder; }
     bool Force() const { return m_force; }
     void SetForce(bool force) { m_force = force; }
-    // Where the clip of entry goes: the folder, "/", its ClipFileName.
+    // Where the clip of entry goes when its name is not yet taken in this run: the folder, "/", its ClipFileName.
     std::string ClipPath(const Entry& entry) const;
+    // Where Export would now put the clips of entries, in entry order: each ClipPath made unique in this run.
+    std::vector<std::string> ClipPaths(const std::vector<Entry>& entries) const;
     // Where the clip list goes: the folder, "/clips.csv".
     std::string ClipListPath() const;
-    // The paths among the clips of entries and the clip list that something already occupies, in entry order with
-    // the clip list last: what an export without force would leave alone.
+    // What an export of entries without force would leave alone: the paths among ClipPaths(entries) that something
+    // already occupies, in entry order, and last the clip list when a file there is not a clip list of ours. A path
+    // that is never written (a recording, the archive) is not among them.
     std::vector<std::string> ExistingFiles(const std::vector<Entry>& entries) const;
 
-    // Makes the folder unless an earlier call made it, then writes the clip of every entry in order, each added to
-    // the clip list when written whole. A clip that would replace a recording, or that cannot be cut or written whole,
-    // is a failure: it leaves no file behind and the others are still written. Without force an existing file is
-    // left alone. A folder that cannot be made fails the call before any entry.
+    // Makes the folder unless an earlier call made it, then writes the clip of every entry in order under the name
+    // ClipPaths gives it, each added to the clip list when written whole. A clip that would replace a recording or
+    // the archive ("PATH: is a recording; not overwritten", "PATH: is the archive; not overwritten"), or that cannot
+    // be cut or written whole, is a failure: it leaves no file behind and the others are still written. Without
+    // force an existing file is left alone. A folder that cannot be made fails the call before any entry.
     Outcome Export(const std::vector<Entry>& entries, const Progress& progress = {});
 
-    // Writes the clip list, the header and a line per clip that every Export so far has written, replacing the file
-    // in one step (WriteTextFile). Does nothing before a folder was made. Without force an existing list is left
-    // alone.
+    // Writes the clip list, replacing the file in one step (WriteTextFile): the header, the rows of the clip list
+    // already there whose clips are still there and were not written by this run, then a line per clip that every
+    // Export so far has written. Does nothing before a folder was made. Each damaged row of the earlier list is
+    // dropped with a note naming its line. A file there that is not a clip list of ours is left alone without
+    // force (LeftAlone), and so is one that could not be read (Failed); a recording or the archive there is never
+    // replaced (Failed, as in Export). Returns the outcome with m_written 1 when the list was written.
     Outcome WriteClipList();
-    // The clip list as WriteClipList writes it.
+    // The header and the lines of the clips this run has written, as WriteClipList ends the list.
     std::string ClipListText() const;
 
     // Cuts the audio of item, from the recording at recordingPath, into a new clip file, exactly as any single clip
@@ -82,13 +98,21 @@ public:
                         IFileSystem& files = IFileSystem::Native());
 
 private:
-    bool IsProtected(const std::string& path) const;
+    // path may not be replaced: it is what ("a recording", "the archive").
+    void AddGuard(const std::string& path, const char* what);
+    // What the file at path is when nothing may be written over it ("a recording", "the archive"); null otherwise.
+    const char* Guarded(const std::string& path) const;
+    // name, or the first of name-2, name-3, ... (before its extension) that is not in taken; the result is added.
+    static std::string TakeName(const std::string& name, std::set<std::string>& taken);
 
     std::string m_folder;
     bool m_force;
     IFileSystem& m_files;
     bool m_folderReady = false;
-    std::vector<std::string> m_protectedPaths;
-    std::vector<FileId> m_protectedIds;
+    // What no clip and no list may replace, by path and by file identity (device, index), and what each is.
+    std::map<std::string, const char*> m_guardedPaths;
+    std::map<std::pair<uint64_t, uint64_t>, const char*> m_guardedIds;
+    std::set<std::string> m_takenNames;   // every clip name this run has given, letter case folded
+    std::set<std::string> m_writtenNames; // the names of the clips this run has written, letter case folded
     std::string m_listLines;
 };

@@ -204,6 +204,10 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
     std::map<std::string, bool> told;
     bool ok = true;
     CClipExporter exporter(m_options.m_clipsDir, m_options.m_force, m_files);
+    // Every recording of the archive, not only those with rows to cut, and the archive itself keep their places.
+    exporter.ProtectArchive(archive.Path());
+    for (const CArchive::Recording& recording : recordings)
+        exporter.Protect(recording.m_path);
     CArchiveQuery query(archive, filter);
     std::vector<ArchiveRow> rows;
     while (!query.AtEnd()) {

@@ -182,8 +182,14 @@ void AddFileOptions(CLI::App& app, CCliOptions& o)
            "each the same as --clip of that row, named STEM_NNNN_YYYYMMDD-hhmmss_FREQ_MODE.wav (the "
            "recording's name without its extension, the row number, the Start time, the frequency without "
            "blanks, the mode with \"/\" as \"-\"), and list them in DIR/clips.csv (the clip's name, then the "
-           "row's fields as in the export; RFC 4180 CSV, CR LF). An existing file in DIR is left alone, with a "
-           "message, unless --force is given; clips.csv lists the clips this run wrote.")
+           "row's fields as in the export; RFC 4180 CSV, CR LF). Within a run every clip has a name of its "
+           "own: a name the run has already given gets \"-2\", \"-3\", ... before \".wav\". An existing clip "
+           "in DIR is left alone, with a message, unless --force is given. Never replaced, even with --force "
+           "(a message, exit status 1): a recording of the run or of the archive, the archive and its -wal "
+           "and -shm files, and any file that begins with the VORKEN signature. clips.csv lists the clips "
+           "this run wrote and the rows of the earlier clips.csv whose clips are still there; it is replaced "
+           "in one step, without --force too, unless it is not a clip list (then it is left alone unless "
+           "--force is given).")
         ->option_text("DIR")
         ->group(group);
     app.add_flag("--force", o.m_force, "let --write-csv and --clips replace existing files.")->group(group);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "loglist/CsvField.h"
 #include "loglist/CsvWriter.h"
@@ -65,4 +66,96 @@ std::string ClipListLine(const std::string& clipName, const LogItem& item)
         AppendCsvField(line, item[static_cast<std::size_t>(kColumnOrder[c])]);
     }
     return line + "\r\n";
+}
+
+namespace {
+
+// Reads the row that starts at pos into fields, RFC 4180 as ClipListLine writes it. Returns false at the first thing
+// a row of ours never holds; otherwise true with pos after the row's line end.
+bool ReadRow(std::string_view text, std::size_t& pos, std::vector<std::string>& fields)
+{
+    fields.clear();
+    const std::size_t n = text.size();
+    for (;;) {
+        std::string field;
+        if (pos < n && text[pos] == '"') {
+            ++pos;
+            for (;;) {
+                if (pos >= n)
+                    return false;
+                const char c = text[pos++];
+                if (c == '"') {
+                    if (pos < n && text[pos] == '"') {
+                        field += '"';
+                        ++pos;
+                        continue;
+                    }
+                    break;
+                }
+                field += c;
+            }
+        } else {
+            while (pos < n && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n') {
+                if (text[pos] == '"')
+                    return false;
+                field += text[pos++];
+            }
+        }
+        fields.push_back(std::move(field));
+        if (pos < n && text[pos] == ',') {
+            ++pos;
+            continue;
+        }
+        if (pos < n && text[pos] == '\r') {
+            ++pos;
+            if (pos < n && text[pos] != '\n')
+                return false;
+        }
+        if (pos < n && text[pos] != '\n')
+            return false;
+        if (pos < n)
+            ++pos;
+        return true;
+    }
+}
+
+bool PlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+} // namespace
+
+bool ReadClipList(std::string_view text, std::vector<ClipListRow>& rows, std::vector<std::size_t>& damagedLines)
+{
+    rows.clear();
+    damagedLines.clear();
+    const std::string header = ClipListHeader();
+    if (text.substr(0, header.size()) != header)
+        return false;
+    std::size_t pos = header.size();
+    std::size_t line = 2;
+    std::vector<std::string> fields;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const bool read = ReadRow(text, pos, fields);
+        if (read && fields.size() == static_cast<std::size_t>(kLogFieldCount) + 1 && PlainFileName(fields[0])) {
+            LogItem item;
+            for (int c = 0; c < kLogFieldCount; ++c)
+                item[static_cast<std::size_t>(kColumnOrder[c])] = fields[static_cast<std::size_t>(c) + 1];
+            rows.push_back({fields[0], ClipListLine(fields[0], item)});
+        } else {
+            damagedLines.push_back(line);
+            // A quote gone wrong may have swallowed the lines after it: they are read again as rows of their own.
+            if (!read) {
+                const std::size_t end = text.find('\n', start);
+                pos = end == std::string_view::npos ? text.size() : end + 1;
+            }
+        }
+        for (std::size_t i = start; i < pos; ++i) {
+            if (text[i] == '\n')
+                ++line;
+        }
+    }
+    return true;
 }

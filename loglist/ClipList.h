@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "decode/LogItem.h"
 
@@ -19,3 +21,18 @@ std::string ClipListHeader();
 // One line of clips.csv, CR LF ended: the clip's file name and the item's eight fields in the export's column
 // order, each quoted as RFC 4180 asks.
 std::string ClipListLine(const std::string& clipName, const LogItem& item);
+
+// One row of an earlier clips.csv: the clip's file name and the row as ClipListLine writes it (CR LF ended).
+struct ClipListRow {
+    std::string m_clip;
+    std::string m_line;
+    bool operator==(const ClipListRow&) const = default;
+};
+
+// Reads the text of a clips.csv. Returns false, leaving rows and damagedLines empty, when its first line is not
+// ClipListHeader: the file is not a clip list of ours. Otherwise returns true with every whole row in rows, in order,
+// and in damagedLines the numbers (1-based, the header is line 1) of the lines where a row could not be read: a quote
+// left open or followed by other text, a bare quote or CR, other than nine fields, or a clip name that is not a plain
+// file name (empty, ".", "..", or with a slash or a backslash). Such a row is dropped
+// and reading goes on with the next one.
+bool ReadClipList(std::string_view text, std::vector<ClipListRow>& rows, std::vector<std::size_t>& damagedLines);

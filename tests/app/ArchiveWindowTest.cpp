@@ -604,6 +604,30 @@ private slots:
         }
     }
 
+    // The archive itself named clips.csv in the folder chosen for the clips: never replaced by the list, never asked
+    // about, and named at the end among what was not written; the clips are written.
+    void ExportClips_NeverReplacesTheArchive()
+    {
+        CDialogHarness h;
+        const std::string folder = h.Dir() + "/clips";
+        std::filesystem::create_directories(folder);
+        const std::string db = folder + "/clips.csv";
+        QVERIFY(Index(db, {m_recordings->m_paths[0]}));
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        QVERIFY(dlg != nullptr);
+        const int rows = dlg->m_model->rowCount();
+        QVERIFY(rows > 0);
+        const std::string before = FileBytes(db);
+        h.m_chooser.m_folderPath = folder;
+        h.m_box.m_shown.clear();
+        QTest::mouseClick(dlg->m_btnExport, Qt::LeftButton);
+        QVERIFY(h.m_box.m_asked.empty());
+        QCOMPARE(h.m_box.m_shown,
+                 std::vector<std::string>{std::to_string(rows) + " clip(s) written to " + folder +
+                                          "\nNot written:\n  " + db + ": is the archive; not overwritten"});
+        QCOMPARE(FileBytes(db), before);
+    }
+
     // A search never makes an archive; a file that is none is refused with a message and left alone.
     void ChoosingAnArchive_NeverMakesOrChangesOne()
     {

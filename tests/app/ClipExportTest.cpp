@@ -203,6 +203,31 @@ private slots:
                                                            h.ClipName(1) + "\n  " + h.ClipName(3) + "\n  clips.csv"});
     }
 
+    // A second export over the first, answered No: the clips already there stay, the new ones are written, and the
+    // list names them all, each once, rather than staying as the first export left it.
+    void SecondExportAnsweredNo_ListNamesEveryClipThere()
+    {
+        ExportHarness h;
+        QVERIFY(h.m_loaded);
+        h.Select({0, 1, 2});
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(h.m_box.m_asked.empty());
+        h.ExpectExported({0, 1, 2});
+
+        h.Select({0, 1, 2, 3, 4});
+        h.m_box.m_answerYes = false;
+        h.m_box.m_shown.clear();
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_E, Qt::ControlModifier);
+        // Only the clips are asked about: the list is ours and is brought up to date whatever the answer.
+        QCOMPARE(h.m_box.m_asked,
+                 std::vector<std::string>{h.m_folder + ": 3 file(s) exist already:\n  " + h.ClipName(0) + "\n  " +
+                                          h.ClipName(1) + "\n  " + h.ClipName(2) + "\nDo you want to overwrite them?"});
+        h.ExpectExported({0, 1, 2, 3, 4});
+        QCOMPARE(h.m_box.m_shown,
+                 std::vector<std::string>{h.Written(2) + "\nLeft alone, as they exist already:\n  " + h.ClipName(0) +
+                                          "\n  " + h.ClipName(1) + "\n  " + h.ClipName(2)});
+    }
+
     // What could not be written is named at the end; the other clips are written.
     void AClipThatFails_IsNamedAtTheEnd()
     {

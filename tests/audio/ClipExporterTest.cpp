@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <cstdio>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "loglist/ClipList.h"
 #include "tests/audio/WavBytes.h"
 #include "tests/loglist/LogItems.h"
+#include "tools/RecordingWriter.h"
 
 namespace {
 
@@ -163,31 +165,70 @@ TEST(ClipExporter, ExistingFiles_LeftAloneAndNamed_ReplacedOnlyWhenForced)
     EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1, 2}));
 }
 
-// A clip's or the list's place taken by a recording, under its own name or another: never written, even when forced.
-TEST(ClipExporter, NeverWritesOverARecording_EvenWhenForced)
+// A VORKEN recording in memory: its first samples carry the signature the load looks for.
+std::string SignedRecording()
 {
+    CRecordingWriter writer(kRate);
+    writer.Signature();
+    writer.Audio(100);
+    const std::vector<uint8_t> bytes = writer.FileBytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A clip's or the list's place taken by a recording or by the archive, under its own name or another: never written,
+// even when forced, and the failure says what the file is.
+TEST(ClipExporter, NeverWritesOverARecordingOrTheArchive_EvenWhenForced)
+{
+    enum class Taken {
+        RecordingOfTheRun,       // protected by name
+        LinkToAnEntrysRecording, // another name of an entry's recording
+        SignedFile,              // a recording nobody named, known by its signature
+        Archive,                 // protected by name
+        LinkToTheArchivesWal,    // another name of the archive's -wal file
+    };
     struct Case {
         const char* name;
-        bool listIsRecording; // else the second clip's place is
-        bool protectByName;   // a recording of the run, protected by name; else another name of an entry's recording
+        bool list; // the list's place is taken, else the second clip's
+        Taken taken;
+        const char* what;
     };
     const Case cases[] = {
-        {"ClipIsAnotherNameOfItsRecording", false, false},
-        {"ClipIsARecordingOfTheRun", false, true},
-        {"ListIsARecordingOfTheRun", true, true},
+        {"ClipIsAnotherNameOfItsRecording", false, Taken::LinkToAnEntrysRecording, "a recording"},
+        {"ClipIsARecordingOfTheRun", false, Taken::RecordingOfTheRun, "a recording"},
+        {"ListIsARecordingOfTheRun", true, Taken::RecordingOfTheRun, "a recording"},
+        {"ClipBeginsWithTheSignature", false, Taken::SignedFile, "a recording"},
+        {"ListBeginsWithTheSignature", true, Taken::SignedFile, "a recording"},
+        {"ClipIsTheArchive", false, Taken::Archive, "the archive"},
+        {"ListIsTheArchive", true, Taken::Archive, "the archive"},
+        {"ListIsAnotherNameOfTheArchivesWal", true, Taken::LinkToTheArchivesWal, "the archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        const std::string taken = c.listIsRecording ? "out/clips.csv" : f.Path(1);
-        const std::string recording = Recording(300, 9000);
+        const std::string taken = c.list ? "out/clips.csv" : f.Path(1);
         CClipExporter exporter("out", true, f.files);
-        if (c.protectByName) {
-            f.files.AddFile(taken, recording);
+        f.files.AddDir("out");
+        switch (c.taken) {
+        case Taken::RecordingOfTheRun:
+            f.files.AddFile(taken, Recording(300, 9000));
             exporter.Protect(taken);
-        } else {
-            f.files.AddDir("out");
+            break;
+        case Taken::LinkToAnEntrysRecording:
             ASSERT_TRUE(f.files.AddHardLink(f.entries[1].m_recordingPath, taken));
+            break;
+        case Taken::SignedFile:
+            f.files.AddFile(taken, SignedRecording());
+            break;
+        case Taken::Archive:
+            f.files.AddFile(taken, std::string("SQLite format 3\0", 16) + "PAGES");
+            exporter.ProtectArchive(taken);
+            break;
+        case Taken::LinkToTheArchivesWal:
+            f.files.AddFile("db/a.db", std::string("SQLite format 3\0", 16));
+            f.files.AddFile("db/a.db-wal", "WAL FRAMES");
+            exporter.ProtectArchive("db/a.db");
+            ASSERT_TRUE(f.files.AddHardLink("db/a.db-wal", taken));
+            break;
         }
         const std::string before = f.files.Contents(taken);
         const CClipExporter::Outcome outcome = exporter.Export(f.entries);
@@ -195,13 +236,116 @@ TEST(ClipExporter, NeverWritesOverARecording_EvenWhenForced)
         EXPECT_EQ(f.files.Contents(taken), before);
         EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
         EXPECT_EQ(f.files.Contents(f.Path(2)), f.expected[2]);
-        const CClipExporter::Outcome& refused = c.listIsRecording ? list : outcome;
+        const CClipExporter::Outcome& refused = c.list ? list : outcome;
         EXPECT_FALSE(refused.m_ok);
         EXPECT_EQ(refused.m_notices,
-                  (std::vector<CClipExporter::Notice>{{Kind::Failed, taken + ": is a recording; not overwritten"}}));
-        if (!c.listIsRecording) {
+                  (std::vector<CClipExporter::Notice>{{Kind::Failed, taken + ": is " + c.what + "; not overwritten"}}));
+        if (!c.list) {
             EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 2}));
+            // Not a file the user may choose to replace: it is never asked about.
+            EXPECT_EQ(exporter.ExistingFiles({f.entries[1]}), std::vector<std::string>{});
         }
+    }
+}
+
+// Two receivers record the same channel in the same second: their recordings share a name, and so would their clips.
+// Within a run each clip gets a name of its own, also across Export calls and names that differ in letter case only.
+TEST(ClipExporter, ANameTakenInTheRun_GetsTheNextNumber_EachClipListedOnce)
+{
+    Fixture f;
+    const LogItem item = Item("DMR", "2024/05/01 12:00:01", 1, "  0.500");
+    f.files.AddFile("rx1/scan.wav", Recording(1000, 0));
+    f.files.AddFile("rx2/scan.wav", Recording(1000, 3000));
+    f.files.AddFile("rx3/SCAN.wav", Recording(1000, 6000));
+    const std::vector<Entry> first = {{"rx1/scan.wav", 1, item}, {"rx2/scan.wav", 1, item}};
+    const Entry third = {"rx3/SCAN.wav", 1, item};
+    const std::string base = "scan_0001_20240501-120001_145.000000_DMR";
+    const std::vector<std::string> paths = {"out/" + base + ".wav", "out/" + base + "-2.wav",
+                                            "out/SCAN_0001_20240501-120001_145.000000_DMR-3.wav"};
+
+    CClipExporter exporter("out", false, f.files);
+    EXPECT_EQ(exporter.ClipPaths(first), (std::vector<std::string>{paths[0], paths[1]}));
+    // A second name the run would give is already a file: that is the one asked about.
+    f.files.AddDir("out");
+    f.files.AddFile(paths[1], "MINE");
+    EXPECT_EQ(exporter.ExistingFiles(first), std::vector<std::string>{paths[1]});
+    f.files.Remove(paths[1]);
+
+    EXPECT_EQ(exporter.Export(first).m_written, 2u);
+    EXPECT_EQ(exporter.ClipPaths({third}), std::vector<std::string>{paths[2]});
+    EXPECT_EQ(exporter.Export({third}).m_written, 1u);
+    EXPECT_EQ(f.files.Contents(paths[0]), ClipOf(0, 100, 50));
+    EXPECT_EQ(f.files.Contents(paths[1]), ClipOf(3000, 100, 50));
+    EXPECT_EQ(f.files.Contents(paths[2]), ClipOf(6000, 100, 50));
+    EXPECT_TRUE(exporter.WriteClipList().m_ok);
+    EXPECT_EQ(f.files.Contents("out/clips.csv"), ClipListHeader() + ClipListLine(base + ".wav", item) +
+                                                     ClipListLine(base + "-2.wav", item) +
+                                                     ClipListLine(paths[2].substr(4), item));
+}
+
+// clips.csv lists what is in the folder: the rows of the earlier list whose clips are still there and were not
+// written again, then this run's, also when nothing is forced. It is brought up to date, never left stale.
+TEST(ClipExporter, ClipList_KeepsEarlierRowsOfClipsStillThere_AddsThisRuns)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> before;  // entries exported by the earlier run
+        std::string damage;               // put after the earlier list's first row
+        std::vector<std::size_t> removed; // clips gone since
+        bool force;
+        std::vector<std::size_t> now; // entries exported by this run
+        std::vector<std::size_t> listed;
+        std::string note; // the note about the earlier list
+    };
+    const std::string damaged = "\"open quote,no end\r\n";
+    const Case cases[] = {
+        {"LeftAloneClipsStayListed", {0, 1}, "", {}, false, {0, 1, 2}, {0, 1, 2}, ""},
+        {"RowOfAClipGoneIsDropped", {0, 1}, "", {1}, false, {2}, {0, 2}, ""},
+        {"RewrittenClipListedOnceWithItsNewRow", {1, 0}, "", {}, true, {1}, {0, 1}, ""},
+        {"DamagedLineDroppedAndNamed",
+         {0, 1},
+         damaged,
+         {},
+         false,
+         {2},
+         {0, 1, 2},
+         "out/clips.csv: line 3 is damaged; dropped from the list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        {
+            CClipExporter earlier("out", false, f.files);
+            std::vector<Entry> entries;
+            for (const std::size_t i : c.before)
+                entries.push_back(f.entries[i]);
+            ASSERT_TRUE(earlier.Export(entries).m_ok);
+            ASSERT_TRUE(earlier.WriteClipList().m_ok);
+        }
+        if (!c.damage.empty()) {
+            std::string text = f.files.Contents("out/clips.csv");
+            const std::size_t secondRow = text.find("\r\n", ClipListHeader().size()) + 2;
+            f.files.AddFile("out/clips.csv", text.insert(secondRow, c.damage));
+        }
+        for (const std::size_t i : c.removed)
+            f.files.Remove(f.Path(i));
+
+        CClipExporter exporter("out", c.force, f.files);
+        std::vector<Entry> entries;
+        for (const std::size_t i : c.now)
+            entries.push_back(f.entries[i]);
+        // The list is ours: no question about it.
+        const std::vector<std::string> existing = exporter.ExistingFiles(entries);
+        EXPECT_EQ(std::count(existing.begin(), existing.end(), "out/clips.csv"), 0);
+        EXPECT_TRUE(exporter.Export(entries).m_ok);
+        const CClipExporter::Outcome list = exporter.WriteClipList();
+        EXPECT_TRUE(list.m_ok);
+        EXPECT_EQ(list.m_written, 1u);
+        std::vector<CClipExporter::Notice> notes;
+        if (!c.note.empty())
+            notes.push_back({Kind::Note, c.note});
+        EXPECT_EQ(list.m_notices, notes);
+        EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf(c.listed));
     }
 }
 

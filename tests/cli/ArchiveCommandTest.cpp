@@ -216,6 +216,55 @@ TEST_F(ArchiveCommandTest, ClipsComeFromEachItemsOwnRecording)
     EXPECT_GT(cut, 1u);
 }
 
+// With --force, clips still never replace what the archive holds or the archive itself: a recording of the archive
+// that bears a clip's name (its own rows not searched for), and an archive named clips.csv. Each is named and the run
+// fails; the other clips are written.
+TEST_F(ArchiveCommandTest, ClipsNeverReplaceTheArchiveOrItsRecordings_EvenForced)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(m_db, CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    CArchiveFilter dmr;
+    for (int& flag : dmr.m_filter.m_modeFlag)
+        flag = 0;
+    dmr.m_filter.m_modeFlag[7] = 1;
+    std::vector<ArchiveRow> rows;
+    CArchiveQuery(*archive, dmr).Fetch(1000, rows);
+    ASSERT_GT(rows.size(), 1u);
+    archive.reset();
+    const ArchiveRow& first = rows[0];
+    const std::string name = ClipFileName(first.m_recording, static_cast<std::size_t>(first.m_row), first.m_item);
+
+    // A quiet recording in the recordings' folder under the first clip's name: indexed, without a row of its own.
+    const std::string named = m_dir.File("rx/" + name);
+    CRecordingWriter quiet(named);
+    quiet.Signature();
+    quiet.Audio(2000);
+    ASSERT_TRUE(quiet.Finish());
+    ASSERT_EQ(RunCli({"--index", m_db, m_dir.File("rx")}).code, 0);
+    const std::string recording = ReadWholeFile(named);
+
+    const ProgramRun run = RunCli({"--archive", m_db, "--modes", "DMR", "--clips", m_dir.File("rx"), "--force"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(named + ": is a recording; not overwritten\n"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWholeFile(named), recording);
+    const ArchiveRow& second = rows[1];
+    EXPECT_GT(ReadWholeFile(m_dir.File("rx/" + ClipFileName(second.m_recording, static_cast<std::size_t>(second.m_row),
+                                                            second.m_item)))
+                  .size(),
+              44u);
+
+    // The archive under the clip list's name.
+    std::filesystem::create_directories(m_dir.File("out"));
+    const std::string listDb = m_dir.File("out/clips.csv");
+    ASSERT_EQ(RunCli({"--index", listDb, m_paths[0]}).code, 0);
+    const std::string db = ReadWholeFile(listDb);
+    const ProgramRun listed = RunCli({"--archive", listDb, "--clips", m_dir.File("out"), "--force"});
+    EXPECT_EQ(listed.code, 1);
+    EXPECT_NE(listed.err.find(listDb + ": is the archive; not overwritten\n"), std::string::npos) << listed.err;
+    EXPECT_EQ(ReadWholeFile(listDb), db);
+}
+
 TEST(ArchiveIndexCommandTest, ReportsProgressCountsAndFailures)
 {
     TempDir dir;

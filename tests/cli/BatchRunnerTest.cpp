@@ -733,4 +733,35 @@ TEST(BatchRunnerClips, Clips_FolderCannotBeMade_FailsAndSaysSo)
     EXPECT_NE(run.err.find("no/such/folder: can not make the folder\n"), std::string::npos) << run.err;
 }
 
+// Two receivers on one channel record the same second into files of the same name: every row gets a clip of its own,
+// the second recording's named with "-2", and clips.csv lists each clip once.
+TEST(BatchRunnerClips, Clips_TwoRecordingsOfOneName_KeepTheirClipsApart)
+{
+    MemoryFileSystem files;
+    files.AddFile("rx1/scan.wav", DemoBytes(21));
+    files.AddFile("rx2/scan.wav", DemoBytes(21));
+    const ProgramRun run =
+        RunWith({"--format", "csv", "--modes", "DMR,P25", "--clips", "out", "--force", "rx1/scan.wav", "rx2/scan.wav"},
+                1, nullptr, files);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const std::string list = files.Contents("out/clips.csv");
+    std::vector<std::string> names;
+    for (std::size_t at = list.find("\r\n") + 2, end; (end = list.find("\r\n", at)) != std::string::npos; at = end + 2)
+        names.push_back(list.substr(at, list.find(',', at) - at));
+    ASSERT_GT(names.size(), 2u);
+    ASSERT_EQ(names.size() % 2, 0u);
+    const std::size_t rows = names.size() / 2;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string second = names[i].substr(0, names[i].size() - 4) + "-2.wav";
+        EXPECT_EQ(names[rows + i], second) << "rx2's row " << i + 1;
+        EXPECT_GT(files.Contents("out/" + names[i]).size(), 44u);
+        EXPECT_EQ(files.Contents("out/" + second), files.Contents("out/" + names[i]));
+    }
+    std::vector<std::string> inFolder;
+    ASSERT_TRUE(files.ListDir("out", inFolder));
+    EXPECT_EQ(inFolder.size(), names.size() + 1);
+}
+
 } // namespace
