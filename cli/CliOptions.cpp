@@ -77,11 +77,14 @@ void ParseModes(std::string_view list, CLogFilter& filter)
 
 void ParseLevel(std::string_view range, CLogFilter& filter)
 {
+    // Each side is a whole number: "a:b" or ":" read as 0:0 would hide everything without a word.
     const std::size_t colon = range.find(':');
-    if (colon == std::string_view::npos || range.find(':', colon + 1) != std::string_view::npos)
-        throw CLI::ValidationError("--level wants L:H, for example -80:-60");
-    const double low = ReadNumber(range.substr(0, colon));
-    const double high = ReadNumber(range.substr(colon + 1));
+    double low = 0.0;
+    double high = 0.0;
+    if (colon == std::string_view::npos || !ReadWholeNumber(range.substr(0, colon), low) ||
+        !ReadWholeNumber(range.substr(colon + 1), high))
+        throw CLI::ValidationError("--level wants L:H, two numbers, for example -80:-60, not \"" + std::string(range) +
+                                   "\"");
     if (low > high)
         throw CLI::ValidationError("--level: L is above H");
     filter.m_levelL = low;
@@ -148,7 +151,9 @@ void AddFilterOptions(CLI::App& app, CCliOptions& o)
         ->group(group);
     app.add_option_function<std::string>(
            "--level", [&o](const std::string& value) { ParseLevel(value, o.m_filter); },
-           "show only levels from L to H, both included (e.g. -80:-60). L above H is an error.")
+           "show only levels from L to H, both included (e.g. -80:-60). L and H are numbers (a sign, digits, "
+           "a \".\" and a fraction, an exponent as in -6.5e1) with nothing else around them; L above H is an "
+           "error.")
         ->option_text("L:H")
         ->group(group);
     app.add_option("--freq", o.m_filter.m_freqFilter,

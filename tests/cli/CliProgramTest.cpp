@@ -46,6 +46,8 @@ const UsageCase kUsageCases[] = {
     {"UnknownOption", {"--nope", "a.wav"}},
     {"LevelLowAboveHigh", {"--level", "-50:-60", "a.wav"}},
     {"ClipWithTwoRecordings", {"--clip", "1", "o.wav", "a.wav", "b.wav"}},
+    {"LevelNotNumbers", {"--level", "a:b", "a.wav"}},
+    {"LevelColonAlone", {"--level", ":", "a.wav"}},
 };
 
 class ProgramUsageTest : public testing::TestWithParam<UsageCase> {};
