@@ -209,9 +209,9 @@ void AddFileOptions(CLI::App& app, CCliOptions& o)
 std::string TimeValue(const std::string& name, const std::string& value)
 {
 #ifdef KOLVANE_ARCHIVE
-    if (!CArchiveFilter::IsTimePrefix(value))
-        throw CLI::ValidationError(name + " wants a time as YYYY/MM/DD hh:mm:ss or the start of one (2024, 2024/06, "
-                                          "2024/06/01 12)");
+    const std::string error = CArchiveFilter::TimeError(name, value);
+    if (!error.empty())
+        throw CLI::ValidationError(error);
 #else
     (void)name;
 #endif
@@ -260,7 +260,9 @@ void AddArchiveOptions(CLI::App& app, CCliOptions& o)
     app.add_option_function<std::string>(
            "--from", [&o](const std::string& value) { o.m_from = TimeValue("--from", value); },
            "with --archive: only entries whose Start is TIME or later. TIME is YYYY/MM/DD hh:mm:ss or the start "
-           "of it, and stands for every time that begins with it.")
+           "of it that ends after a whole field (2024, 2024/06, 2024/06/30 12), and stands for every time that "
+           "begins with it. Every field has all its digits and a value a time can have (month 01 to 12, a day of "
+           "that month, hour 00 to 23, minute and second 00 to 59): 2024/6, 2024/0 and 2024/13 are errors.")
         ->option_text("TIME")
         ->group(group);
     app.add_option_function<std::string>(

@@ -41,6 +41,14 @@ const UsageCase kUsageCases[] = {
     {"LevelUnitAfterNumber", {"--level", "-80dB:-60", "a.wav"}, "\"-80dB:-60\""},
     {"LevelBlankAfterNumber", {"--level", "-80 :-60", "a.wav"}, "\"-80 :-60\""},
     {"LevelExponentWithoutDigits", {"--level", "-80:1e", "a.wav"}, "\"-80:1e\""},
+#ifdef KOLVANE_ARCHIVE
+    // --from and --to end after a whole field of YYYY/MM/DD hh:mm:ss, each field in range.
+    {"FromMonthOneDigit", {"--archive", "a.db", "--from", "2024/6"}, "\"2024/6\""},
+    {"FromMonth13", {"--archive", "a.db", "--from", "2024/13"}, "\"2024/13\""},
+    {"ToInsideAField", {"--archive", "a.db", "--to", "2024/0"}, "\"2024/0\""},
+    {"ToHour24", {"--archive", "a.db", "--to", "2024/06/01 24"}, "--to"},
+    {"FromEmpty", {"--archive", "a.db", "--from="}, "--from"},
+#endif
     {"ClipMissingOut", {"a.wav", "--clip", "1"}, "--clip"},
     {"ClipRowZero", {"--clip", "0", "o.wav", "a.wav"}, "ROW"},
     {"ClipRowNotNumber", {"--clip", "x1", "o.wav", "a.wav"}, "ROW"},
