@@ -25,14 +25,22 @@ void WriteText(std::FILE* file, const std::string& text)
         std::fwrite(text.data(), 1, text.size(), file);
 }
 
+// One message line: its paths and texts may hold control bytes, which are shown as the table shows them, so a
+// file name cannot clear the terminal or forge a line of its own.
+void AddMessage(std::string& messages, const std::string& text)
+{
+    messages += PrintableText(text);
+    messages += '\n';
+}
+
 // The export's notices as kolvane-cli words them, one line each.
 void AddNotices(const CClipExporter::Outcome& outcome, std::string& messages)
 {
     for (const CClipExporter::Notice& notice : outcome.m_notices) {
         if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
-            messages += notice.m_text + ": exists; left alone (--force replaces it)\n";
+            AddMessage(messages, notice.m_text + ": exists; left alone (--force replaces it)");
         else
-            messages += notice.m_text + "\n";
+            AddMessage(messages, notice.m_text);
     }
 }
 
@@ -233,22 +241,22 @@ bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
 {
     const std::string& csv = loaded.m_csvPath;
     if (loaded.m_shownLogs.empty()) {
-        messages += loaded.m_wavPath + ": no data\n";
+        AddMessage(messages, loaded.m_wavPath + ": no data");
         return true;
     }
     // A recording named *.csv is its own export path; another recording of the run may be one too.
     if (IsRecording(csv)) {
-        messages += csv + ": is a recording; not overwritten\n";
+        AddMessage(messages, csv + ": is a recording; not overwritten");
         return false;
     }
     if (!m_options.m_force && ExportExists(csv, m_files)) {
-        messages += csv + ": exists; left alone (--force replaces it)\n";
+        AddMessage(messages, csv + ": exists; left alone (--force replaces it)");
         return true;
     }
     const CsvResult result = WriteCsvFile(csv, loaded.Shown(), m_files);
     if (result == CsvResult::Success)
         return true;
-    messages += CsvResultMessage(result, csv) + "\n";
+    AddMessage(messages, CsvResultMessage(result, csv));
     return false;
 }
 
@@ -256,17 +264,17 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
 {
     const std::size_t rows = loaded.m_shownLogs.size();
     if (static_cast<unsigned long>(m_options.m_clipRow) > rows) {
-        messages += loaded.m_wavPath + ": no row " + std::to_string(m_options.m_clipRow) + " to clip (" +
-                    std::to_string(rows) + " shown)\n";
+        AddMessage(messages, loaded.m_wavPath + ": no row " + std::to_string(m_options.m_clipRow) + " to clip (" +
+                                 std::to_string(rows) + " shown)");
         return false;
     }
     if (IsRecording(m_options.m_clipPath)) {
-        messages += m_options.m_clipPath + ": is a recording; not overwritten\n";
+        AddMessage(messages, m_options.m_clipPath + ": is a recording; not overwritten");
         return false;
     }
     return CClipExporter::CutItem(
         loaded.m_wavPath, loaded.Shown()[static_cast<std::size_t>(m_options.m_clipRow) - 1], m_options.m_clipPath,
-        [&messages](const std::string& text) { messages += text + "\n"; }, m_files);
+        [&messages](const std::string& text) { AddMessage(messages, text); }, m_files);
 }
 
 bool CBatchRunner::ExportClips(const Loaded& loaded, std::string& messages) const

@@ -12,6 +12,7 @@
 #include "archive/ArchiveFilter.h"
 #endif
 #include "cli/CliOptionsHelpFormatter.h"
+#include "cli/LogTable.h"
 #include "decode/TextNumber.h"
 
 // kolvane-cli's options, defined once with CLI11: the parser, --help and LongOptions() all read these definitions.
@@ -418,6 +419,11 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
     }
     error = CombinationError(*this);
     return error.empty() ? ParseResult::Run : ParseResult::UsageError;
+}
+
+std::string CCliOptions::UsageErrorLine(const std::string& reason)
+{
+    return "kolvane-cli: " + PrintableText(reason) + " (see kolvane-cli --help)\n";
 }
 
 std::string CCliOptions::HelpText()
