@@ -406,6 +406,84 @@ TEST_P(MessageTest, Run_ControlBytesInAPath_ShownAsHexInMessages)
 
 INSTANTIATE_TEST_SUITE_P(BatchRunner, MessageTest, testing::ValuesIn(kMessageCases), CaseName());
 
+struct OutputClashCase {
+    const char* name;
+    Args args;         // "@" stands for the test's folder; the recordings b.wav and d/clips.wav are there
+    const char* first; // the two outputs the usage error names, after "@/"; both empty: no clash, the run goes on
+    const char* second;
+};
+
+const OutputClashCase kOutputClashCases[] = {
+    {"ExportAndClip",
+     {"--write-csv", "--clip", "1", "@/b.csv", "@/b.wav"},
+     "b.csv (the export of @/b.wav)",
+     "b.csv (the clip of --clip)"},
+    {"ExportAndClipByAnotherPath",
+     {"--write-csv", "--clip", "1", "@/./b.csv", "@/b.wav"},
+     "b.csv (the export of @/b.wav)",
+     "./b.csv (the clip of --clip)"},
+    {"ExportAndClipThroughAFolderLink",
+     {"--write-csv", "--clip", "1", "@/link/b.csv", "@/b.wav"},
+     "b.csv (the export of @/b.wav)",
+     "link/b.csv (the clip of --clip)"},
+    {"ExportAndClipList",
+     {"--write-csv", "--clips", "@/d", "@/d/clips.wav"},
+     "d/clips.csv (the export of @/d/clips.wav)",
+     "d/clips.csv (the list of --clips)"},
+    {"ClipAndClipList",
+     {"--clip", "1", "@/d/clips.csv", "--clips", "@/d", "@/b.wav"},
+     "d/clips.csv (the clip of --clip)",
+     "d/clips.csv (the list of --clips)"},
+    {"ExportsOfTwoRecordings",
+     {"--write-csv", "@/b.wav", "@/b.WAV"},
+     "b.csv (the export of @/b.wav)",
+     "b.csv (the export of @/b.WAV)"},
+    {"SameRecordingTwice", {"--write-csv", "@/b.wav", "@/b.wav"}, "", ""},
+    {"ClipBesideExport", {"--write-csv", "--clip", "1", "@/c.csv", "@/b.wav"}, "", ""},
+};
+
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class OutputClashTest : public testing::TestWithParam<OutputClashCase> {};
+
+// A file this run writes is never replaced by another output of the same run: two outputs at one file are a usage
+// error before anything is written.
+TEST_P(OutputClashTest, Run_TwoOutputsAtOneFile_UsageErrorNamingBoth)
+{
+    const OutputClashCase& c = GetParam();
+    TempDir dir;
+    Demo(dir, "b.wav", 9);
+    std::filesystem::copy_file(dir.File("b.wav"), dir.File("b.WAV"));
+    std::filesystem::create_directory(dir.File("d"));
+    Demo(dir, "d/clips.wav", 9);
+    std::filesystem::create_directory_symlink(dir.Path(), dir.File("link"));
+    const std::vector<std::string> before = FilesUnder(dir.Path());
+    Args args;
+    for (const std::string& arg : c.args)
+        args.push_back(InFolder(arg, dir.Path()));
+
+    const ProgramRun run = RunCli(args);
+    if (std::string(c.first).empty()) {
+        EXPECT_EQ(run.code, 0) << run.err;
+        return;
+    }
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kolvane-cli: " + dir.File(InFolder(c.first, dir.Path())) + " and " +
+                           dir.File(InFolder(c.second, dir.Path())) +
+                           " are one file: a run never writes a file twice (see kolvane-cli --help)\n");
+    EXPECT_EQ(FilesUnder(dir.Path()), before) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunner, OutputClashTest, testing::ValuesIn(kOutputClashCases), CaseName());
+
 // Holds the load of recording 0 until the runner can go no further without it, and keeps the most finished loads
 // that ever waited to be reported.
 class HoldFirstWatcher : public CBatchRunner::IWatcher {

@@ -48,6 +48,7 @@ const UsageCase kUsageCases[] = {
     {"ClipWithTwoRecordings", {"--clip", "1", "o.wav", "a.wav", "b.wav"}},
     {"LevelNotNumbers", {"--level", "a:b", "a.wav"}},
     {"LevelColonAlone", {"--level", ":", "a.wav"}},
+    {"ClipOverTheExport", {"--write-csv", "--clip", "1", "b.csv", "b.wav"}},
     {"ControlBytesInAValue", {"--modes", "DMR,\x1b[2J\a\r", "a.wav"}},
 };
 
