@@ -412,15 +412,10 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
         error = "level L > level H";
         return false;
     }
-    if (!filter.m_from.empty() && !CArchiveFilter::IsTimePrefix(filter.m_from)) {
-        error = std::string("From: ") + kTimeHint;
-        return false;
-    }
-    if (!filter.m_to.empty() && !CArchiveFilter::IsTimePrefix(filter.m_to)) {
-        error = std::string("To: ") + kTimeHint;
-        return false;
-    }
-    return true;
+    error = filter.m_from.empty() ? std::string() : CArchiveFilter::TimeError("From", filter.m_from);
+    if (error.empty() && !filter.m_to.empty())
+        error = CArchiveFilter::TimeError("To", filter.m_to);
+    return error.empty();
 }
 
 void CArchiveDlg::RefreshSearch()

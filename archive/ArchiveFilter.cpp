@@ -1,8 +1,33 @@
 #include "archive/ArchiveFilter.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 constexpr std::string_view kTimeForm = "0000/00/00 00:00:00";
+
+// The fields of the Start text's form: where each starts, and its width.
+struct TimeField {
+    std::size_t start;
+    std::size_t width;
+};
+constexpr TimeField kTimeFields[] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}};
+
+int FieldValue(std::string_view text, const TimeField& field)
+{
+    int value = 0;
+    for (std::size_t i = field.start; i < field.start + field.width; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+int DaysIn(int year, int month)
+{
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 } // namespace
 
@@ -21,19 +46,40 @@ bool CArchiveFilter::IsTimePrefix(std::string_view text)
         if (form == '0' ? !(c >= '0' && c <= '9') : c != form)
             return false;
     }
-    return true;
+    // It ends where a field ends: a part of a field, or a separator with no field after it, is the start of no
+    // time.
+    std::size_t fields = 0;
+    while (fields < std::size(kTimeFields) && kTimeFields[fields].start + kTimeFields[fields].width <= text.size())
+        ++fields;
+    if (fields == 0 || kTimeFields[fields - 1].start + kTimeFields[fields - 1].width != text.size())
+        return false;
+    const int limits[][2] = {{0, 9999}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
+    for (std::size_t f = 0; f < fields; ++f) {
+        const int value = FieldValue(text, kTimeFields[f]);
+        if (value < limits[f][0] || value > limits[f][1])
+            return false;
+    }
+    return fields < 3 || FieldValue(text, kTimeFields[2]) <=
+                             DaysIn(FieldValue(text, kTimeFields[0]), FieldValue(text, kTimeFields[1]));
+}
+
+std::string CArchiveFilter::TimeError(std::string_view name, std::string_view text)
+{
+    if (IsTimePrefix(text))
+        return {};
+    return std::string(name) +
+           " wants a time as YYYY/MM/DD hh:mm:ss or the start of one, ended after a whole "
+           "field (2024, 2024/06, 2024/06/01 12), not \"" +
+           std::string(text) + "\"";
 }
 
 bool CArchiveFilter::Check(std::string& error) const
 {
-    if (!m_from.empty() && !IsTimePrefix(m_from)) {
-        error = "--from wants a time as YYYY/MM/DD hh:mm:ss or the start of one (2024/06, 2024/06/01 12)";
+    error = m_from.empty() ? std::string() : TimeError("--from", m_from);
+    if (error.empty() && !m_to.empty())
+        error = TimeError("--to", m_to);
+    if (!error.empty())
         return false;
-    }
-    if (!m_to.empty() && !IsTimePrefix(m_to)) {
-        error = "--to wants a time as YYYY/MM/DD hh:mm:ss or the start of one (2024/06, 2024/06/01 12)";
-        return false;
-    }
     if (m_filter.m_levelL > m_filter.m_levelH) {
         error = "level L > level H";
         return false;

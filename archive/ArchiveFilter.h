@@ -19,9 +19,15 @@ public:
     // Shows everything, as the list after a load.
     CArchiveFilter();
 
-    // Whether text is a non-empty prefix of "YYYY/MM/DD hh:mm:ss": a digit wherever the form has one, the same
-    // separator wherever it has one.
+    // Whether text is a non-empty prefix of "YYYY/MM/DD hh:mm:ss" that ends where a field ends ("2024", "2024/06",
+    // ... "2024/06/30 12:05:59"): every field whole, with a digit wherever the form has one and the same separator
+    // wherever it has one, and a value that can be: month 01 to 12, a day of that month (29 February in leap years
+    // only), hour 00 to 23, minute and second 00 to 59. "2024/6", "2024/0" and "2024/06/" are none.
     static bool IsTimePrefix(std::string_view text);
+
+    // Empty when text is a time prefix as above; else why not, naming the bound as name
+    // ("--from", "From") and quoting text: the same words for kolvane-cli and the archive window.
+    static std::string TimeError(std::string_view name, std::string_view text);
 
     // Whether the filter can be used; error says why not ("--from ..." or "level L > level H").
     bool Check(std::string& error) const;

@@ -31,6 +31,12 @@ void WriteText(std::FILE* file, const std::string& text)
     std::fflush(file);
 }
 
+// One message line, its control bytes (a path's, an archive's text) shown as the table shows them.
+void WriteMessage(std::FILE* file, const std::string& text)
+{
+    WriteText(file, PrintableText(text) + "\n");
+}
+
 // The index run's progress and messages on standard error: on a terminal one line redrawn in place, which a
 // message first clears; elsewhere a line per step.
 class ProgressLines : public CArchiveIndexer::IWatcher {
@@ -52,7 +58,7 @@ public:
     {
         if (m_open)
             WriteText(m_err, "\r\x1b[K");
-        WriteText(m_err, text + "\n");
+        WriteMessage(m_err, text);
         m_open = false;
     }
     // Ends a redrawn line, so what follows starts on a line of its own.
@@ -121,9 +127,9 @@ void WriteNotices(const CClipExporter::Outcome& outcome, std::FILE* err)
 {
     for (const CClipExporter::Notice& notice : outcome.m_notices) {
         if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
-            WriteText(err, notice.m_text + ": exists; left alone (--force replaces it)\n");
+            WriteMessage(err, notice.m_text + ": exists; left alone (--force replaces it)");
         else
-            WriteText(err, notice.m_text + "\n");
+            WriteMessage(err, notice.m_text);
     }
 }
 
@@ -152,7 +158,7 @@ int CArchiveCommand::Index(std::FILE* err)
     std::unique_ptr<CArchive> archive =
         CArchive::Open(m_options.m_indexArchive, CArchive::Access::Index, error, m_files);
     if (!archive) {
-        WriteText(err, error + "\n");
+        WriteMessage(err, error);
         return 1;
     }
     ProgressLines progress(err, m_progressRedrawn);
@@ -191,7 +197,7 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
     std::string error;
     std::vector<CArchive::Recording> recordings;
     if (!archive.Recordings(recordings, error)) {
-        WriteText(err, error + "\n");
+        WriteMessage(err, error);
         return false;
     }
     // Whether each recording can still be cut: it is where it was indexed, as it was then. Told once each.
@@ -223,10 +229,10 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
             if (!told[row.m_recording]) {
                 told[row.m_recording] = true;
                 const bool there = m_files.Stat(row.m_recording, true).kind != PathKind::None;
-                WriteText(err,
-                          row.m_recording +
-                              (there ? ": changed since it was indexed (run --index again); its clips are skipped\n"
-                                     : ": missing; its clips are skipped\n"));
+                WriteMessage(err,
+                             row.m_recording +
+                                 (there ? ": changed since it was indexed (run --index again); its clips are skipped"
+                                        : ": missing; its clips are skipped"));
             }
         }
         const CClipExporter::Outcome outcome = exporter.Export(entries);
@@ -239,7 +245,7 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
         }
     }
     if (!query.Ok()) {
-        WriteText(err, archive.Path() + ": " + query.Error() + "\n");
+        WriteMessage(err, archive.Path() + ": " + query.Error());
         ok = false;
     }
     const CClipExporter::Outcome list = exporter.WriteClipList();
@@ -253,7 +259,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
     std::string error;
     std::unique_ptr<CArchive> archive = CArchive::Open(path, CArchive::Access::Search, error, m_files);
     if (!archive) {
-        WriteText(err, error + "\n");
+        WriteMessage(err, error);
         return 1;
     }
     CArchiveFilter filter;
@@ -261,7 +267,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
     filter.m_from = m_options.m_from;
     filter.m_to = m_options.m_to;
     const auto failed = [&](const std::string& why) {
-        WriteText(err, why + "\n");
+        WriteMessage(err, why);
         return 1;
     };
 
@@ -297,7 +303,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
 int CArchiveCommand::WriteCsv(CArchive& archive, const CArchiveFilter& filter, CCheckedOutput& out, std::FILE* err)
 {
     const auto failed = [&](const std::string& why) {
-        WriteText(err, why + "\n");
+        WriteMessage(err, why);
         return 1;
     };
     std::vector<ArchiveRow> rows;
@@ -322,7 +328,7 @@ int CArchiveCommand::WriteCsv(CArchive& archive, const CArchiveFilter& filter, C
 int CArchiveCommand::WriteTable(CArchive& archive, const CArchiveFilter& filter, CCheckedOutput& out, std::FILE* err)
 {
     const auto failed = [&](const std::string& why) {
-        WriteText(err, why + "\n");
+        WriteMessage(err, why);
         return 1;
     };
     std::string error;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "load/FreshLoad.h"
+#include "load/LogLoader.h"
 #include "cli/CliLoadView.h"
 #include "cli/LogTable.h"
 #include "decode/FrameReader.h"
@@ -25,15 +26,56 @@ void WriteText(std::FILE* file, const std::string& text)
         std::fwrite(text.data(), 1, text.size(), file);
 }
 
+// One message line: its paths and texts may hold control bytes, which are shown as the table shows them, so a
+// file name cannot clear the terminal or forge a line of its own.
+void AddMessage(std::string& messages, const std::string& text)
+{
+    messages += PrintableText(text);
+    messages += '\n';
+}
+
 // The export's notices as kolvane-cli words them, one line each.
 void AddNotices(const CClipExporter::Outcome& outcome, std::string& messages)
 {
     for (const CClipExporter::Notice& notice : outcome.m_notices) {
         if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
-            messages += notice.m_text + ": exists; left alone (--force replaces it)\n";
+            AddMessage(messages, notice.m_text + ": exists; left alone (--force replaces it)");
         else
-            messages += notice.m_text + "\n";
+            AddMessage(messages, notice.m_text);
     }
+}
+
+// The folder that holds path and the name in it; "." for a bare name.
+std::pair<std::string, std::string> FolderAndName(const std::string& path)
+{
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether writing a and b would write one file: the same path, the same file where both exist (a link counts as
+// itself, since an output replaces the link, not its target), or the same name in the same folder where neither
+// exists yet.
+bool SameOutput(const std::string& a, const std::string& b, IFileSystem& files)
+{
+    if (a == b)
+        return true;
+    const PathInfo infoA = files.Stat(a, false);
+    const PathInfo infoB = files.Stat(b, false);
+    if (infoA.kind != PathKind::None || infoB.kind != PathKind::None)
+        return infoA.kind != PathKind::None && infoB.kind != PathKind::None && infoA.id == infoB.id;
+    const auto [folderA, nameA] = FolderAndName(a);
+    const auto [folderB, nameB] = FolderAndName(b);
+    if (nameA != nameB)
+        return false;
+    const PathInfo dirA = files.Stat(folderA, true);
+    const PathInfo dirB = files.Stat(folderB, true);
+    return dirA.kind == PathKind::Directory && dirB.kind == PathKind::Directory && dirA.id == dirB.id;
 }
 
 } // namespace
@@ -66,8 +108,52 @@ int CBatchRunner::Run(std::FILE* out, std::FILE* err)
     return Run(checked, err);
 }
 
+std::string CBatchRunner::OutputClash() const
+{
+    struct Output {
+        std::string m_path;
+        std::string m_what;
+        std::size_t m_recording; // the recording whose export it is; npos for the others
+    };
+    std::vector<Output> outputs;
+    constexpr std::size_t kNone = std::string::npos;
+    if (m_options.m_writeCsv) {
+        for (std::size_t i = 0; i < m_options.m_recordings.size(); ++i) {
+            const std::string& recording = m_options.m_recordings[i];
+            outputs.push_back({CLogLoader::CsvPathFor(recording), "the export of " + recording, i});
+        }
+    }
+    if (m_options.m_clipRow != 0)
+        outputs.push_back({m_options.m_clipPath, "the clip of --clip", kNone});
+    if (!m_options.m_clipsDir.empty())
+        outputs.push_back(
+            {CClipExporter(m_options.m_clipsDir, false, m_files).ClipListPath(), "the list of --clips", kNone});
+    for (std::size_t a = 0; a < outputs.size(); ++a) {
+        for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+            // A recording named twice exports the same list twice: nothing of the first is lost.
+            const std::size_t recA = outputs[a].m_recording;
+            const std::size_t recB = outputs[b].m_recording;
+            if (recA != kNone && recB != kNone &&
+                (m_options.m_recordings[recA] == m_options.m_recordings[recB] ||
+                 SameOutput(m_options.m_recordings[recA], m_options.m_recordings[recB], m_files)))
+                continue;
+            if (SameOutput(outputs[a].m_path, outputs[b].m_path, m_files))
+                return outputs[a].m_path + " (" + outputs[a].m_what + ") and " + outputs[b].m_path + " (" +
+                       outputs[b].m_what + ") are one file: a run never writes a file twice";
+        }
+    }
+    return {};
+}
+
 int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 {
+    // Before anything is read or written: a file this run writes is never replaced by another output of it.
+    const std::string clash = OutputClash();
+    if (!clash.empty()) {
+        WriteText(err, CCliOptions::UsageErrorLine(clash));
+        std::fflush(err);
+        return 2;
+    }
     const std::size_t count = m_options.m_recordings.size();
     m_recordingIds.clear();
     for (const std::string& recording : m_options.m_recordings) {
@@ -233,22 +319,22 @@ bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
 {
     const std::string& csv = loaded.m_csvPath;
     if (loaded.m_shownLogs.empty()) {
-        messages += loaded.m_wavPath + ": no data\n";
+        AddMessage(messages, loaded.m_wavPath + ": no data");
         return true;
     }
     // A recording named *.csv is its own export path; another recording of the run may be one too.
     if (IsRecording(csv)) {
-        messages += csv + ": is a recording; not overwritten\n";
+        AddMessage(messages, csv + ": is a recording; not overwritten");
         return false;
     }
     if (!m_options.m_force && ExportExists(csv, m_files)) {
-        messages += csv + ": exists; left alone (--force replaces it)\n";
+        AddMessage(messages, csv + ": exists; left alone (--force replaces it)");
         return true;
     }
     const CsvResult result = WriteCsvFile(csv, loaded.Shown(), m_files);
     if (result == CsvResult::Success)
         return true;
-    messages += CsvResultMessage(result, csv) + "\n";
+    AddMessage(messages, CsvResultMessage(result, csv));
     return false;
 }
 
@@ -256,17 +342,17 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
 {
     const std::size_t rows = loaded.m_shownLogs.size();
     if (static_cast<unsigned long>(m_options.m_clipRow) > rows) {
-        messages += loaded.m_wavPath + ": no row " + std::to_string(m_options.m_clipRow) + " to clip (" +
-                    std::to_string(rows) + " shown)\n";
+        AddMessage(messages, loaded.m_wavPath + ": no row " + std::to_string(m_options.m_clipRow) + " to clip (" +
+                                 std::to_string(rows) + " shown)");
         return false;
     }
     if (IsRecording(m_options.m_clipPath)) {
-        messages += m_options.m_clipPath + ": is a recording; not overwritten\n";
+        AddMessage(messages, m_options.m_clipPath + ": is a recording; not overwritten");
         return false;
     }
     return CClipExporter::CutItem(
         loaded.m_wavPath, loaded.Shown()[static_cast<std::size_t>(m_options.m_clipRow) - 1], m_options.m_clipPath,
-        [&messages](const std::string& text) { messages += text + "\n"; }, m_files);
+        [&messages](const std::string& text) { AddMessage(messages, text); }, m_files);
 }
 
 bool CBatchRunner::ExportClips(const Loaded& loaded, std::string& messages) const

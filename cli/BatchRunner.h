@@ -58,8 +58,10 @@ public:
                           IFileSystem& files = IFileSystem::Native());
 
     // Loads and reports every recording: tables or CSV text to out, trace and messages to err. Returns the exit
-    // status: 1 when a recording could not be loaded, a file asked for could not be written or cut, or out could
-    // not be written (told on err), else 0. out is flushed after every recording and left open.
+    // status: 2 with a usage error line on err, before anything is read or written, when two outputs of the run
+    // (the exports, --clip's clip, --clips' list) are one file (OutputClash); 1 when a recording could not be
+    // loaded, a file asked for could not be written or cut, or out could not be written (told on err), else 0. out
+    // is flushed after every recording and left open.
     int Run(CCheckedOutput& out, std::FILE* err);
     // Run with out checked, as above.
     int Run(std::FILE* out, std::FILE* err);
@@ -71,6 +73,12 @@ public:
     static Loaded LoadRecording(const std::string& path, const CCliOptions& options,
                                 const std::function<void(std::string&)>& spill = {},
                                 IFileSystem& files = IFileSystem::Native());
+
+    // Why two outputs of the run would be one file, naming both ("b.csv (the export of b.wav) and b.csv (the clip
+    // of --clip) are one file: ..."); empty when every output has a file of its own. Outputs are one file when their
+    // paths are the same, when both exist and are the same file, or when neither exists and they have one name in
+    // one folder. Exports of one recording named twice are the same export and do not count.
+    std::string OutputClash() const;
 
 private:
     // The part of a recording's work that must follow input order: its output, its CSV file and its clip. Returns

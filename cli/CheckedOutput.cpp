@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "cli/LogTable.h"
 
 CCheckedOutput::CCheckedOutput(std::FILE* out, std::FILE* err) : m_out(out), m_err(err)
 {
@@ -54,7 +57,8 @@ bool CCheckedOutput::Fail(int error)
     if (!m_failed) {
         m_failed = true;
         // A failure that leaves errno alone (a stream in error from before) still needs a reason.
-        std::fprintf(m_err, "standard output: can not write: %s\n", std::strerror(error != 0 ? error : EIO));
+        const std::string reason = PrintableText(std::strerror(error != 0 ? error : EIO));
+        std::fprintf(m_err, "standard output: can not write: %s\n", reason.c_str());
         std::fflush(m_err);
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cli/LogTable.h"
+
 CCliLoadView::CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter, const LogList& all,
                            LogIndexList& shown, Console& console, std::function<void(std::string&)> spill)
     : m_path(path), m_report(report), m_filter(filter), m_all(all), m_shown(shown), m_console(console),
@@ -14,11 +16,12 @@ void CCliLoadView::ShowMessage(const std::string& text)
     // Some of the load's messages name the path already ("%s: can not open"); one path per line is enough.
     const bool namesPath =
         text.size() > m_path.size() && text.compare(0, m_path.size(), m_path) == 0 && text[m_path.size()] == ':';
+    // The path and the text are shown as the table shows them; the trace around them stays as it is.
     if (!namesPath) {
-        m_report += m_path;
+        m_report += PrintableText(m_path);
         m_report += ": ";
     }
-    m_report += text;
+    m_report += PrintableText(text);
     m_report += '\n';
 }
 

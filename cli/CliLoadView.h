@@ -12,7 +12,7 @@
 
 // The load's window for kolvane-cli: messages become "PATH: message" lines in the recording's report (the same
 // text the trace goes to, so they keep their place in it), except that a message which starts with "PATH:" already
-// stands as it is; the filter pass applies the filter of the command line, and the progress window, the controls
+// stands as it is, each with its control bytes shown as PrintableText shows them; the filter pass applies the filter of the command line, and the progress window, the controls
 // and the message pump have nothing to do.
 class CCliLoadView : public ILoadView {
 public:

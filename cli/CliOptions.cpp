@@ -12,6 +12,7 @@
 #include "archive/ArchiveFilter.h"
 #endif
 #include "cli/CliOptionsHelpFormatter.h"
+#include "cli/LogTable.h"
 #include "decode/TextNumber.h"
 
 // kolvane-cli's options, defined once with CLI11: the parser, --help and LongOptions() all read these definitions.
@@ -77,11 +78,14 @@ void ParseModes(std::string_view list, CLogFilter& filter)
 
 void ParseLevel(std::string_view range, CLogFilter& filter)
 {
+    // Each side is a whole number: "a:b" or ":" read as 0:0 would hide everything without a word.
     const std::size_t colon = range.find(':');
-    if (colon == std::string_view::npos || range.find(':', colon + 1) != std::string_view::npos)
-        throw CLI::ValidationError("--level wants L:H, for example -80:-60");
-    const double low = ReadNumber(range.substr(0, colon));
-    const double high = ReadNumber(range.substr(colon + 1));
+    double low = 0.0;
+    double high = 0.0;
+    if (colon == std::string_view::npos || !ReadWholeNumber(range.substr(0, colon), low) ||
+        !ReadWholeNumber(range.substr(colon + 1), high))
+        throw CLI::ValidationError("--level wants L:H, two numbers, for example -80:-60, not \"" + std::string(range) +
+                                   "\"");
     if (low > high)
         throw CLI::ValidationError("--level: L is above H");
     filter.m_levelL = low;
@@ -148,7 +152,9 @@ void AddFilterOptions(CLI::App& app, CCliOptions& o)
         ->group(group);
     app.add_option_function<std::string>(
            "--level", [&o](const std::string& value) { ParseLevel(value, o.m_filter); },
-           "show only levels from L to H, both included (e.g. -80:-60). L above H is an error.")
+           "show only levels from L to H, both included (e.g. -80:-60). L and H are numbers (a sign, digits, "
+           "a \".\" and a fraction, an exponent as in -6.5e1) with nothing else around them; L above H is an "
+           "error.")
         ->option_text("L:H")
         ->group(group);
     app.add_option("--freq", o.m_filter.m_freqFilter,
@@ -210,9 +216,9 @@ void AddFileOptions(CLI::App& app, CCliOptions& o)
 std::string TimeValue(const std::string& name, const std::string& value)
 {
 #ifdef KOLVANE_ARCHIVE
-    if (!CArchiveFilter::IsTimePrefix(value))
-        throw CLI::ValidationError(name + " wants a time as YYYY/MM/DD hh:mm:ss or the start of one (2024, 2024/06, "
-                                          "2024/06/01 12)");
+    const std::string error = CArchiveFilter::TimeError(name, value);
+    if (!error.empty())
+        throw CLI::ValidationError(error);
 #else
     (void)name;
 #endif
@@ -261,7 +267,9 @@ void AddArchiveOptions(CLI::App& app, CCliOptions& o)
     app.add_option_function<std::string>(
            "--from", [&o](const std::string& value) { o.m_from = TimeValue("--from", value); },
            "with --archive: only entries whose Start is TIME or later. TIME is YYYY/MM/DD hh:mm:ss or the start "
-           "of it, and stands for every time that begins with it.")
+           "of it that ends after a whole field (2024, 2024/06, 2024/06/30 12), and stands for every time that "
+           "begins with it. Every field has all its digits and a value a time can have (month 01 to 12, a day of "
+           "that month, hour 00 to 23, minute and second 00 to 59): 2024/6, 2024/0 and 2024/13 are errors.")
         ->option_text("TIME")
         ->group(group);
     app.add_option_function<std::string>(
@@ -347,10 +355,12 @@ void Define(CLI::App& app, CCliOptions& o)
     app.footer("Arguments after -- are recordings, even when they start with '-'. Options with a value also take "
                "the form --OPTION=VALUE.\n"
                "\n"
-               "Messages go to standard error, a recording's prefixed by its path (\"PATH: message\"). A recording "
+               "Messages go to standard error, a recording's prefixed by its path (\"PATH: message\"), control "
+               "characters in them shown as \\xNN as in the table. A recording "
                "that cannot be loaded (\"can not open wav file\", \"PATH: can not open\", \"No data\", \"Not "
                "VORKEN file\") is reported and the others are still read. The tool never creates a file named as "
-               "a recording.\n"
+               "a recording, and two outputs of one run (the exports, --clip's OUT.wav, --clips' DIR/clips.csv) "
+               "at one file are a usage error, told before anything is written.\n"
                "\n"
                "Exit status: 0 when every recording was loaded and every file asked for was written (or left "
                "alone as described above), 1 when a recording could not be loaded, a file could not be written "
@@ -417,6 +427,11 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
     }
     error = CombinationError(*this);
     return error.empty() ? ParseResult::Run : ParseResult::UsageError;
+}
+
+std::string CCliOptions::UsageErrorLine(const std::string& reason)
+{
+    return "kolvane-cli: " + PrintableText(reason) + " (see kolvane-cli --help)\n";
 }
 
 std::string CCliOptions::HelpText()

@@ -45,6 +45,10 @@ public:
     // --help, or UsageError with a one-line reason in error (the options are then unspecified).
     ParseResult Parse(const std::vector<std::string>& args, std::string& error);
 
+    // The line a usage error writes to standard error: "kolvane-cli: REASON (see kolvane-cli --help)", with the
+    // reason's control bytes shown as PrintableText shows them.
+    static std::string UsageErrorLine(const std::string& reason);
+
     // The text of --help.
     static std::string HelpText();
 

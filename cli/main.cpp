@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         return out.Close() ? 0 : 1;
     }
     case CCliOptions::ParseResult::UsageError:
-        std::fprintf(stderr, "kolvane-cli: %s (see kolvane-cli --help)\n", error.c_str());
+        std::fputs(CCliOptions::UsageErrorLine(error).c_str(), stderr);
         return 2;
     case CCliOptions::ParseResult::Run:
         break;

@@ -1,6 +1,7 @@
 #include "decode/TextNumber.h"
 
 #include <charconv>
+#include <cstddef>
 #include <limits>
 
 namespace {
@@ -18,9 +19,9 @@ bool IsDigit(char c)
 // Large enough to push any digit string out of range, small enough never to overflow while it is accumulated.
 constexpr long kExponentClamp = 100000;
 
-} // namespace
-
-double ReadNumber(std::string_view text)
+// ReadNumber's reading; length, when given, gets how many bytes of text it took (white space included), 0 when
+// no number was there.
+double Read(std::string_view text, std::size_t* length)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -61,6 +62,8 @@ double ReadNumber(std::string_view text)
             ++p;
         }
     }
+    if (length != nullptr)
+        *length = 0;
     if (!sawDigit)
         return 0.0;
 
@@ -84,6 +87,8 @@ double ReadNumber(std::string_view text)
         }
     }
 
+    if (length != nullptr)
+        *length = static_cast<std::size_t>(p - text.data());
     double value = 0.0;
     const auto [stop, error] = std::from_chars(body, p, value, std::chars_format::general);
     if (error == std::errc::result_out_of_range)
@@ -91,4 +96,23 @@ double ReadNumber(std::string_view text)
     else if (error != std::errc() || stop != p)
         value = 0.0;
     return negative ? -value : value;
+}
+
+} // namespace
+
+double ReadNumber(std::string_view text)
+{
+    return Read(text, nullptr);
+}
+
+bool ReadWholeNumber(std::string_view text, double& value)
+{
+    if (text.empty() || IsSpace(text.front()))
+        return false;
+    std::size_t length = 0;
+    const double read = Read(text, &length);
+    if (length != text.size())
+        return false;
+    value = read;
+    return true;
 }

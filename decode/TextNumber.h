@@ -8,3 +8,7 @@
 // 0.0; nothing is ever reported. As the C library's conversion does, a number beyond the range of double gives
 // infinity of its sign and one below the smallest subnormal gives zero.
 double ReadNumber(std::string_view text);
+
+// Whether text is one number in the form ReadNumber reads and nothing else: no white space or other text before or
+// after it. Sets value to what ReadNumber gives for it when it is; leaves value alone when it is not.
+bool ReadWholeNumber(std::string_view text, double& value);

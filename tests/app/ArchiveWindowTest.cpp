@@ -299,15 +299,17 @@ private slots:
         QVERIFY(h.m_box.m_shown.empty());
     }
 
-    // A From that is no time is said in the count line and leaves the rows; a lower level bound above the upper one
-    // is a message, and the rows stay too.
+    // A From that is no time ("2024/6": the month wants two digits) is said in the count line, in kolvane-cli's
+    // words, and leaves the rows; a lower level bound above the upper one is a message, and the rows stay too.
     void BadFilters_AreSaidAndLeaveTheRows()
     {
         CDialogHarness h;
         CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
         const std::vector<std::string> before = Shown(*dlg);
-        QTest::keyClicks(dlg->m_editFrom, QStringLiteral("2024-"));
-        QVERIFY(dlg->m_editCount->text().startsWith(QStringLiteral("From: ")));
+        QTest::keyClicks(dlg->m_editFrom, QStringLiteral("2024/6"));
+        QCOMPARE(dlg->m_editCount->text(),
+                 QStringLiteral("From wants a time as YYYY/MM/DD hh:mm:ss or the start of one, ended after a whole "
+                                "field (2024, 2024/06, 2024/06/01 12), not \"2024/6\""));
         QCOMPARE(Shown(*dlg), before);
         dlg->m_editFrom->clear();
         ClickBox(dlg->m_chkLevelAll);

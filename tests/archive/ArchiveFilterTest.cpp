@@ -21,13 +21,24 @@ TEST_P(TimePrefixTest, AcceptsOnlyTheStartOfTheStartTextForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimePrefixTest,
-    ::testing::Values(PrefixCase{"Year", "2024", true}, PrefixCase{"Month", "2024/06", true},
-                      PrefixCase{"MonthWithSlash", "2024/06/", true}, PrefixCase{"Hour", "2024/06/01 12", true},
-                      PrefixCase{"Whole", "2024/06/01 12:34:56", true}, PrefixCase{"OneDigit", "2", true},
-                      PrefixCase{"Empty", "", false}, PrefixCase{"TooLong", "2024/06/01 12:34:567", false},
-                      PrefixCase{"DashSeparator", "2024-06", false}, PrefixCase{"Letter", "2024/0x", false},
-                      PrefixCase{"TInsteadOfBlank", "2024/06/01T12", false},
-                      PrefixCase{"PatternCharacter", "2024%", false}),
+    ::testing::Values(
+        PrefixCase{"Year", "2024", true}, PrefixCase{"Month", "2024/06", true}, PrefixCase{"Day", "2024/06/30", true},
+        PrefixCase{"Hour", "2024/06/01 12", true}, PrefixCase{"Minute", "2024/06/01 12:05", true},
+        PrefixCase{"Whole", "2024/06/01 12:34:56", true}, PrefixCase{"LastOfEveryField", "2024/12/31 23:59:59", true},
+        PrefixCase{"LeapDay", "2024/02/29", true}, PrefixCase{"LeapDayOf2000", "2000/02/29", true},
+        PrefixCase{"Empty", "", false}, PrefixCase{"TooLong", "2024/06/01 12:34:567", false},
+        PrefixCase{"DashSeparator", "2024-06", false}, PrefixCase{"Letter", "2024/0x", false},
+        PrefixCase{"TInsteadOfBlank", "2024/06/01T12", false}, PrefixCase{"PatternCharacter", "2024%", false},
+        // A prefix ends after a whole field.
+        PrefixCase{"PartOfYear", "2", false}, PrefixCase{"MonthOneDigit", "2024/6", false},
+        PrefixCase{"PartOfMonth", "2024/0", false}, PrefixCase{"EndsOnSlash", "2024/06/", false},
+        PrefixCase{"EndsOnBlank", "2024/06/01 ", false}, PrefixCase{"EndsOnColon", "2024/06/01 12:", false},
+        // Every field's value can be.
+        PrefixCase{"MonthZero", "2024/00", false}, PrefixCase{"Month13", "2024/13", false},
+        PrefixCase{"DayZero", "2024/06/00", false}, PrefixCase{"Day32", "2024/01/32", false},
+        PrefixCase{"Day31OfJune", "2024/06/31", false}, PrefixCase{"LeapDayOfCommonYear", "2023/02/29", false},
+        PrefixCase{"LeapDayOf1900", "1900/02/29", false}, PrefixCase{"Hour24", "2024/06/01 24", false},
+        PrefixCase{"Minute60", "2024/06/01 12:60", false}, PrefixCase{"Second60", "2024/06/01 12:05:60", false}),
     [](const ::testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.name); });
 
 TEST(ArchiveFilterTest, TimeRangeTakesAPrefixAsEveryTimeBeginningWithIt)
@@ -75,6 +86,7 @@ TEST(ArchiveFilterTest, CheckRefusesBadTimesAndALowerLevelAboveTheUpper)
     filter.m_from = "June";
     EXPECT_FALSE(filter.Check(error));
     EXPECT_NE(error.find("--from"), std::string::npos);
+    EXPECT_NE(error.find("\"June\""), std::string::npos) << error;
     filter.m_from.clear();
     filter.m_to = "2024/6/1";
     EXPECT_FALSE(filter.Check(error));

@@ -317,6 +317,35 @@ TEST(ArchiveIndexCommandTest, ReportsProgressCountsAndFailures)
     }
 }
 
+bool HoldsControlBytes(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char b) { return (b >= 0 && b < 0x20 && b != '\n') || b == 0x7F; });
+}
+
+// The index run's messages and an archive's refusal name paths; their control bytes are shown as the table shows
+// them.
+TEST(ArchiveIndexCommandTest, ControlBytesInPaths_ShownAsHexInMessages)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("rx\x1b[2J"));
+    CRecordingWriter other(dir.File("rx\x1b[2J/other\a.wav"));
+    other.Signature("SOMEONE ELSE");
+    other.Audio(1000);
+    ASSERT_TRUE(other.Finish());
+
+    const ProgramRun index = RunCli({"--index", dir.File("a\r.db"), dir.File("rx\x1b[2J")});
+    EXPECT_EQ(index.code, 1);
+    EXPECT_NE(index.err.find(dir.File("rx\\x1B[2J/other\\x07.wav: Not VORKEN file\n")), std::string::npos) << index.err;
+    EXPECT_NE(index.err.find(dir.File("a\\x0D.db: 1 recording(s)")), std::string::npos) << index.err;
+    EXPECT_FALSE(HoldsControlBytes(index.err)) << index.err;
+
+    std::ofstream(dir.File("text\a.db")) << "not a database";
+    const ProgramRun refused = RunCli({"--archive", dir.File("text\a.db")});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("text\\x07.db"), std::string::npos) << refused.err;
+    EXPECT_FALSE(HoldsControlBytes(refused.err)) << refused.err;
+}
+
 struct UsageCase {
     const char* name;
     Args args;

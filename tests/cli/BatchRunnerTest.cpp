@@ -355,6 +355,135 @@ TEST_P(ControlBytesTest, Run_ControlBytesInInformation_EscapedInTheTableOnly)
 
 INSTANTIATE_TEST_SUITE_P(BatchRunner, ControlBytesTest, testing::ValuesIn(kControlBytesCases), CaseName());
 
+std::string InFolder(const std::string& text, const std::string& folder)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '@' ? folder : std::string(1, c);
+    return out;
+}
+
+struct MessageCase {
+    const char* name;
+    Args args;           // "@" stands for the test's folder, "R" for the recording "@/r\x1b[2J\a.wav"
+    const char* message; // the line on standard error, after the folder
+};
+
+const MessageCase kMessageCases[] = {
+    {"LoadMessage", {"@/gone\x1b[2J\a.wav"}, "/gone\\x1B[2J\\x07.wav: can not open wav file\n"},
+    {"ExportLeftAlone", {"--write-csv", "R"}, "/r\\x1B[2J\\x07.csv: exists; left alone (--force replaces it)\n"},
+    {"ExportNoData", {"--write-csv", "--modes", "", "R"}, "/r\\x1B[2J\\x07.wav: no data\n"},
+    {"ExportCannotOpen", {"--write-csv", "--force", "@/folder\n.wav"}, "/folder\\x0A.csv:can not open\n"},
+    {"NoRowToClip", {"--clip", "99", "@/c.wav", "R"}, "/r\\x1B[2J\\x07.wav: no row 99 to clip ("},
+    {"ClipListLeftAlone", {"--clips", "@/d\a", "R"}, "/d\\x07/clips.csv: exists; left alone (--force replaces it)\n"},
+};
+
+class MessageTest : public testing::TestWithParam<MessageCase> {};
+
+// A path with control bytes is shown in messages as the table shows it: it cannot clear the terminal, ring its bell
+// or break a message into two lines.
+TEST_P(MessageTest, Run_ControlBytesInAPath_ShownAsHexInMessages)
+{
+    const MessageCase& c = GetParam();
+    TempDir dir;
+    const std::string recording = Demo(dir, "r\x1b[2J\a.wav", 9);
+    std::ofstream(dir.File("r\x1b[2J\a.csv"), std::ios::binary) << "keep";
+    std::filesystem::copy_file(recording, dir.File("folder\n.wav"));
+    std::filesystem::create_directory(dir.File("folder\n.csv"));
+    std::filesystem::create_directory(dir.File("d\a"));
+    std::ofstream(dir.File("d\a/clips.csv"), std::ios::binary) << "keep";
+    Args args;
+    for (const std::string& arg : c.args)
+        args.push_back(arg == "R" ? recording : InFolder(arg, dir.Path()));
+
+    const ProgramRun run = RunCli(args);
+    EXPECT_NE(run.err.find(dir.Path() + c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(),
+                            [](char b) { return (b >= 0 && b < 0x20 && b != '\n') || b == 0x7F; }),
+              0)
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunner, MessageTest, testing::ValuesIn(kMessageCases), CaseName());
+
+struct OutputClashCase {
+    const char* name;
+    Args args;         // "@" stands for the test's folder; the recordings b.wav and d/clips.wav are there
+    const char* first; // the two outputs the usage error names, after "@/"; both empty: no clash, the run goes on
+    const char* second;
+};
+
+const OutputClashCase kOutputClashCases[] = {
+    {"ExportAndClip",
+     {"--write-csv", "--clip", "1", "@/b.csv", "@/b.wav"},
+     "b.csv (the export of @/b.wav)",
+     "b.csv (the clip of --clip)"},
+    {"ExportAndClipByAnotherPath",
+     {"--write-csv", "--clip", "1", "@/./b.csv", "@/b.wav"},
+     "b.csv (the export of @/b.wav)",
+     "./b.csv (the clip of --clip)"},
+    {"ExportAndClipThroughAFolderLink",
+     {"--write-csv", "--clip", "1", "@/link/b.csv", "@/b.wav"},
+     "b.csv (the export of @/b.wav)",
+     "link/b.csv (the clip of --clip)"},
+    {"ExportAndClipList",
+     {"--write-csv", "--clips", "@/d", "@/d/clips.wav"},
+     "d/clips.csv (the export of @/d/clips.wav)",
+     "d/clips.csv (the list of --clips)"},
+    {"ClipAndClipList",
+     {"--clip", "1", "@/d/clips.csv", "--clips", "@/d", "@/b.wav"},
+     "d/clips.csv (the clip of --clip)",
+     "d/clips.csv (the list of --clips)"},
+    {"ExportsOfTwoRecordings",
+     {"--write-csv", "@/b.wav", "@/b.WAV"},
+     "b.csv (the export of @/b.wav)",
+     "b.csv (the export of @/b.WAV)"},
+    {"SameRecordingTwice", {"--write-csv", "@/b.wav", "@/b.wav"}, "", ""},
+    {"ClipBesideExport", {"--write-csv", "--clip", "1", "@/c.csv", "@/b.wav"}, "", ""},
+};
+
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class OutputClashTest : public testing::TestWithParam<OutputClashCase> {};
+
+// A file this run writes is never replaced by another output of the same run: two outputs at one file are a usage
+// error before anything is written.
+TEST_P(OutputClashTest, Run_TwoOutputsAtOneFile_UsageErrorNamingBoth)
+{
+    const OutputClashCase& c = GetParam();
+    TempDir dir;
+    Demo(dir, "b.wav", 9);
+    std::filesystem::copy_file(dir.File("b.wav"), dir.File("b.WAV"));
+    std::filesystem::create_directory(dir.File("d"));
+    Demo(dir, "d/clips.wav", 9);
+    std::filesystem::create_directory_symlink(dir.Path(), dir.File("link"));
+    const std::vector<std::string> before = FilesUnder(dir.Path());
+    Args args;
+    for (const std::string& arg : c.args)
+        args.push_back(InFolder(arg, dir.Path()));
+
+    const ProgramRun run = RunCli(args);
+    if (std::string(c.first).empty()) {
+        EXPECT_EQ(run.code, 0) << run.err;
+        return;
+    }
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kolvane-cli: " + dir.File(InFolder(c.first, dir.Path())) + " and " +
+                           dir.File(InFolder(c.second, dir.Path())) +
+                           " are one file: a run never writes a file twice (see kolvane-cli --help)\n");
+    EXPECT_EQ(FilesUnder(dir.Path()), before) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchRunner, OutputClashTest, testing::ValuesIn(kOutputClashCases), CaseName());
+
 // Holds the load of recording 0 until the runner can go no further without it, and keeps the most finished loads
 // that ever waited to be reported.
 class HoldFirstWatcher : public CBatchRunner::IWatcher {

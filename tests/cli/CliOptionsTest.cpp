@@ -2,6 +2,7 @@
 #include "tests/support/CaseName.h"
 
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -33,6 +34,21 @@ const UsageCase kUsageCases[] = {
     {"LevelNoColon", {"--level", "-80", "a.wav"}, "L:H"},
     {"LevelTwoColons", {"--level", "1:2:3", "a.wav"}, "L:H"},
     {"LevelLowAboveHigh", {"--level", "10:5", "a.wav"}, "above"},
+    // Each side of --level is a whole number, or the filter would silently read it as 0.
+    {"LevelLetters", {"--level", "a:b", "a.wav"}, "\"a:b\""},
+    {"LevelColonAlone", {"--level", ":", "a.wav"}, "\":\""},
+    {"LevelHighMissing", {"--level", "-80:", "a.wav"}, "\"-80:\""},
+    {"LevelUnitAfterNumber", {"--level", "-80dB:-60", "a.wav"}, "\"-80dB:-60\""},
+    {"LevelBlankAfterNumber", {"--level", "-80 :-60", "a.wav"}, "\"-80 :-60\""},
+    {"LevelExponentWithoutDigits", {"--level", "-80:1e", "a.wav"}, "\"-80:1e\""},
+#ifdef KOLVANE_ARCHIVE
+    // --from and --to end after a whole field of YYYY/MM/DD hh:mm:ss, each field in range.
+    {"FromMonthOneDigit", {"--archive", "a.db", "--from", "2024/6"}, "\"2024/6\""},
+    {"FromMonth13", {"--archive", "a.db", "--from", "2024/13"}, "\"2024/13\""},
+    {"ToInsideAField", {"--archive", "a.db", "--to", "2024/0"}, "\"2024/0\""},
+    {"ToHour24", {"--archive", "a.db", "--to", "2024/06/01 24"}, "--to"},
+    {"FromEmpty", {"--archive", "a.db", "--from="}, "--from"},
+#endif
     {"ClipMissingOut", {"a.wav", "--clip", "1"}, "--clip"},
     {"ClipRowZero", {"--clip", "0", "o.wav", "a.wav"}, "ROW"},
     {"ClipRowNotNumber", {"--clip", "x1", "o.wav", "a.wav"}, "ROW"},
@@ -104,10 +120,10 @@ TEST(CliOptions, Parse_LevelAndTexts)
     EXPECT_EQ(o.m_filter.m_levelH, -60.0);
     EXPECT_EQ(o.m_filter.m_freqFilter, "145.3 ");
     EXPECT_EQ(o.m_filter.m_infoFilter, "NAC");
-    // Read as the dialog reads its edits: a text that is no number is 0.0.
-    const CCliOptions zero = Parsed({"--level", "abc:5e1", "a.wav"});
-    EXPECT_EQ(zero.m_filter.m_levelL, 0.0);
-    EXPECT_EQ(zero.m_filter.m_levelH, 50.0);
+    // Every form of number the dialog's edits read.
+    const CCliOptions forms = Parsed({"--level", "-1e400:+5e1", "a.wav"});
+    EXPECT_EQ(forms.m_filter.m_levelL, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(forms.m_filter.m_levelH, 50.0);
     const CCliOptions equal = Parsed({"--level=-56:-56", "a.wav"});
     EXPECT_EQ(equal.m_filter.m_levelL, equal.m_filter.m_levelH);
     // A value is taken as it is, even when it starts with '-' or is empty.

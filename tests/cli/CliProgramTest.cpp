@@ -46,6 +46,10 @@ const UsageCase kUsageCases[] = {
     {"UnknownOption", {"--nope", "a.wav"}},
     {"LevelLowAboveHigh", {"--level", "-50:-60", "a.wav"}},
     {"ClipWithTwoRecordings", {"--clip", "1", "o.wav", "a.wav", "b.wav"}},
+    {"LevelNotNumbers", {"--level", "a:b", "a.wav"}},
+    {"LevelColonAlone", {"--level", ":", "a.wav"}},
+    {"ClipOverTheExport", {"--write-csv", "--clip", "1", "b.csv", "b.wav"}},
+    {"ControlBytesInAValue", {"--modes", "DMR,\x1b[2J\a\r", "a.wav"}},
 };
 
 class ProgramUsageTest : public testing::TestWithParam<UsageCase> {};
@@ -58,6 +62,8 @@ TEST_P(ProgramUsageTest, Program_UsageError_ExitsTwoWithOneLineHint)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    for (const char c : run.err.substr(0, run.err.size() - 1))
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(CliProgram, ProgramUsageTest, testing::ValuesIn(kUsageCases), CaseName());

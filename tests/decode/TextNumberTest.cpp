@@ -14,22 +14,24 @@ struct ReadNumberCase {
     const char* name;
     std::string_view text;
     double expected;
+    bool whole = false; // the text is one number and nothing else
 };
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const ReadNumberCase kReadNumberCases[] = {
-    {"Integer", "145", 145.0},
-    {"Negative", "-56.5", -56.5},
-    {"PlusSign", "+3", 3.0},
+    {"Integer", "145", 145.0, true},
+    {"Negative", "-56.5", -56.5, true},
+    {"PlusSign", "+3", 3.0, true},
     {"LeadingWhiteSpace", " \t\n\v\f\r7.25", 7.25},
     {"TrailingText", "145.000000MHz", 145.0},
+    {"TrailingBlank", "-80 ", -80.0},
     {"FieldPaddedLeft", "   0.100000", 0.1},
-    {"LeadingZeros", "00012.50", 12.5},
-    {"NoIntegerPart", ".5", 0.5},
-    {"NoFraction", "5.", 5.0},
-    {"Exponent", "1.5e+2", 150.0},
-    {"CapitalExponent", "25E-1", 2.5},
+    {"LeadingZeros", "00012.50", 12.5, true},
+    {"NoIntegerPart", ".5", 0.5, true},
+    {"NoFraction", "5.", 5.0, true},
+    {"Exponent", "1.5e+2", 150.0, true},
+    {"CapitalExponent", "25E-1", 2.5, true},
     {"ExponentWithoutDigits", "1e", 1.0},
     {"ExponentSignWithoutDigits", "1e+", 1.0},
     {"PointAlone", ".", 0.0},
@@ -45,13 +47,13 @@ const ReadNumberCase kReadNumberCases[] = {
     {"BlankAfterSign", "- 5", 0.0},
     {"SecondPointStops", "1.2.3", 1.2},
     {"TimeTextReadsHours", "01:02:05:50", 1.0},
-    {"Overflow", "1e400", kInf},
-    {"NegativeOverflow", "-1e400", -kInf},
-    {"OverflowByDigits", "1e99999999999999999999", kInf},
-    {"Underflow", "1e-400", 0.0},
-    {"SmallFractionUnderflow", "0.000001e-320", 0.0},
-    {"Subnormal", "4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
-    {"ManyDigits", "123456789012345678901234567890", 1.2345678901234568e29},
+    {"Overflow", "1e400", kInf, true},
+    {"NegativeOverflow", "-1e400", -kInf, true},
+    {"OverflowByDigits", "1e99999999999999999999", kInf, true},
+    {"Underflow", "1e-400", 0.0, true},
+    {"SmallFractionUnderflow", "0.000001e-320", 0.0, true},
+    {"Subnormal", "4.9406564584124654e-324", std::numeric_limits<double>::denorm_min(), true},
+    {"ManyDigits", "123456789012345678901234567890", 1.2345678901234568e29, true},
 };
 
 class ReadNumberTest : public testing::TestWithParam<ReadNumberCase> {};
@@ -59,6 +61,14 @@ class ReadNumberTest : public testing::TestWithParam<ReadNumberCase> {};
 TEST_P(ReadNumberTest, ReadNumber_Text_GivesLongestDecimalPrefix)
 {
     EXPECT_EQ(ReadNumber(GetParam().text), GetParam().expected);
+}
+
+// A whole number is what ReadNumber reads with nothing left over; anything else leaves the value alone.
+TEST_P(ReadNumberTest, ReadWholeNumber_Text_OnlyANumberWithNothingAround)
+{
+    double value = 42.0;
+    EXPECT_EQ(ReadWholeNumber(GetParam().text, value), GetParam().whole);
+    EXPECT_EQ(value, GetParam().whole ? GetParam().expected : 42.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextNumber, ReadNumberTest, testing::ValuesIn(kReadNumberCases), CaseName());
