@@ -144,6 +144,8 @@ TEST_P(FileSystem, Missing_ReadRefusedWriteWithoutCreateRefused)
     EXPECT_FALSE(Files().OpenWrite(Path("none"), FileLock::Unlocked, false, error));
     EXPECT_EQ(error, FileError::NotFound);
     EXPECT_EQ(Files().Stat(Path("none"), true).kind, PathKind::None);
+    EXPECT_EQ(Files().Stat(Path("none"), true).error, FileError::NotFound);
+    EXPECT_EQ(Files().Stat(Path("no-folder/x"), false).error, FileError::NotFound);
     EXPECT_FALSE(Files().OpenWrite(Path("no-folder/x"), FileLock::Unlocked, true, error));
     EXPECT_EQ(error, FileError::NotFound);
 }
@@ -202,11 +204,14 @@ TEST_P(FileSystem, Folder_IsNotAFileButIsListedAndChecked)
     EXPECT_EQ(error, FileError::NotRegular);
     EXPECT_EQ(Files().Stat(Path("sub"), true).kind, PathKind::Directory);
     std::vector<std::string> names;
-    ASSERT_TRUE(Files().ListDir(Path("sub"), names));
+    ASSERT_TRUE(Files().ListDir(Path("sub"), names, error));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"one", "two"}));
-    EXPECT_FALSE(Files().ListDir(Path("sub/one"), names));
+    EXPECT_FALSE(Files().ListDir(Path("sub/one"), names, error));
+    EXPECT_EQ(error, FileError::NotRegular);
     EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(Files().ListDir(Path("none"), names, error));
+    EXPECT_EQ(error, FileError::NotFound);
     EXPECT_EQ(Files().CheckDir(Path("sub")), DirAccess::Writable);
     EXPECT_EQ(Files().CheckDir(Path("sub/one")), DirAccess::Unusable);
     EXPECT_EQ(Files().CheckDir(Path("none")), DirAccess::Unusable);
@@ -268,7 +273,8 @@ TEST_P(FileSystem, NonAsciiName_IsKeptAsWritten)
     EXPECT_EQ(Get(name), "abc");
     EXPECT_EQ(Files().Stat(Path(name), true).size, 3);
     std::vector<std::string> names;
-    ASSERT_TRUE(Files().ListDir(Path(""), names));
+    FileError error = FileError::None;
+    ASSERT_TRUE(Files().ListDir(Path(""), names, error));
     EXPECT_EQ(names, std::vector<std::string>{name});
 }
 
