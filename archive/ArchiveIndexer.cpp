@@ -354,8 +354,8 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             // stored size and time make the next run try it again.
             for (const std::string& message : loaded.m_messages)
                 m_watcher.Message(MessageLine(job.m_path, message));
-            m_watcher.Message(job.m_path + ": " + FileErrorText(loaded.m_fileError) +
-                              "; not indexed this time, the next run tries it again");
+            m_watcher.Message(job.m_path + ": not indexed this time (" + FileErrorText(loaded.m_fileError) +
+                              "); the next run tries it again");
             if (!job.m_replace)
                 undecidedSizes.insert(job.m_info.size);
             ++m_counts.m_failed;

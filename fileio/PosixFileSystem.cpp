@@ -281,15 +281,16 @@ bool PosixFileSystem::ListDir(const std::string& path, std::vector<std::string>&
         return false;
     }
     const char* folder = path.empty() ? "." : path.c_str();
-    // A folder that may be read but not entered (mode r--) lists its names, yet nothing in it can be looked at: to
-    // a caller walking it, that is a folder it cannot read.
-    if (::faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) != 0) {
-        error = errno == ENOTDIR ? FileError::NotRegular : FromErrno(errno);
-        return false;
-    }
     DIR* dir = ::opendir(folder);
     if (dir == nullptr) {
         error = errno == ENOTDIR ? FileError::NotRegular : FromErrno(errno);
+        return false;
+    }
+    // A folder that may be read but not entered (mode r--) lists its names, yet nothing in it can be looked at: to
+    // a caller walking it, that is a folder it cannot read.
+    if (::faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) != 0) {
+        error = FromErrno(errno);
+        ::closedir(dir);
         return false;
     }
     errno = 0;

@@ -11,7 +11,10 @@
 #ifdef _WIN32
 #include "fileio/Win32FileSystem.h"
 #else
+#include <sys/stat.h>
+
 #include "fileio/PosixFileSystem.h"
+#include "tests/support/AsOrdinaryUser.h"
 #endif
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -27,6 +30,10 @@ public:
     virtual std::string Path(const std::string& name) = 0;
     // Whether locks are Windows' sharing modes, which bind unlocked openers too.
     virtual bool SharingModes() const { return false; }
+    // Sets the permission bits of name; false where the place has none to set.
+    virtual bool SetMode(const std::string& name, uint32_t mode) = 0;
+    // Runs check where the permission bits hold (the system's files: as an ordinary user, since root passes them).
+    virtual bool AsUser(const std::function<bool()>& check) { return check(); }
 };
 
 // The system's files in a fresh folder: POSIX calls, or Win32 calls in the Windows build.
@@ -40,6 +47,19 @@ public:
     {
         return true;
     }
+    bool SetMode(const std::string&, uint32_t) override
+    {
+        return false;
+    }
+#else
+    bool SetMode(const std::string& name, uint32_t mode) override
+    {
+        return ::chmod(m_dir.Path().c_str(), 0755) == 0 && ::chmod(Path(name).c_str(), mode) == 0;
+    }
+    bool AsUser(const std::function<bool()>& check) override
+    {
+        return AsOrdinaryUser(check);
+    }
 #endif
 
 private:
@@ -52,6 +72,11 @@ public:
     MemoryPlace() { m_files.AddDir("work"); }
     IFileSystem& Files() override { return m_files; }
     std::string Path(const std::string& name) override { return "work/" + name; }
+    bool SetMode(const std::string& name, uint32_t mode) override
+    {
+        m_files.SetMode(Path(name), mode);
+        return true;
+    }
 
 private:
     MemoryFileSystem m_files;
@@ -287,6 +312,42 @@ TEST_P(FileSystem, NameWithNul_IsRefusedEverywhere)
     EXPECT_FALSE(Files().OpenWrite(bad, FileLock::Unlocked, true, error));
     EXPECT_EQ(Files().Stat(bad, true).kind, PathKind::None);
     EXPECT_EQ(Files().Stat(Path("a"), true).kind, PathKind::None) << "nothing made under the cut name";
+}
+
+struct FolderModeCase {
+    const char* name;
+    uint32_t mode;
+    bool childSeen; // whether Stat still sees what is in the folder
+};
+
+// A folder that may not be listed, or may be listed but not entered, is refused by ListDir with the reason; what is
+// in a folder that may not be entered cannot be looked at, which Stat tells apart from nothing being there.
+TEST_P(FileSystem, FolderWithoutPermission_ListingRefusedAndStatSaysWhy)
+{
+    const struct FolderModeCase cases[] = {
+        {"NoPermission", 0, false},
+        {"ListedButNotEntered", 0444, false},
+        {"EnteredButNotListed", 0111, true},
+    };
+    EXPECT_TRUE(Files().MakeDir(Path("sub"), false));
+    Put("sub/one", "1");
+    for (const FolderModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_place->SetMode("sub", c.mode))
+            GTEST_SKIP() << "no permission bits here";
+        EXPECT_TRUE(m_place->AsUser([&] {
+            std::vector<std::string> names;
+            FileError error = FileError::None;
+            const bool listed = Files().ListDir(Path("sub"), names, error);
+            const PathInfo child = Files().Stat(Path("sub/one"), false);
+            const PathInfo missing = Files().Stat(Path("sub/none"), false);
+            const bool seen = child.kind == PathKind::Regular && missing.error == FileError::NotFound;
+            const bool hidden =
+                child.kind == PathKind::None && child.error == FileError::Denied && missing.error == FileError::Denied;
+            return !listed && error == FileError::Denied && names.empty() && (c.childSeen ? seen : hidden);
+        }));
+    }
+    EXPECT_TRUE(m_place->SetMode("sub", 0755));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, FileSystem, testing::ValuesIn(kKinds), CaseName());
