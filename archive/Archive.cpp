@@ -247,7 +247,8 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         // or not): SQLite puts the file back to empty when it opens it, and the archive is then made afresh.
         const bool cutCreation = journalPresent && JournalOfACreation(path + "-journal", files);
         if (cutCreation && access == Access::Search) {
-            error = path + ": the making of this archive was cut short; kolvane-cli --index completes it";
+            error = path + ": not an archive yet (being made, or its making was cut short: kolvane-cli --index "
+                           "completes it)";
             return nullptr;
         }
         switch (cutCreation ? HeaderCheck::Sqlite
@@ -303,7 +304,24 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         sqlite3_extended_result_codes(db, 1);
         return true;
     };
-    if (!connect(path, flags))
+    // A search of an archive this user may not write (its folder or the file itself): SQLite cannot make, or must
+    // not leave behind, the shared-memory and WAL files that a WAL database is read through (left by this user
+    // beside another's read-only archive, they could keep its owner from indexing). The database is then opened as
+    // immutable, which reads the file alone, takes no lock and writes nothing anywhere. That is safe only while the
+    // file alone holds every committed transaction, so it is done only when no WAL file with content lies beside
+    // it: an index run in progress always has one, and one that ended has put everything back into the file and
+    // removed it. An index run can start there only for another user who may write it; such a run during this
+    // search is the one case where the search may see an older state or stop with an error, never a change to the
+    // archive.
+    bool immutable = false;
+    if (access == Access::Search && !create && !walPresent) {
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+        FileError writeError = FileError::None;
+        immutable = files.CheckDir(folder) == DirAccess::WriteProtected ||
+                    (!files.OpenWrite(path, FileLock::Unlocked, false, writeError) && writeError == FileError::Denied);
+    }
+    if (!connect(immutable ? FileUri(path) + "?immutable=1" : path, immutable ? flags | SQLITE_OPEN_URI : flags))
         return nullptr;
 
     if (!create) {
@@ -311,19 +329,6 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         int64_t version = 0;
         int code = SQLITE_OK;
         bool read = PragmaInt(archive->m_db, "PRAGMA application_id", applicationId, code);
-        // A search in a folder this user may not write: SQLite cannot make the shared-memory file that a WAL
-        // database is read through. The database is then opened as immutable, which reads the file alone, takes
-        // no lock and writes nothing anywhere. That is safe only while the file alone holds every committed
-        // transaction, so it is done only when no WAL file with content lies beside it: an index run in progress
-        // always has one (and one that ended has put everything back into the file and removed it). An index run
-        // can only start there for another user who may write the folder; such a run during this search is the
-        // one case where the search may see an older state or stop with an error, never a change to the archive.
-        if (!read && access == Access::Search && !walPresent &&
-            ((code & 0xFF) == SQLITE_READONLY || (code & 0xFF) == SQLITE_CANTOPEN)) {
-            if (!connect(FileUri(path) + "?immutable=1", flags | SQLITE_OPEN_URI))
-                return nullptr;
-            read = PragmaInt(archive->m_db, "PRAGMA application_id", applicationId, code);
-        }
         read = read && PragmaInt(archive->m_db, "PRAGMA user_version", version, code);
         if (!read) {
             if ((code & 0xFF) == SQLITE_NOTADB)

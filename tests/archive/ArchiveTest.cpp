@@ -386,12 +386,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTest, ::testing::ValuesIn(kHostile
                              return std::string(info.param.name);
                          });
 
-// The bytes of every file in folder, by name.
-std::vector<std::pair<std::string, std::string>> FolderContents(const std::string& folder)
+// Every file in folder that holds bytes, by name, with a hash of its bytes. (SQLite leaves an empty WAL file beside
+// a database it could open read-only only because the folder may be written; that holds nothing.)
+std::vector<std::pair<std::string, std::size_t>> FolderContents(const std::string& folder)
 {
-    std::vector<std::pair<std::string, std::string>> contents;
-    for (const std::string& name : FolderNames(folder))
-        contents.emplace_back(name, FileBytes(folder + "/" + name));
+    std::vector<std::pair<std::string, std::size_t>> contents;
+    for (const std::string& name : FolderNames(folder)) {
+        const std::string bytes = FileBytes(folder + "/" + name);
+        if (!bytes.empty())
+            contents.emplace_back(name, std::hash<std::string>()(bytes));
+    }
     return contents;
 }
 
@@ -565,6 +569,7 @@ struct ReadOnlyCase {
 const ReadOnlyCase kReadOnlyCases[] = {
     {"FolderNotWritable", 0555, 0644},
     {"FolderAndFileNotWritable", 0555, 0444},
+    {"FileNotWritable", 0777, 0444},
 };
 
 class ReadOnlyArchiveTest : public ::testing::TestWithParam<ReadOnlyCase> {};
