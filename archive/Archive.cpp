@@ -101,6 +101,10 @@ HeaderCheck CheckHeader(const std::string& path, int64_t size, bool walPresent, 
     applicationId = static_cast<int32_t>(BigEndian(header + 68, 4));
     if (walPresent)
         return HeaderCheck::Sqlite;
+    // The length now, not when the caller looked: another run may have finished making the archive meanwhile.
+    const int64_t length = file->Size();
+    if (length >= 0)
+        size = length;
     const uint32_t pages = BigEndian(header + 28, 4);
     const bool pagesValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
     if (size < static_cast<int64_t>(pageSize) ||
