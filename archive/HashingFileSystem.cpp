@@ -67,12 +67,6 @@ void CHashingFileSystem::Keep(Reading reading)
         m_best = std::make_unique<CContentHash>(std::move(reading.m_hash));
 }
 
-uint64_t CHashingFileSystem::Hashed() const
-{
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return m_best ? m_best->Size() : 0;
-}
-
 bool CHashingFileSystem::Whole(uint64_t& hash)
 {
     hash = 0;

@@ -16,10 +16,9 @@ public:
     CHashingFileSystem(IFileSystem& inner, std::string path);
 
     // The hash of the recording's whole content: what a load read from the start, in order, and the rest read here
-    // to the end of the file. Returns false (hash 0) when the rest could not be opened or read.
+    // to the end of the file; called once, after the load. Returns false (hash 0) when the rest could not be opened
+    // or read.
     bool Whole(uint64_t& hash);
-    // The bytes from the start that reads through this seam hashed (the longest such run of one open file).
-    uint64_t Hashed() const;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override;
 
@@ -32,6 +31,6 @@ public:
 
 private:
     std::string m_path;
-    mutable std::mutex m_lock;
+    std::mutex m_lock;
     std::unique_ptr<CContentHash> m_best;
 };
