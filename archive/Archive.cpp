@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "archive/ArchiveStatement.h"
@@ -11,7 +15,10 @@
 
 namespace {
 
-// The tables of schema version 1. Items are kept in the order of their Start text (the order of every search), so
+// The tables of schema version 1. head_hash holds the XXH3 hash of the recording's whole content, which tells a
+// moved recording from another of the same size (earlier builds kept the hash of the first MiB there: the same value
+// for recordings up to a MiB; a longer recording indexed by such a build and moved later matches nothing, so it is
+// indexed as new under its new path and its old entry marked missing, never taken for another). Items are kept in the order of their Start text (the order of every search), so
 // a range of times is one run of the table; key is the recording's id times 2^32 plus the item's row in the
 // recording's list. A recording keeps the smallest and the largest Start text of its items, so its items are found
 // (to be replaced or removed) in that run of the table without an index of their own. The eight texts are blobs,
@@ -94,12 +101,35 @@ HeaderCheck CheckHeader(const std::string& path, int64_t size, bool walPresent, 
     applicationId = static_cast<int32_t>(BigEndian(header + 68, 4));
     if (walPresent)
         return HeaderCheck::Sqlite;
+    // The length now, not when the caller looked: another run may have finished making the archive meanwhile.
+    const int64_t length = file->Size();
+    if (length >= 0)
+        size = length;
     const uint32_t pages = BigEndian(header + 28, 4);
     const bool pagesValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
     if (size < static_cast<int64_t>(pageSize) ||
         (pagesValid && size < static_cast<int64_t>(pages) * static_cast<int64_t>(pageSize)))
         return HeaderCheck::Damaged;
     return HeaderCheck::Sqlite;
+}
+
+// Whether the file at path is SQLite's rollback journal of a transaction begun on a database without pages: a
+// creation cut short. Whatever the database file holds then was written by that transaction alone, and SQLite takes
+// it all back before anything reads the file, so nothing in it can be another program's.
+bool JournalOfACreation(const std::string& path, IFileSystem& files)
+{
+    static constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    FileError error = FileError::None;
+    std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Unlocked, error);
+    if (!file)
+        return false;
+    // The journal's header: the magic, the record count, the checksum seed, then the database's page count before
+    // the transaction.
+    unsigned char header[20] = {};
+    bool failed = false;
+    if (ReadFull(*file, header, sizeof header, failed) != sizeof header || failed)
+        return false;
+    return std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), header) && BigEndian(header + 16, 4) == 0;
 }
 
 bool PragmaInt(sqlite3* db, const char* sql, int64_t& value, int& code)
@@ -148,12 +178,61 @@ CArchive::~CArchive()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access, std::string& error, IFileSystem& files)
+namespace {
+
+// A file name as an SQLite URI ("file:" and the path with every byte that could be read as URI syntax escaped).
+std::string FileUri(const std::string& path)
+{
+    std::string uri = "file:";
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    // A Windows drive path takes the form file:///C:/...
+    if (name.size() >= 2 && name[1] == ':')
+        uri += "///";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || std::strchr("/-._~:", c) != nullptr) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 15];
+        }
+    }
+    return uri;
+}
+
+// Whether the database on db holds no schema at all and no mark of ours or another program's: a new file, or one
+// whose creation was cut short.
+bool HoldsNothing(sqlite3* db, int& code)
+{
+    int64_t applicationId = 0;
+    int64_t version = 0;
+    int64_t objects = 0;
+    return PragmaInt(db, "PRAGMA application_id", applicationId, code) &&
+           PragmaInt(db, "PRAGMA user_version", version, code) &&
+           PragmaInt(db, "SELECT count(*) FROM sqlite_master", objects, code) && applicationId == 0 && version == 0 &&
+           objects == 0;
+}
+
+} // namespace
+
+std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access, std::string& error, IFileSystem& files,
+                                         const std::function<void(sqlite3*)>& whileCreating)
 {
     const PathInfo info = files.Stat(path, true);
     bool create = false;
     int64_t headerApplicationId = 0;
     int64_t headerVersion = 0;
+    // SQLite's rollback journal beside the file, left by a creation cut short: the file may then be short, or hold
+    // pages that the journal takes back.
+    bool journalPresent = false;
+    bool walPresent = false;
+    if (info.kind == PathKind::None && info.error != FileError::NotFound) {
+        error = path + ": can not read the archive: " + FileErrorText(info.error);
+        return nullptr;
+    }
     if (info.kind == PathKind::None) {
         if (access == Access::Search) {
             error = path + ": no such archive (kolvane-cli --index makes one)";
@@ -165,8 +244,20 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         return nullptr;
     } else {
         const PathInfo wal = files.Stat(path + "-wal", true);
-        switch (CheckHeader(path, info.size, wal.kind == PathKind::Regular && wal.size > 0, files, headerApplicationId,
-                            headerVersion)) {
+        const PathInfo journal = files.Stat(path + "-journal", true);
+        walPresent = wal.kind == PathKind::Regular && wal.size > 0;
+        journalPresent = journal.kind == PathKind::Regular && journal.size > 0;
+        // A creation cut short after SQLite wrote some of the new pages (page 1, with our marks, may be among them
+        // or not): SQLite puts the file back to empty when it opens it, and the archive is then made afresh.
+        const bool cutCreation = journalPresent && JournalOfACreation(path + "-journal", files);
+        if (cutCreation && access == Access::Search) {
+            error = path + ": not an archive yet (being made, or its making was cut short: kolvane-cli --index "
+                           "completes it)";
+            return nullptr;
+        }
+        switch (cutCreation ? HeaderCheck::Sqlite
+                            : CheckHeader(path, info.size, walPresent || journalPresent, files, headerApplicationId,
+                                          headerVersion)) {
         case HeaderCheck::Empty:
             if (access == Access::Search) {
                 error = path + ": an empty file, not an archive";
@@ -184,6 +275,8 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
             error = path + ": the archive is damaged (shorter than its header says); left alone";
             return nullptr;
         case HeaderCheck::Sqlite:
+            if (cutCreation)
+                break;
             if (headerApplicationId != kApplicationId) {
                 error = path + ": not an archive (another program's SQLite database); left alone";
                 return nullptr;
@@ -200,36 +293,64 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
     int flags = (access == Access::Search ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        error = path + ": can not open the archive: " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close_v2(db);
-        return nullptr;
+    std::unique_ptr<CArchive> archive;
+    const auto connect = [&](const std::string& name, int how) {
+        archive.reset();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.c_str(), &db, how, nullptr) != SQLITE_OK) {
+            error = path + ": can not open the archive: " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close_v2(db);
+            return false;
+        }
+        archive.reset(new CArchive(db, path));
+        // Another connection writing (an index run) holds the lock only for one recording's transaction.
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_extended_result_codes(db, 1);
+        return true;
+    };
+    // A search of an archive this user may not write (its folder or the file itself): SQLite cannot make, or must
+    // not leave behind, the shared-memory and WAL files that a WAL database is read through (left by this user
+    // beside another's read-only archive, they could keep its owner from indexing). The database is then opened as
+    // immutable, which reads the file alone, takes no lock and writes nothing anywhere. That is safe only while the
+    // file alone holds every committed transaction, so it is done only when no WAL file with content lies beside
+    // it: an index run in progress always has one, and one that ended has put everything back into the file and
+    // removed it. An index run can start there only for another user who may write it; such a run during this
+    // search is the one case where the search may see an older state or stop with an error, never a change to the
+    // archive.
+    bool immutable = false;
+    if (access == Access::Search && !create && !walPresent) {
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+        FileError writeError = FileError::None;
+        immutable = files.CheckDir(folder) == DirAccess::WriteProtected ||
+                    (!files.OpenWrite(path, FileLock::Unlocked, false, writeError) && writeError == FileError::Denied);
     }
-    std::unique_ptr<CArchive> archive(new CArchive(db, path));
-    // Another connection writing (an index run) holds the lock only for one recording's transaction.
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_extended_result_codes(db, 1);
+    if (!connect(immutable ? FileUri(path) + "?immutable=1" : path, immutable ? flags | SQLITE_OPEN_URI : flags))
+        return nullptr;
 
     if (!create) {
         int64_t applicationId = 0;
         int64_t version = 0;
         int code = SQLITE_OK;
-        if (!PragmaInt(db, "PRAGMA application_id", applicationId, code) ||
-            !PragmaInt(db, "PRAGMA user_version", version, code)) {
+        bool read = PragmaInt(archive->m_db, "PRAGMA application_id", applicationId, code);
+        read = read && PragmaInt(archive->m_db, "PRAGMA user_version", version, code);
+        if (!read) {
             if ((code & 0xFF) == SQLITE_NOTADB)
                 error = path + ": not an archive (not an SQLite database); left alone";
             else if ((code & 0xFF) == SQLITE_CORRUPT)
                 error = path + ": the archive is damaged; left alone";
             else
-                error = path + ": can not read the archive: " + sqlite3_errmsg(db);
+                error = path + ": can not read the archive: " + sqlite3_errmsg(archive->m_db);
             return nullptr;
         }
-        if (applicationId != kApplicationId) {
+        // A creation cut short: SQLite has taken back what its journal held, and nothing is left of any schema.
+        if (access == Access::Index && applicationId == 0 && version == 0 && journalPresent &&
+            HoldsNothing(archive->m_db, code)) {
+            create = true;
+        } else if (applicationId != kApplicationId) {
             error = path + ": not an archive (another program's SQLite database); left alone";
             return nullptr;
-        }
-        if (version != kSchemaVersion) {
+        } else if (version != kSchemaVersion) {
             error = VersionMessage(path, version);
             return nullptr;
         }
@@ -239,19 +360,48 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
             return nullptr;
         return archive;
     }
-    if (create) {
-        const std::string schema = std::string("PRAGMA page_size = 16384;\nBEGIN;\nPRAGMA application_id = ") +
-                                   std::to_string(kApplicationId) +
-                                   ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" +
-                                   kCreateSchema + "COMMIT;";
-        if (!archive->Execute(schema.c_str(), error))
-            return nullptr;
-    }
+    if (create && !archive->Create(error, whileCreating))
+        return nullptr;
     // WAL: searches go on while this connection writes. NORMAL keeps the database whole after a crash or a kill at
     // any moment; only the last transactions may be lost when the machine itself goes down.
     if (!archive->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", error))
         return nullptr;
     return archive;
+}
+
+bool CArchive::Create(std::string& error, const std::function<void(sqlite3*)>& whileCreating)
+{
+    // The page size takes effect only on a database without pages, and must be set before the first write. The
+    // exclusive transaction makes a second run that creates the same archive at the same time wait (the busy
+    // timeout) until this one has committed; it then finds the schema made and leaves it.
+    if (!Execute("PRAGMA page_size = 16384", error) || !Execute("BEGIN EXCLUSIVE", error))
+        return false;
+    int code = SQLITE_OK;
+    if (!HoldsNothing(m_db, code)) {
+        int64_t applicationId = 0;
+        int64_t version = 0;
+        const bool read = PragmaInt(m_db, "PRAGMA application_id", applicationId, code) &&
+                          PragmaInt(m_db, "PRAGMA user_version", version, code);
+        if (!read)
+            return Rollback(error, std::string("can not read the archive: ") + sqlite3_errmsg(m_db));
+        if (applicationId != kApplicationId)
+            return Rollback(error, "not an archive (another program's SQLite database); left alone");
+        if (version != kSchemaVersion) {
+            Rollback(error, "");
+            error = VersionMessage(m_path, version);
+            return false;
+        }
+        return Commit(error);
+    }
+    const std::string schema = std::string("PRAGMA application_id = ") + std::to_string(kApplicationId) +
+                               ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" + kCreateSchema;
+    if (!Execute(schema.c_str(), error))
+        return Rollback(error, error);
+    if (whileCreating)
+        whileCreating(m_db);
+    if (!Execute("COMMIT", error))
+        return Rollback(error, error);
+    return true;
 }
 
 bool CArchive::Execute(const char* sql, std::string& error)
@@ -288,7 +438,7 @@ bool CArchive::Recordings(std::vector<Recording>& recordings, std::string& error
         recording.m_path = select.Bytes(1);
         recording.m_size = select.Int(2);
         recording.m_modifiedNs = select.Int(3);
-        recording.m_headHash = static_cast<uint64_t>(select.Int(4));
+        recording.m_contentHash = static_cast<uint64_t>(select.Int(4));
         const int64_t state = select.Int(5);
         recording.m_state = state == 1 ? LoadState::Incomplete : state == 2 ? LoadState::Failed : LoadState::Loaded;
         recording.m_missing = select.Int(6) != 0;
@@ -327,6 +477,12 @@ bool CArchive::Store(Recording& recording, const LogList& items, std::string& er
 bool CArchive::Begin(std::string& error)
 {
     return RunPrepared("BEGIN IMMEDIATE", error);
+}
+
+void CArchive::Abandon()
+{
+    if (sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool CArchive::Commit(std::string& error)
@@ -377,7 +533,7 @@ bool CArchive::Put(Recording& recording, const LogList& items, std::string& erro
             return Rollback(error, error);
         update->BindInt(1, recording.m_size);
         update->BindInt(2, recording.m_modifiedNs);
-        update->BindInt(3, static_cast<int64_t>(recording.m_headHash));
+        update->BindInt(3, static_cast<int64_t>(recording.m_contentHash));
         update->BindInt(4, state);
         update->BindText(5, recording.m_message);
         update->BindInt(6, static_cast<int64_t>(items.size()));
@@ -396,7 +552,7 @@ bool CArchive::Put(Recording& recording, const LogList& items, std::string& erro
         insert->BindText(1, recording.m_path);
         insert->BindInt(2, recording.m_size);
         insert->BindInt(3, recording.m_modifiedNs);
-        insert->BindInt(4, static_cast<int64_t>(recording.m_headHash));
+        insert->BindInt(4, static_cast<int64_t>(recording.m_contentHash));
         insert->BindInt(5, state);
         insert->BindText(6, recording.m_message);
         insert->BindInt(7, static_cast<int64_t>(items.size()));

@@ -43,7 +43,7 @@ public:
         std::string m_path; // absolute
         int64_t m_size = 0;
         int64_t m_modifiedNs = 0;
-        uint64_t m_headHash = 0; // of the first MiB
+        uint64_t m_contentHash = 0; // of the whole file (kept in the column head_hash)
         LoadState m_state = LoadState::Loaded;
         bool m_missing = false; // not found by the last index run that looked for it
         std::string m_message;  // the load's messages, one per line
@@ -58,8 +58,17 @@ public:
     // to search, the file is not an SQLite database, is another program's database, has another schema version or
     // is damaged (shorter than its header says); such a file is left exactly as it was. The header is read through
     // files before SQLite ever opens the file.
+    //
+    // For Index, a missing or empty file, and an SQLite file that holds no schema at all (what a creation cut short
+    // by a kill leaves, once SQLite has put back its journal), is made into an archive in one transaction. Another
+    // run creating the same archive at the same time waits for that transaction and then opens what it made.
+    // whileCreating, when given, runs inside that transaction once the schema is written, before it commits.
+    //
+    // For Search, nothing is ever written: an archive in a folder this user may not write, or a read-only file,
+    // is searched as it is.
     static std::unique_ptr<CArchive> Open(const std::string& path, Access access, std::string& error,
-                                          IFileSystem& files = IFileSystem::Native());
+                                          IFileSystem& files = IFileSystem::Native(),
+                                          const std::function<void(sqlite3*)>& whileCreating = {});
 
     const std::string& Path() const { return m_path; }
 
@@ -81,6 +90,8 @@ public:
     bool Begin(std::string& error);
     bool Put(Recording& recording, const LogList& items, std::string& error);
     bool Commit(std::string& error);
+    // Rolls back the open transaction, if any: the archive as before Begin.
+    void Abandon();
     // Gives recording id a new path, size and modification time, and marks it present; its items stay.
     bool Move(int64_t id, const std::string& path, int64_t size, int64_t modifiedNs, std::string& error);
     bool SetMissing(int64_t id, bool missing, std::string& error);
@@ -92,6 +103,9 @@ public:
 
 private:
     CArchive(sqlite3* db, std::string path);
+    // Makes the schema unless another connection made it first, in one exclusive transaction. Returns false with
+    // error set when it could not, or when what another made is not an archive of this version.
+    bool Create(std::string& error, const std::function<void(sqlite3*)>& whileCreating);
     bool Execute(const char* sql, std::string& error);
     bool Rollback(std::string& error, const std::string& why);
     // The statement of sql, prepared once per connection and kept, reset with no bindings; null with error set

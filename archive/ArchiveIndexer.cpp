@@ -14,7 +14,6 @@
 
 #include "decode/Console.h"
 #include "archive/HashingFileSystem.h"
-#include "archive/HeadHash.h"
 #include "load/FreshLoad.h"
 
 namespace {
@@ -33,6 +32,13 @@ std::string MessageLine(const std::string& path, const std::string& text)
     if (text.size() > path.size() && text.compare(0, path.size(), path) == 0 && text[path.size()] == ':')
         return text;
     return path + ": " + text;
+}
+
+// Whether a load's failure of the file may pass: the next run may find the recording unlocked, readable, back.
+// What the content says (not VORKEN, a damaged header) and a path that is no plain file stay until it changes.
+bool Passing(FileError error)
+{
+    return error != FileError::None && error != FileError::NotRegular && error != FileError::Invalid;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -82,42 +88,45 @@ bool CArchiveIndexer::IsUnder(const std::string& path, const std::string& folder
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-uint64_t CArchiveIndexer::HeadHash(const std::string& path, IFileSystem& files, bool& ok)
+uint64_t CArchiveIndexer::ContentHash(const std::string& path, IFileSystem& files, bool& ok)
 {
-    ok = false;
-    FileError error = FileError::None;
-    std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Shared, error);
-    if (!file)
-        return 0;
-    CHeadHash hash;
-    unsigned char block[65536];
-    while (hash.Size() < CHeadHash::kHeadBytes) {
-        bool failed = false;
-        const std::size_t want = std::min(sizeof block, CHeadHash::kHeadBytes - hash.Size());
-        const std::size_t got = ReadFull(*file, block, want, failed);
-        if (failed)
-            return 0;
-        hash.Add(block, got);
-        if (got < want)
-            break;
-    }
-    ok = true;
-    return hash.Value();
+    uint64_t hash = 0;
+    ok = CHashingFileSystem(files, path).Whole(hash);
+    return hash;
+}
+
+void CArchiveIndexer::Unreadable(const std::string& folder, FileError error)
+{
+    m_watcher.Message(folder + ": can not read the folder: " + FileErrorText(error));
+    m_unreadable.push_back(folder);
+}
+
+bool CArchiveIndexer::UnderUnreadable(const std::string& path) const
+{
+    return std::any_of(m_unreadable.begin(), m_unreadable.end(),
+                       [&](const std::string& folder) { return IsUnder(path, folder); });
 }
 
 void CArchiveIndexer::Walk(const std::string& folder, std::vector<Found>& found, std::vector<FileId>& folders)
 {
     std::vector<std::string> names;
-    if (!m_files.ListDir(folder, names)) {
-        m_watcher.Message(folder + ": can not read the folder");
+    FileError error = FileError::None;
+    if (!m_files.ListDir(folder, names, error)) {
+        Unreadable(folder, error);
         return;
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
-        const PathInfo info = m_files.Stat(path, true);
+        // Links are not followed: a link to a recording is not a second recording, and one to a folder leads out.
+        const PathInfo info = m_files.Stat(path, false);
+        if (info.kind == PathKind::None && info.error != FileError::NotFound) {
+            // Listed but not to be looked at: the folder cannot be entered, so nothing in it can be told.
+            Unreadable(folder, info.error);
+            return;
+        }
         if (info.kind == PathKind::Directory) {
-            // A folder reached twice (through a link) is searched once, so a link to a folder above cannot loop.
+            // A folder reached twice (given twice, or given and under another given one) is searched once.
             if (std::find(folders.begin(), folders.end(), info.id) != folders.end())
                 continue;
             folders.push_back(info.id);
@@ -131,6 +140,7 @@ void CArchiveIndexer::Walk(const std::string& folder, std::vector<Found>& found,
 bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
 {
     m_counts = Counts();
+    m_unreadable.clear();
     bool ok = true;
     std::string error;
 
@@ -149,9 +159,12 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             }
         } else if (info.kind == PathKind::Regular) {
             found.push_back({root, info});
-        } else if (info.kind == PathKind::None) {
+        } else if (info.kind == PathKind::None && info.error == FileError::NotFound) {
             m_watcher.Message(given + ": no such file or folder");
             ok = false;
+        } else if (info.kind == PathKind::None) {
+            // Something may be there that this user may not look at: nothing under it is taken as gone.
+            Unreadable(root, info.error);
         } else {
             m_watcher.Message(given + ": not a recording or a folder");
             ok = false;
@@ -162,6 +175,8 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
         std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.m_path == b.m_path; }),
         found.end());
     m_counts.m_found = found.size();
+    if (!m_unreadable.empty())
+        ok = false;
 
     // What the archive knew.
     std::vector<CArchive::Recording> known;
@@ -176,12 +191,22 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     for (const Found& f : found)
         present.insert(f.m_path);
     // Recordings whose file is gone: under this run's paths they are marked missing, and any of them may turn up
-    // under a new path.
+    // under a new path. Only a path where nothing is counts: one that cannot be looked at may still be there.
     std::vector<const CArchive::Recording*> gone;
     for (const CArchive::Recording& recording : known) {
-        if (present.count(recording.m_path) == 0 && m_files.Stat(recording.m_path, true).kind == PathKind::None)
+        if (present.count(recording.m_path) != 0)
+            continue;
+        const PathInfo info = m_files.Stat(recording.m_path, false);
+        if (info.kind == PathKind::None && info.error == FileError::NotFound)
             gone.push_back(&recording);
     }
+    // The sizes of gone recordings; a new recording of one of these sizes may be one of them, moved.
+    std::set<int64_t> goneSizes;
+    for (const CArchive::Recording* recording : gone)
+        goneSizes.insert(recording->m_size);
+    // Sizes for which a new recording failed for a passing reason: a gone recording of that size may be that one,
+    // so it is not marked missing by this run.
+    std::set<int64_t> undecidedSizes;
 
     std::size_t done = 0;
     std::vector<Job> jobs;
@@ -201,30 +226,8 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             jobs.push_back({f.m_path, f.m_info, true});
             continue;
         }
-        // New here: a recording that vanished elsewhere with the same size and first MiB has moved.
-        // The file is hashed only when one of them has its size; a match is taken out of gone.
-        const auto sameSize = [&](const CArchive::Recording* r) { return r != nullptr && r->m_size == f.m_info.size; };
-        const CArchive::Recording* moved = nullptr;
-        if (std::any_of(gone.begin(), gone.end(), sameSize)) {
-            bool hashed = false;
-            const uint64_t hash = HeadHash(f.m_path, m_files, hashed);
-            const auto same = std::find_if(gone.begin(), gone.end(), [&](const CArchive::Recording* r) {
-                return hashed && sameSize(r) && r->m_headHash == hash;
-            });
-            if (same != gone.end()) {
-                moved = *same;
-                *same = nullptr;
-            }
-        }
-        if (moved != nullptr) {
-            if (!m_archive.Move(moved->m_id, f.m_path, f.m_info.size, f.m_info.modifiedNs, error)) {
-                m_watcher.Message(error);
-                return false;
-            }
-            ++m_counts.m_moved;
-            ++done;
-            continue;
-        }
+        // New here. Whether it is a recording that vanished elsewhere, moved, is told once it is loaded and its
+        // whole content hashed.
         jobs.push_back({f.m_path, f.m_info, false});
     }
     m_watcher.Progress(done, found.size());
@@ -243,13 +246,15 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     const auto load = [&](const Job& job) {
         Result result;
         result.m_job = job;
-        // The first MiB is hashed as the load reads it; only a load that stopped early leaves it to be read again.
+        // The content is hashed as the load reads it; only what the load left (what follows the data, or all of a
+        // file refused early) is read once more, so that no byte is read twice.
         CHashingFileSystem hashing(m_files, job.m_path);
         Console quiet;
         result.m_loaded = LoadQuietly(job.m_path, quiet, CLogLoader::Probe::MustExist, hashing);
-        if (!hashing.Complete(result.m_hash)) {
-            bool hashed = false;
-            result.m_hash = HeadHash(job.m_path, m_files, hashed);
+        if (!Passing(result.m_loaded.m_fileError) && !hashing.Whole(result.m_hash)) {
+            // The rest could not be read: a read error like any other, which may pass.
+            result.m_loaded.m_fileError = FileError::Io;
+            result.m_loaded.m_messages.push_back(job.m_path + ": read error");
         }
         return result;
     };
@@ -282,9 +287,10 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     // (each recording wholly in one): a commit costs more than a recording's rows, and a run killed in the middle
     // loses at most that much work, which the next run does again. The watcher hears of each recording once it is
     // committed.
+    enum class Stored { Added, Replaced, Moved };
     struct Pending {
         std::string m_path;
-        bool m_replace = false;
+        Stored m_stored = Stored::Added;
         bool m_failed = false;
     };
     std::vector<Pending> pending;
@@ -299,12 +305,15 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             return false;
         }
         for (const Pending& p : pending) {
-            m_watcher.Committed(p.m_path);
+            if (p.m_stored != Stored::Moved)
+                m_watcher.Committed(p.m_path);
             if (p.m_failed) {
                 ++m_counts.m_failed;
                 ok = false;
             }
-            ++(p.m_replace ? m_counts.m_replaced : m_counts.m_added);
+            ++(p.m_stored == Stored::Moved      ? m_counts.m_moved
+               : p.m_stored == Stored::Replaced ? m_counts.m_replaced
+                                                : m_counts.m_added);
             m_watcher.Progress(++done, found.size());
         }
         pending.clear();
@@ -339,11 +348,59 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             changed.notify_all();
         }
         const LoadedRecording& loaded = result.m_loaded;
+        const Job& job = result.m_job;
+        if (Passing(loaded.m_fileError)) {
+            // Nothing stored: what the archive holds of the recording (or that it holds nothing) stays, and its
+            // stored size and time make the next run try it again.
+            for (const std::string& message : loaded.m_messages)
+                m_watcher.Message(MessageLine(job.m_path, message));
+            m_watcher.Message(job.m_path + ": not indexed this time (" + FileErrorText(loaded.m_fileError) +
+                              "); the next run tries it again");
+            if (!job.m_replace)
+                undecidedSizes.insert(job.m_info.size);
+            ++m_counts.m_failed;
+            ok = false;
+            m_watcher.Progress(++done, found.size());
+            continue;
+        }
+        // New here, with the size and the whole content of a recording that vanished elsewhere: it moved, and its
+        // items go with it. A match is taken out of gone.
+        const CArchive::Recording* moved = nullptr;
+        if (!job.m_replace && goneSizes.count(job.m_info.size) != 0) {
+            const auto same = std::find_if(gone.begin(), gone.end(), [&](const CArchive::Recording* r) {
+                return r != nullptr && r->m_size == job.m_info.size && r->m_contentHash == result.m_hash;
+            });
+            if (same != gone.end()) {
+                moved = *same;
+                *same = nullptr;
+            }
+        }
+        if (moved != nullptr) {
+            if (pending.empty()) {
+                if (!m_archive.Begin(error)) {
+                    m_watcher.Message(error);
+                    written = false;
+                    break;
+                }
+                began = Clock::now();
+            }
+            if (!m_archive.Move(moved->m_id, job.m_path, job.m_info.size, job.m_info.modifiedNs, error)) {
+                m_watcher.Message(error);
+                m_archive.Abandon();
+                pending.clear();
+                written = false;
+                break;
+            }
+            pending.push_back({job.m_path, Stored::Moved, false});
+            if (Clock::now() - began >= m_commitInterval || stored + 1 == jobs.size())
+                written = commit();
+            continue;
+        }
         CArchive::Recording recording;
-        recording.m_path = result.m_job.m_path;
-        recording.m_size = result.m_job.m_info.size;
-        recording.m_modifiedNs = result.m_job.m_info.modifiedNs;
-        recording.m_headHash = result.m_hash;
+        recording.m_path = job.m_path;
+        recording.m_size = job.m_info.size;
+        recording.m_modifiedNs = job.m_info.modifiedNs;
+        recording.m_contentHash = result.m_hash;
         recording.m_state = !loaded.m_ok          ? CArchive::LoadState::Failed
                             : loaded.m_incomplete ? CArchive::LoadState::Incomplete
                                                   : CArchive::LoadState::Loaded;
@@ -370,7 +427,8 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             break;
         }
         m_watcher.Writing(recording.m_path);
-        pending.push_back({recording.m_path, result.m_job.m_replace, recording.m_state != CArchive::LoadState::Loaded});
+        pending.push_back({recording.m_path, job.m_replace ? Stored::Replaced : Stored::Added,
+                           recording.m_state != CArchive::LoadState::Loaded});
         if (Clock::now() - began >= m_commitInterval || stored + 1 == jobs.size())
             written = commit();
     }
@@ -387,9 +445,11 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
     if (!written || m_counts.m_cancelled)
         return false;
 
-    // Gone from under this run's paths, and not moved: missing. Their items stay searchable.
+    // Gone from under this run's paths, and not moved: missing. Their items stay searchable. Not while a new
+    // recording that may be this one, moved, could not be read, nor under a folder that could not be read.
     for (const CArchive::Recording* recording : gone) {
-        if (recording == nullptr || recording->m_missing)
+        if (recording == nullptr || recording->m_missing || undecidedSizes.count(recording->m_size) != 0 ||
+            UnderUnreadable(recording->m_path))
             continue;
         const bool under = std::any_of(roots.begin(), roots.end(),
                                        [&](const std::string& root) { return IsUnder(recording->m_path, root); });
@@ -440,7 +500,7 @@ bool CArchiveIndexer::PurgeMissing(std::size_t& removed)
         return false;
     }
     for (const CArchive::Recording& recording : known) {
-        if (!recording.m_missing)
+        if (!recording.m_missing || UnderUnreadable(recording.m_path))
             continue;
         if (!m_archive.Remove(recording.m_id, error)) {
             m_watcher.Message(error);

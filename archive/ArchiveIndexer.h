@@ -15,7 +15,13 @@
 // recordings stored within the commit interval share one), and leaves unchanged recordings alone. A run killed at
 // any moment leaves an archive that holds every recording committed so far; the next run does the rest.
 //
-// Folders are searched recursively for *.wav in any letter case, and the recordings read, through files.
+// Folders are searched recursively for *.wav in any letter case, and the recordings read, through files. Symbolic
+// links met while walking are not followed (a link to a recording would make it a second recording, a link to a
+// folder could lead anywhere); a path given to Index is taken as given, a link followed.
+//
+// A recording that fails for a reason that may pass (locked by another program, no permission, a read error,
+// vanished during the run) is named and fails the run, but nothing of it is stored: its stored items and state stay,
+// and the next run tries it again. Only what the content itself says (not VORKEN, a damaged header) is stored.
 class CArchiveIndexer {
 public:
     // What a run tells, all on the thread that runs it.
@@ -40,9 +46,9 @@ public:
         std::size_t m_added = 0;     // new to the archive
         std::size_t m_replaced = 0;  // changed since the last run: items replaced
         std::size_t m_unchanged = 0; // same size and modification time: skipped
-        std::size_t m_moved = 0;     // found under a new path with the same size and first MiB: items kept
+        std::size_t m_moved = 0;     // found under a new path with the same size and content: items kept
         std::size_t m_missing = 0;   // newly marked missing
-        std::size_t m_failed = 0;    // loads that stopped with a message or a read error
+        std::size_t m_failed = 0;    // loads that stopped with a message or a read error, stored or not
         bool m_cancelled = false;    // the watcher stopped the run before every recording was stored
     };
 
@@ -55,14 +61,17 @@ public:
 
     // Indexes the recordings and folders at paths (relative paths are taken from the working folder). Recordings
     // in the archive that lie under one of paths and are no longer there are marked missing, unless they turn up
-    // under another path with the same size and first MiB: then they keep their items under the new path. Returns
-    // false when a path was not found, a recording could not be loaded whole, the archive could not be written
-    // (the run stops then) or the watcher cancelled the run (GetCounts().m_cancelled).
+    // under another path with the same size and the same whole content: then they keep their items under the new
+    // path. A folder that cannot be read or entered is named ("PATH: can not read the folder: REASON") and nothing
+    // under it is marked missing. Returns false when a path was not found, a folder could not be read, a recording
+    // could not be loaded whole, the archive could not be written (the run stops then) or the watcher cancelled
+    // the run (GetCounts().m_cancelled).
     bool Index(const std::vector<std::string>& paths);
     // Removes the recording at path, or every recording under the folder path, with their items. Returns false
     // when none lies there or the archive could not be written. removed counts them.
     bool Forget(const std::string& path, std::size_t& removed);
-    // Removes every recording marked missing, with its items.
+    // Removes every recording marked missing, with its items, but those under a folder the last Index of this
+    // indexer could not read: they may well be there. Returns false when the archive could not be read or written.
     bool PurgeMissing(std::size_t& removed);
 
     // Recordings stored within interval of the first in a transaction share it; 0 gives each its own.
@@ -75,9 +84,9 @@ public:
     static std::string AbsolutePath(const std::string& path);
     // Whether path is folder or lies under it.
     static bool IsUnder(const std::string& path, const std::string& folder);
-    // A 64-bit hash of the first MiB of the file at path (all of it when shorter). ok is false when it could not be
-    // read.
-    static uint64_t HeadHash(const std::string& path, IFileSystem& files, bool& ok);
+    // The hash of the whole content of the file at path, as the archive keeps it. ok is false (and the hash 0)
+    // when it could not be read.
+    static uint64_t ContentHash(const std::string& path, IFileSystem& files, bool& ok);
 
 private:
     struct Found {
@@ -85,6 +94,9 @@ private:
         PathInfo m_info;
     };
     void Walk(const std::string& folder, std::vector<Found>& found, std::vector<FileId>& folders);
+    // Names a folder that cannot be read or entered, and keeps it: nothing under it is missing.
+    void Unreadable(const std::string& folder, FileError error);
+    bool UnderUnreadable(const std::string& path) const;
 
     CArchive& m_archive;
     IWatcher& m_watcher;
@@ -92,4 +104,5 @@ private:
     std::size_t m_workers;
     std::chrono::milliseconds m_commitInterval = kCommitInterval;
     Counts m_counts;
+    std::vector<std::string> m_unreadable; // folders the last Index could not read or enter
 };

@@ -1,19 +1,15 @@
 #include "archive/HashingFileSystem.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
 
-// An open file of the recording: every call goes to the real one; bytes read in order from the start go through
-// the hash as well.
+// An open file of the recording: every call goes to the real one; the bytes read where the hashed run from the
+// start ends go through the hash as well, so reads elsewhere (a seek to a later chunk) leave the run as it was.
 class HashingFile : public IFile {
 public:
-    HashingFile(std::unique_ptr<IFile> inner, CHashingFileSystem& owner) : m_inner(std::move(inner)), m_owner(owner)
-    {
-        m_reading.m_size = m_inner->Size();
-    }
-    ~HashingFile() override { m_owner.Keep(m_reading); }
+    HashingFile(std::unique_ptr<IFile> inner, CHashingFileSystem& owner) : m_inner(std::move(inner)), m_owner(owner) {}
+    ~HashingFile() override { m_owner.Keep(std::move(m_reading)); }
 
     int64_t Read(void* buffer, size_t count) override
     {
@@ -21,16 +17,14 @@ public:
         const int64_t got = m_inner->Read(buffer, count);
         if (got > 0) {
             m_position += got;
-            if (m_reading.m_inOrder && at == static_cast<int64_t>(m_reading.m_hash.Size()))
+            if (at >= 0 && static_cast<uint64_t>(at) == m_reading.m_hash.Size())
                 m_reading.m_hash.Add(buffer, static_cast<size_t>(got));
-            else if (at < static_cast<int64_t>(CHeadHash::kHeadBytes))
-                m_reading.m_inOrder = false;
         }
         return got;
     }
     bool WriteAll(const void* buffer, size_t count) override
     {
-        m_reading.m_inOrder = false;
+        m_reading.m_valid = false;
         return m_inner->WriteAll(buffer, count);
     }
     bool Seek(int64_t offset) override
@@ -43,7 +37,7 @@ public:
     int64_t Size() override { return m_inner->Size(); }
     bool Truncate(int64_t size) override
     {
-        m_reading.m_inOrder = false;
+        m_reading.m_valid = false;
         return m_inner->Truncate(size);
     }
     bool Flush() override { return m_inner->Flush(); }
@@ -64,23 +58,40 @@ CHashingFileSystem::CHashingFileSystem(IFileSystem& inner, std::string path)
 {
 }
 
-bool CHashingFileSystem::Complete(uint64_t& hash) const
+void CHashingFileSystem::Keep(Reading reading)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    hash = m_hash;
-    return m_complete;
-}
-
-void CHashingFileSystem::Keep(const Reading& reading)
-{
-    const std::size_t wanted =
-        reading.m_size < 0 ? CHeadHash::kHeadBytes
-                           : std::min<std::size_t>(CHeadHash::kHeadBytes, static_cast<std::size_t>(reading.m_size));
-    if (!reading.m_inOrder || reading.m_size < 0 || reading.m_hash.Size() < wanted)
+    if (!reading.m_valid || reading.m_hash.Size() == 0)
         return;
     const std::lock_guard<std::mutex> guard(m_lock);
-    m_complete = true;
-    m_hash = reading.m_hash.Value();
+    if (!m_best || reading.m_hash.Size() > m_best->Size())
+        m_best = std::make_unique<CContentHash>(std::move(reading.m_hash));
+}
+
+bool CHashingFileSystem::Whole(uint64_t& hash)
+{
+    hash = 0;
+    std::unique_ptr<CContentHash> best;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        best = std::move(m_best);
+    }
+    if (!best)
+        best = std::make_unique<CContentHash>();
+    FileError error = FileError::None;
+    std::unique_ptr<IFile> file = Inner().OpenRead(m_path, FileLock::Shared, error);
+    if (!file || !file->Seek(static_cast<int64_t>(best->Size())))
+        return false;
+    unsigned char block[65536];
+    for (;;) {
+        const int64_t got = file->Read(block, sizeof block);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        best->Add(block, static_cast<size_t>(got));
+    }
+    hash = best->Value();
+    return true;
 }
 
 std::unique_ptr<IFile> CHashingFileSystem::OpenRead(const std::string& path, FileLock lock, FileError& error)

@@ -4,33 +4,33 @@
 #include <mutex>
 #include <string>
 
-#include "archive/HeadHash.h"
+#include "archive/ContentHash.h"
 #include "fileio/ForwardingFileSystem.h"
 
-// A file seam that passes everything to another and hashes the first MiB of one recording as a load reads it, so
-// indexing reads no byte twice. The hash counts only when the load read that MiB (or the whole shorter file) from
-// the start in order; otherwise the indexer reads it itself.
+// A file seam that passes everything to another and hashes one recording's content as a load reads it, so that
+// indexing reads no byte twice: the bytes a load reads in order from the start go through the hash, and Whole then
+// reads only what the load left (the rest of a file whose data chunk ends early, or all of one refused early).
 class CHashingFileSystem : public CForwardingFileSystem {
 public:
     // inner must outlive this; path is the recording whose reads are hashed.
     CHashingFileSystem(IFileSystem& inner, std::string path);
 
-    // Whether the first MiB (or all of a shorter file, as its size says) went through the hash; the hash then.
-    bool Complete(uint64_t& hash) const;
+    // The hash of the recording's whole content: what a load read from the start, in order, and the rest read here
+    // to the end of the file; called once, after the load. Returns false (hash 0) when the rest could not be opened
+    // or read.
+    bool Whole(uint64_t& hash);
 
     std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override;
 
-    // What one open file of the recording saw; kept by the file and handed back when it goes.
+    // What one open file of the recording hashed; kept by the file and handed back when it goes.
     struct Reading {
-        CHeadHash m_hash;
-        int64_t m_size = -1;
-        bool m_inOrder = true;
+        CContentHash m_hash;
+        bool m_valid = true; // false once the file was written through
     };
-    void Keep(const Reading& reading);
+    void Keep(Reading reading);
 
 private:
     std::string m_path;
-    mutable std::mutex m_lock;
-    bool m_complete = false;
-    uint64_t m_hash = 0;
+    std::mutex m_lock;
+    std::unique_ptr<CContentHash> m_best;
 };

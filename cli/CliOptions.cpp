@@ -241,7 +241,7 @@ void AddArchiveOptions(CLI::App& app, CCliOptions& o)
            "RECORDING.wav (folders are searched through all their subfolders for *.wav in any letter case; the "
            "archive is made when missing): new and changed recordings are loaded as kolvane-cli loads them and "
            "their entries stored, unchanged ones skipped, ones gone from under the given paths marked missing "
-           "(their entries stay searchable), moved or renamed ones (same size and first MiB) kept under their new "
+           "(their entries stay searchable), moved or renamed ones (same size and content) kept under their new "
            "path. Progress goes to standard error.")
         ->option_text("ARCHIVE.db")
         ->group(group);

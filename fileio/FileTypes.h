@@ -35,6 +35,9 @@ struct PathInfo {
     int64_t modifiedNs = 0; // nanoseconds since 1970-01-01 UTC
     FileId id;
     uint32_t links = 0; // names the file has (hard links); 0 when nothing is there
+    // With kind None, why: NotFound when nothing is there; anything else (Denied for a folder on the way that may
+    // not be entered) when the path could not be looked at, so that something may still be there.
+    FileError error = FileError::None;
 };
 
 // How an open file is shared with other openers. A shared lock admits other shared openers and no exclusive one; an

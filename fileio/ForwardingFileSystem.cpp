@@ -31,9 +31,9 @@ bool CForwardingFileSystem::MakeDir(const std::string& path, bool ownerOnly)
     return m_inner.MakeDir(path, ownerOnly);
 }
 
-bool CForwardingFileSystem::ListDir(const std::string& path, std::vector<std::string>& names)
+bool CForwardingFileSystem::ListDir(const std::string& path, std::vector<std::string>& names, FileError& error)
 {
-    return m_inner.ListDir(path, names);
+    return m_inner.ListDir(path, names, error);
 }
 
 bool CForwardingFileSystem::Replace(const std::string& from, const std::string& to, FileError& error)

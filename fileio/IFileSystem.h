@@ -36,14 +36,16 @@ public:
     virtual std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) = 0;
 
     // What is at path. followLinks false describes a symbolic link itself (kind Link). Nothing there, or nothing
-    // that can be looked at, gives kind None.
+    // that can be looked at, gives kind None, with error NotFound for the first and the reason for the second.
     virtual PathInfo Stat(const std::string& path, bool followLinks) = 0;
     // Makes the folder path (its parent must exist); ownerOnly makes it usable by this user alone, as a cache
     // folder must be. Returns true when it was made or a folder is already there.
     virtual bool MakeDir(const std::string& path, bool ownerOnly) = 0;
     // The names in folder path, without "." and "..", in no particular order. Returns false, leaving names empty,
-    // when path is not a folder that can be read.
-    virtual bool ListDir(const std::string& path, std::vector<std::string>& names) = 0;
+    // with error set, when path is not a folder that can be read (NotFound, NotRegular for something else, Denied,
+    // Io). A folder whose names can be read but that may not be entered (so nothing in it can be looked at) is
+    // refused too, with Denied.
+    virtual bool ListDir(const std::string& path, std::vector<std::string>& names, FileError& error) = 0;
     // Puts the file from in the place of to in one step: a reader sees the old file or the new one, never a part.
     // When to exists, from takes its permission bits first; a symbolic link at to is replaced itself, its target
     // left alone. Returns false with error set when it cannot; both files are then as they were.

@@ -380,6 +380,16 @@ void MemoryFileSystem::SetSpaceLeft(int64_t bytes)
     m_spaceLeft = bytes;
 }
 
+bool MemoryFileSystem::Reachable(const std::string& name) const
+{
+    for (std::string folder = Parent(name); !folder.empty(); folder = Parent(folder)) {
+        const auto found = m_nodes.find(folder);
+        if (found != m_nodes.end() && found->second->kind == PathKind::Directory && (found->second->mode & 0100) == 0)
+            return false;
+    }
+    return true;
+}
+
 bool MemoryFileSystem::ParentWritable(const std::string& path, FileError& error) const
 {
     const auto parent = Find(Parent(path), true);
@@ -414,6 +424,10 @@ std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& path, FileLock 
         return nullptr;
     }
     const std::string name = Resolve(path);
+    if (!Reachable(Normal(path)) || !Reachable(name)) {
+        error = FileError::Denied;
+        return nullptr;
+    }
     auto node = Find(name, false);
     if (!node) {
         if (!create) {
@@ -489,9 +503,15 @@ PathInfo MemoryFileSystem::Stat(const std::string& path, bool followLinks)
 {
     const std::lock_guard<std::mutex> hold(m_lock);
     PathInfo info;
-    const auto node = Find(path, followLinks);
-    if (!node)
+    if (!Reachable(Normal(path)) || (followLinks && !Reachable(Resolve(path)))) {
+        info.error = FileError::Denied;
         return info;
+    }
+    const auto node = Find(path, followLinks);
+    if (!node) {
+        info.error = FileError::NotFound;
+        return info;
+    }
     info.kind = node->kind;
     info.size = node->kind == PathKind::Link ? static_cast<int64_t>(node->target.size())
                                              : static_cast<int64_t>(node->bytes.size());
@@ -518,14 +538,25 @@ bool MemoryFileSystem::MakeDir(const std::string& path, bool ownerOnly)
     return true;
 }
 
-bool MemoryFileSystem::ListDir(const std::string& path, std::vector<std::string>& names)
+bool MemoryFileSystem::ListDir(const std::string& path, std::vector<std::string>& names, FileError& error)
 {
     const std::lock_guard<std::mutex> hold(m_lock);
     names.clear();
+    error = FileError::None;
     const std::string dir = Resolve(path);
     const auto node = Find(dir, false);
-    if (!node || node->kind != PathKind::Directory || (node->mode & 0400) == 0)
+    if (!Reachable(Normal(path)) || !Reachable(dir)) {
+        error = FileError::Denied;
         return false;
+    }
+    if (!node || node->kind != PathKind::Directory) {
+        error = node ? FileError::NotRegular : FileError::NotFound;
+        return false;
+    }
+    if ((node->mode & 0500) != 0500) {
+        error = FileError::Denied;
+        return false;
+    }
     for (const auto& entry : m_nodes) {
         if (!entry.first.empty() && entry.first != dir && Parent(entry.first) == dir)
             names.push_back(entry.first.substr(dir.empty() ? 0 : dir.size() + 1));

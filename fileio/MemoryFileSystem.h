@@ -46,8 +46,9 @@ public:
     // The failures every temporary file made by CreateTemp from now on has (failFlush and failClose make its Keep
     // fail).
     void SetTempFaults(const Faults& faults);
-    // The permission bits of path (only 0400 read, 0200 write and the rest kept as given matter): a file without
-    // 0400 cannot be opened for reading, one without 0200 not for writing; a folder without 0200 takes no new names.
+    // The permission bits of path (only 0400 read, 0200 write, 0100 enter and the rest kept as given matter): a file
+    // without 0400 cannot be opened for reading, one without 0200 not for writing; a folder without 0200 takes no new
+    // names, one without 0400 cannot be listed, one without 0100 neither listed nor looked into.
     void SetMode(const std::string& path, uint32_t mode);
     uint32_t Mode(const std::string& path) const;
     // The disk takes this many more bytes across all files, then fails writes with NoSpace (-1: no end).
@@ -59,7 +60,7 @@ public:
     std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) override;
     PathInfo Stat(const std::string& path, bool followLinks) override;
     bool MakeDir(const std::string& path, bool ownerOnly) override;
-    bool ListDir(const std::string& path, std::vector<std::string>& names) override;
+    bool ListDir(const std::string& path, std::vector<std::string>& names, FileError& error) override;
     bool Replace(const std::string& from, const std::string& to, FileError& error) override;
     bool Remove(const std::string& path) override;
     DirAccess CheckDir(const std::string& path) override;
@@ -73,6 +74,8 @@ private:
     std::string Resolve(const std::string& path) const;
     bool ParentWritable(const std::string& path, FileError& error) const;
     bool ReplaceLocked(const std::string& from, const std::string& to, FileError& error);
+    // Whether every folder above name (a normal path) may be entered.
+    bool Reachable(const std::string& name) const;
     std::unique_ptr<IFile> Open(const std::string& path, FileLock lock, bool write, bool create, bool exclusive,
                                 FileError& error);
 

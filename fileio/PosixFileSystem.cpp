@@ -356,8 +356,14 @@ PathInfo PosixFileSystem::Stat(const std::string& path, bool followLinks)
 {
     PathInfo info;
     struct stat st {};
-    if (HasNul(path) || (followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+    if (HasNul(path)) {
+        info.error = FileError::Invalid;
         return info;
+    }
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        info.error = FromErrno(errno);
+        return info;
+    }
     if (S_ISREG(st.st_mode))
         info.kind = PathKind::Regular;
     else if (S_ISDIR(st.st_mode))
@@ -383,20 +389,41 @@ bool PosixFileSystem::MakeDir(const std::string& path, bool ownerOnly)
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool PosixFileSystem::ListDir(const std::string& path, std::vector<std::string>& names)
+bool PosixFileSystem::ListDir(const std::string& path, std::vector<std::string>& names, FileError& error)
 {
     names.clear();
-    if (HasNul(path))
+    error = FileError::None;
+    if (HasNul(path)) {
+        error = FileError::Invalid;
         return false;
-    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
-    if (dir == nullptr)
+    }
+    const char* folder = path.empty() ? "." : path.c_str();
+    DIR* dir = ::opendir(folder);
+    if (dir == nullptr) {
+        error = errno == ENOTDIR ? FileError::NotRegular : FromErrno(errno);
         return false;
+    }
+    // A folder that may be read but not entered (mode r--) lists its names, yet nothing in it can be looked at: to
+    // a caller walking it, that is a folder it cannot read.
+    if (::faccessat(AT_FDCWD, folder, X_OK, AT_EACCESS) != 0) {
+        error = FromErrno(errno);
+        ::closedir(dir);
+        return false;
+    }
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
+        errno = 0;
     }
+    const int code = errno;
     ::closedir(dir);
+    if (code != 0) {
+        names.clear();
+        error = FromErrno(code);
+        return false;
+    }
     return true;
 }
 

@@ -96,7 +96,8 @@ std::string FolderOf(const std::string& path)
 int RemoveLeftovers(const std::string& folder, IFileSystem& files)
 {
     std::vector<std::string> names;
-    if (!files.ListDir(folder, names))
+    FileError listError = FileError::None;
+    if (!files.ListDir(folder, names, listError))
         return 0;
     int removed = 0;
     for (const std::string& name : names) {

@@ -349,8 +349,14 @@ PathInfo Win32FileSystem::Stat(const std::string& path, bool followLinks)
     PathInfo info;
     std::wstring wide;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!Wide(path, wide) || path.empty() || !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+    if (!Wide(path, wide) || path.empty()) {
+        info.error = FileError::Invalid;
         return info;
+    }
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        info.error = FromWin32(::GetLastError());
+        return info;
+    }
     // The handle only asks about the file: no access, shared with everyone, and a folder may be opened too.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const HANDLE handle = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -391,16 +397,31 @@ bool Win32FileSystem::MakeDir(const std::string& path, bool /*ownerOnly*/)
     return ::GetLastError() == ERROR_ALREADY_EXISTS && IsDirectory(wide);
 }
 
-bool Win32FileSystem::ListDir(const std::string& path, std::vector<std::string>& names)
+bool Win32FileSystem::ListDir(const std::string& path, std::vector<std::string>& names, FileError& error)
 {
     names.clear();
+    error = FileError::None;
     std::wstring wide;
-    if (!Wide(path.empty() ? std::string(".") : path, wide) || !IsDirectory(wide))
+    if (!Wide(path.empty() ? std::string(".") : path, wide)) {
+        error = FileError::Invalid;
         return false;
+    }
+    if (!IsDirectory(wide)) {
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        error = attributes == INVALID_FILE_ATTRIBUTES ? FromWin32(::GetLastError()) : FileError::NotRegular;
+        return false;
+    }
+    // Windows has no folder that lists its names but may not be entered: listing it is refused as a whole
+    // (ERROR_ACCESS_DENIED), which is the one case to report.
     WIN32_FIND_DATAW found{};
     const HANDLE find = ::FindFirstFileW((wide + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND)
+            return true;
+        error = FromWin32(code);
+        return false;
+    }
     do {
         const std::wstring name = found.cFileName;
         if (name != L"." && name != L"..")

@@ -13,7 +13,7 @@ public:
     std::unique_ptr<ITempFile> CreateTemp(const std::string& folder, FileError& error) override;
     PathInfo Stat(const std::string& path, bool followLinks) override;
     bool MakeDir(const std::string& path, bool ownerOnly) override;
-    bool ListDir(const std::string& path, std::vector<std::string>& names) override;
+    bool ListDir(const std::string& path, std::vector<std::string>& names, FileError& error) override;
     bool Replace(const std::string& from, const std::string& to, FileError& error) override;
     bool Remove(const std::string& path) override;
     DirAccess CheckDir(const std::string& path) override;

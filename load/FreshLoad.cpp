@@ -17,10 +17,10 @@ LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoade
 {
     LoadedRecording loaded;
     CQuietLoadView view(loaded.m_allLogs, loaded.m_shownLogs, console);
-    loaded.m_ok = LoadFresh(
-        path, view,
-        LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs, &loaded.m_incomplete},
-        console, probe, files);
+    loaded.m_ok = LoadFresh(path, view,
+                            LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs,
+                                       &loaded.m_incomplete, nullptr, &loaded.m_fileError},
+                            console, probe, files);
     loaded.m_messages = view.Messages();
     return loaded;
 }

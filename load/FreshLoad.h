@@ -24,6 +24,9 @@ struct LoadedRecording {
     LogList m_allLogs;
     LogIndexList m_shownLogs;  // indices into m_allLogs
     bool m_incomplete = false; // reading failed before the end: the lists hold what came before
+    // The failure of the file that stopped the load or cut it short, as LoadTarget::m_fileError tells it; None when
+    // the content decided.
+    FileError m_fileError = FileError::None;
     std::vector<std::string> m_messages;
 
     // The shown items, read through m_allLogs.

@@ -27,9 +27,9 @@ enum class ProbeResult { Refused, Regular, NotRegular };
 // Opens and closes path at once, as the window's probe always did; for the window a missing path becomes an empty
 // file. Anything that is not a plain file is reported apart: reading it as a recording could fail late, block or
 // never end.
-ProbeResult ProbePath(IFileSystem& files, const std::string& path, CLogLoader::Probe probe)
+ProbeResult ProbePath(IFileSystem& files, const std::string& path, CLogLoader::Probe probe, FileError& error)
 {
-    FileError error = FileError::None;
+    error = FileError::None;
     if (files.OpenRead(path, FileLock::Unlocked, error))
         return ProbeResult::Regular;
     if (error == FileError::NotFound && probe == CLogLoader::Probe::CreateMissing) {
@@ -128,11 +128,14 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     m_reader.Reset();
     m_decoder.Reset();
 
-    const ProbeResult probed = ProbePath(m_files, path, m_probe);
+    FileError unused = FileError::None;
+    FileError& fileError = target.m_fileError != nullptr ? *target.m_fileError : unused;
+    const ProbeResult probed = ProbePath(m_files, path, m_probe, fileError);
     if (probed == ProbeResult::Refused) {
         view.ShowMessage("can not open wav file");
         return false;
     }
+    fileError = probed == ProbeResult::NotRegular ? FileError::NotRegular : FileError::None;
 
     CSound sound(m_files);
     int channels = 0;
@@ -140,6 +143,8 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     int rate = 0;
     int64_t size = 0;
     if (probed != ProbeResult::Regular || !sound.OpenRead(path, channels, bits, rate, size)) {
+        if (probed == ProbeResult::Regular)
+            fileError = sound.GetFileError();
         // Another program writing the recording holds it; saying so tells the user to wait rather than look for a
         // damaged file.
         view.ShowMessage(
@@ -179,6 +184,8 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     // A short read builds the text from the samples that came; the rest of the buffer stays zero.
     const int signatureCount = GetSignatureText(block.data(), sound.ReadMono(block.data(), kSignatureSamples), frame);
     if (!CheckSignature(block.data(), signatureCount)) {
+        // A read that failed inside the signature says nothing of what the file holds.
+        fileError = sound.GetFileError();
         sound.Close();
         view.ShowMessage("Not VORKEN file");
         view.EnableCtrls(true);
@@ -244,6 +251,7 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     // A read that failed looks like the end of the file to the block loop; the items before it are kept and shown,
     // but the list is marked incomplete so that nobody takes it for the whole recording.
     const bool readError = sound.GetFileError() != FileError::None;
+    fileError = sound.GetFileError();
     if (target.m_incomplete != nullptr)
         *target.m_incomplete = readError;
     DumpItems(target.m_allLogs, m_console);

@@ -24,6 +24,11 @@ struct LoadTarget {
     // header states and the file holds, the signature's included) at its header's rate; 0 when the rate is not
     // positive.
     double* m_seconds = nullptr;
+    // Set when given: the failure of the file itself that stopped the load or cut it short (the recording was
+    // locked, might not be read, vanished, or a read failed: NotFound, Denied, Locked, Io, ...); None when what the
+    // file holds decided the outcome ("No data", "Not VORKEN file", a load that ran to its end). NotRegular when the
+    // path is no plain file. A failure of the file may pass; a verdict on the content stays until the file changes.
+    FileError* m_fileError = nullptr;
 };
 
 // Reads a recording end to end: probe, signature, block loop through the frame reader and the decoder, console dump,

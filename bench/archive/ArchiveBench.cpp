@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,7 +25,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
-#include "archive/HeadHash.h"
+#include "archive/ContentHash.h"
 #include "bench/BenchMeasure.h"
 #include "bench/archive/MillionItems.h"
 #include "decode/Console.h"
@@ -154,7 +155,7 @@ bool BenchIndex(const std::string& pattern, int runs)
     std::printf("ratio index/load, CPU:  %.2f (target <= %.1f) %s\n", indexRatio, kMaxIndexRatio,
                 indexRatio <= kMaxIndexRatio ? "PASS" : "MISS");
 
-    // Where the difference goes: the first MiB of every recording hashed (from memory: the indexer hashes what the
+    // Where the difference goes: every recording's whole content hashed (from memory: the indexer hashes what the
     // load reads anyway), and the items stored as an index run of this size stores them, in one transaction.
     double hashCpu = 1e9, storeCpu = 1e9;
     std::vector<LogList> lists;
@@ -163,15 +164,13 @@ bool BenchIndex(const std::string& pattern, int runs)
         Console quiet;
         lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
         std::ifstream in(path, std::ios::binary);
-        heads.emplace_back(CHeadHash::kHeadBytes, '\0');
-        in.read(heads.back().data(), static_cast<std::streamsize>(heads.back().size()));
-        heads.back().resize(static_cast<std::size_t>(in.gcount()));
+        heads.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     [[maybe_unused]] volatile uint64_t kept = 0; // so the hashing is not left out
     for (int r = 0; r < runs; ++r) {
         double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (const std::string& head : heads) {
-            CHeadHash hash;
+            CContentHash hash;
             hash.Add(head.data(), head.size());
             kept = hash.Value();
         }
@@ -198,7 +197,7 @@ bool BenchIndex(const std::string& pattern, int runs)
         }
         storeCpu = std::min(storeCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     }
-    std::printf("of which: first MiB hashed %.3f s CPU, items stored %.3f s CPU\n", hashCpu, storeCpu);
+    std::printf("of which: content hashed %.3f s CPU, items stored %.3f s CPU\n", hashCpu, storeCpu);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,12 +11,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/archive/ArchiveFixtures.h"
 #include "fileio/ForwardingFileSystem.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tools/RecordingWriter.h"
@@ -451,6 +456,313 @@ TEST(ArchiveIndexerTest, SearchesRunWhileAnIndexRunWrites)
         begun.Fetch(5, begunRows);
     EXPECT_TRUE(begun.Ok()) << begun.Error();
     EXPECT_EQ(Lines(begunRows), ExpectedAll({paths[0]}));
+}
+
+// Fails the opening or the reading of chosen recordings as a disk, another program or the permissions would.
+class FaultyFileSystem : public CForwardingFileSystem {
+public:
+    FaultyFileSystem() : CForwardingFileSystem(IFileSystem::Native()) {}
+    std::unique_ptr<IFile> OpenRead(const std::string& path, FileLock lock, FileError& error) override
+    {
+        const auto refused = m_openError.find(path);
+        if (refused != m_openError.end()) {
+            error = refused->second;
+            return nullptr;
+        }
+        std::unique_ptr<IFile> file = CForwardingFileSystem::OpenRead(path, lock, error);
+        const auto cut = m_readErrorAt.find(path);
+        if (!file || cut == m_readErrorAt.end())
+            return file;
+        return std::make_unique<FailingFile>(std::move(file), cut->second);
+    }
+    std::map<std::string, FileError> m_openError;
+    std::map<std::string, int64_t> m_readErrorAt;
+
+private:
+    // Reads fail with Io from an offset on.
+    class FailingFile : public IFile {
+    public:
+        FailingFile(std::unique_ptr<IFile> inner, int64_t at) : m_inner(std::move(inner)), m_at(at) {}
+        int64_t Read(void* buffer, size_t count) override
+        {
+            const int64_t at = m_inner->Tell();
+            if (at >= m_at) {
+                m_failed = true;
+                return -1;
+            }
+            return m_inner->Read(buffer, std::min<size_t>(count, static_cast<size_t>(m_at - at)));
+        }
+        bool WriteAll(const void* buffer, size_t count) override { return m_inner->WriteAll(buffer, count); }
+        bool Seek(int64_t offset) override { return m_inner->Seek(offset); }
+        int64_t Tell() override { return m_inner->Tell(); }
+        int64_t Size() override { return m_inner->Size(); }
+        bool Truncate(int64_t size) override { return m_inner->Truncate(size); }
+        bool Flush() override { return m_inner->Flush(); }
+        bool Close() override { return m_inner->Close(); }
+        FileError Error() const override { return m_failed ? FileError::Io : m_inner->Error(); }
+
+    private:
+        std::unique_ptr<IFile> m_inner;
+        int64_t m_at;
+        bool m_failed = false;
+    };
+};
+
+// Holds an exclusive flock on a file, as another program writing it would.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+struct PassingCase {
+    const char* name;
+    FileError openError; // None: opened; Locked: a real flock is held instead
+    int64_t readErrorAt; // -1: every read succeeds
+};
+
+const PassingCase kPassingCases[] = {
+    {"LockedByAnotherProgram", FileError::Locked, -1},     {"NoPermission", FileError::Denied, -1},
+    {"VanishedDuringTheRun", FileError::NotFound, -1},     {"ReadErrorInTheHeader", FileError::None, 20},
+    {"ReadErrorInTheSignature", FileError::None, 44 + 60}, {"ReadErrorPartWay", FileError::None, 600000},
+};
+
+class PassingFailureTest : public ::testing::TestWithParam<PassingCase> {};
+
+// A recording that fails for a reason that may pass is named and fails the run, and nothing of it is stored: a
+// changed recording keeps its stored items and state, a new one stays out; once it can be read, the next run
+// indexes both.
+TEST_P(PassingFailureTest, KeepsWhatWasStoredAndTheNextRunTriesAgain)
+{
+    const PassingCase& c = GetParam();
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx"));
+    const std::string changed = dir.File("rx/changed.wav");
+    const std::string other = dir.File("rx/other.wav");
+    const std::string fresh = dir.File("rx/new.wav");
+    ASSERT_TRUE(MakeRecording(changed, 1));
+    ASSERT_TRUE(MakeRecording(other, 2));
+    ASSERT_TRUE(IndexOnce(db, {dir.File("rx")})->ok);
+    const std::vector<std::string> stored = SearchAll(db);
+    const std::vector<CArchive::Recording> before = RecordingsOf(db);
+
+    const auto modified = std::filesystem::last_write_time(changed);
+    ASSERT_TRUE(MakeRecording(changed, 3, 20));
+    std::filesystem::last_write_time(changed, modified + std::chrono::seconds(5));
+    ASSERT_TRUE(MakeRecording(fresh, 4));
+
+    FaultyFileSystem files;
+    std::vector<std::unique_ptr<HeldLock>> locks;
+    for (const std::string& path : {changed, fresh}) {
+        if (c.openError == FileError::Locked) {
+            locks.push_back(std::make_unique<HeldLock>(path));
+            ASSERT_TRUE(locks.back()->Held());
+        } else if (c.openError != FileError::None) {
+            files.m_openError[path] = c.openError;
+        }
+        if (c.readErrorAt >= 0)
+            files.m_readErrorAt[path] = c.readErrorAt;
+    }
+    {
+        std::unique_ptr<CArchive> archive = OpenArchive(db, CArchive::Access::Index);
+        ASSERT_TRUE(archive);
+        RecordingWatcher watcher;
+        CArchiveIndexer indexer(*archive, watcher, files);
+        EXPECT_FALSE(indexer.Index({dir.File("rx")}));
+        EXPECT_EQ(indexer.GetCounts().m_failed, 2u);
+        EXPECT_EQ(indexer.GetCounts().m_added + indexer.GetCounts().m_replaced, 0u);
+        EXPECT_EQ(indexer.GetCounts().m_unchanged, 1u);
+        for (const std::string& path : {changed, fresh}) {
+            EXPECT_TRUE(std::any_of(watcher.m_messages.begin(), watcher.m_messages.end(), [&](const std::string& m) {
+                return m.rfind(path + ": ", 0) == 0 && m.find("the next run tries it again") != std::string::npos;
+            })) << path;
+        }
+    }
+    EXPECT_EQ(SearchAll(db), stored);
+    const std::vector<CArchive::Recording> after = RecordingsOf(db);
+    ASSERT_EQ(after.size(), before.size()) << "the new recording is not stored";
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].m_path, before[i].m_path);
+        EXPECT_EQ(after[i].m_modifiedNs, before[i].m_modifiedNs) << "its stored state stays, so it is tried again";
+        EXPECT_EQ(after[i].m_state, CArchive::LoadState::Loaded);
+    }
+
+    locks.clear();
+    std::unique_ptr<IndexRun> next = IndexOnce(db, {dir.File("rx")});
+    EXPECT_TRUE(next->ok);
+    EXPECT_EQ(next->counts.m_replaced, 1u);
+    EXPECT_EQ(next->counts.m_added, 1u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({changed, fresh, other}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassingFailureTest, ::testing::ValuesIn(kPassingCases),
+                         [](const ::testing::TestParamInfo<PassingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What the content says is a lasting verdict: stored, and not tried again while the file stays as it is.
+TEST(ArchiveIndexerTest, ADamagedHeaderIsStoredAsFailedAndNotTriedAgain)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx"));
+    const std::string shortHeader = dir.File("rx/short.wav");
+    std::ofstream(shortHeader, std::ios::binary) << std::string("RIFF\x10\0\0\0WAVE", 12);
+    std::unique_ptr<IndexRun> first = IndexOnce(db, {dir.File("rx")});
+    EXPECT_FALSE(first->ok);
+    EXPECT_EQ(first->counts.m_added, 1u);
+    ASSERT_EQ(RecordingsOf(db).size(), 1u);
+    EXPECT_EQ(RecordingsOf(db)[0].m_state, CArchive::LoadState::Failed);
+    std::unique_ptr<IndexRun> second = IndexOnce(db, {dir.File("rx")});
+    EXPECT_TRUE(second->ok);
+    EXPECT_EQ(second->counts.m_unchanged, 1u);
+}
+
+struct FolderModeCase {
+    const char* name;
+    mode_t mode;
+};
+
+const FolderModeCase kFolderModeCases[] = {
+    {"NeitherListedNorEntered", 0},
+    {"ListedButNotEntered", 0444},
+};
+
+class UnreadableFolderTest : public ::testing::TestWithParam<FolderModeCase> {};
+
+// A folder the user may not read or enter is named and fails the run; nothing under it is marked missing, and a
+// purge of the missing in the same run leaves its recordings alone. Run as an ordinary user, since root reads all.
+TEST_P(UnreadableFolderTest, IsNamedAndNothingUnderItIsMissingOrPurged)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    const std::string closed = dir.File("rx/closed");
+    std::filesystem::create_directories(closed);
+    std::filesystem::create_directories(dir.File("rx/open"));
+    const std::string inside = closed + "/inside.wav";
+    const std::string beside = dir.File("rx/open/beside.wav");
+    ASSERT_TRUE(MakeRecording(inside, 1));
+    ASSERT_TRUE(MakeRecording(beside, 2));
+    ASSERT_TRUE(IndexOnce(db, {dir.File("rx")})->ok);
+    const std::vector<std::string> stored = SearchAll(db);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(db.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), GetParam().mode), 0);
+
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        std::string error;
+        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+        if (!archive) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        RecordingWatcher watcher;
+        CArchiveIndexer indexer(*archive, watcher);
+        const bool indexed = indexer.Index({dir.File("rx")});
+        std::size_t purged = 99;
+        const bool purgedOk = indexer.PurgeMissing(purged);
+        const bool named = HasMessage(watcher.m_messages, closed + ": can not read the folder: Permission denied");
+        std::vector<CArchive::Recording> recordings;
+        const bool listed = archive->Recordings(recordings, error);
+        const bool noneMissing = std::none_of(recordings.begin(), recordings.end(),
+                                              [](const CArchive::Recording& r) { return r.m_missing; });
+        const bool ok = !indexed && named && indexer.GetCounts().m_missing == 0 && purgedOk && purged == 0 && listed &&
+                        recordings.size() == 2 && noneMissing;
+        if (!ok) {
+            for (const std::string& message : watcher.m_messages)
+                std::fprintf(stderr, "message: %s\n", message.c_str());
+            std::fprintf(stderr, "indexed %d missing %zu purged %zu recordings %zu\n", indexed,
+                         indexer.GetCounts().m_missing, purged, recordings.size());
+        }
+        return ok;
+    }));
+    ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+    EXPECT_EQ(SearchAll(db), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFolderTest, ::testing::ValuesIn(kFolderModeCases),
+                         [](const ::testing::TestParamInfo<FolderModeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An hour of the receiver's recording: 40 s of silence (well over a MiB), then one transmission at the given hour.
+bool MakeHourly(const std::string& path, int hour)
+{
+    CRecordingWriter writer(path);
+    writer.Signature();
+    writer.Audio(40 * CRecordingWriter::kDefaultRate);
+    StartRecord start;
+    start.hour = hour;
+    writer.Transmission(start, TermRecord{}, 2 * CRecordingWriter::kDefaultRate);
+    writer.Audio(1000);
+    return writer.Finish();
+}
+
+// Two recordings of one size that begin alike, moved so that their order flips: each keeps its own items.
+TEST(ArchiveIndexerTest, MovedRecordingsThatBeginAlikeKeepTheirOwnItems)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx/old"));
+    const std::string first = dir.File("rx/old/a.wav");
+    const std::string second = dir.File("rx/old/b.wav");
+    ASSERT_TRUE(MakeHourly(first, 1));
+    ASSERT_TRUE(MakeHourly(second, 2));
+    ASSERT_EQ(std::filesystem::file_size(first), std::filesystem::file_size(second));
+    ASSERT_TRUE(IndexOnce(db, {dir.File("rx")})->ok);
+    ASSERT_EQ(SearchAll(db).size(), 2u);
+
+    std::filesystem::create_directories(dir.File("rx/new"));
+    const std::string firstMoved = dir.File("rx/new/z.wav");
+    const std::string secondMoved = dir.File("rx/new/y.wav");
+    std::filesystem::rename(first, firstMoved);
+    std::filesystem::rename(second, secondMoved);
+    std::unique_ptr<IndexRun> run = IndexOnce(db, {dir.File("rx")});
+    EXPECT_TRUE(run->ok);
+    EXPECT_EQ(run->counts.m_moved, 2u);
+    EXPECT_EQ(run->counts.m_added + run->counts.m_missing, 0u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({firstMoved, secondMoved}));
+}
+
+// Links met while walking a folder are not followed, to recordings or to folders; a path given is taken as given.
+TEST(ArchiveIndexerTest, LinksInsideFoldersAreNotFollowedAndAGivenPathIsTakenAsGiven)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::filesystem::create_directories(dir.File("rx"));
+    std::filesystem::create_directories(dir.File("elsewhere"));
+    const std::string real = dir.File("rx/real.wav");
+    const std::string away = dir.File("elsewhere/away.wav");
+    ASSERT_TRUE(MakeRecording(real, 1));
+    ASSERT_TRUE(MakeRecording(away, 2));
+    std::filesystem::create_symlink(real, dir.File("rx/link.wav"));
+    std::filesystem::create_directory_symlink(dir.File("elsewhere"), dir.File("rx/folder"));
+
+    std::unique_ptr<IndexRun> walked = IndexOnce(db, {dir.File("rx")});
+    EXPECT_TRUE(walked->ok);
+    EXPECT_EQ(walked->counts.m_found, 1u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({real}));
+
+    std::unique_ptr<IndexRun> given = IndexOnce(db, {dir.File("rx/folder"), dir.File("rx/link.wav")});
+    EXPECT_TRUE(given->ok);
+    EXPECT_EQ(given->counts.m_added, 2u);
+    std::vector<std::string> paths;
+    for (const CArchive::Recording& recording : RecordingsOf(db))
+        paths.push_back(recording.m_path);
+    EXPECT_EQ(paths, (std::vector<std::string>{dir.File("rx/folder/away.wav"), dir.File("rx/link.wav"), real}));
 }
 
 } // namespace

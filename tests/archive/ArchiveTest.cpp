@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,8 @@
 #include <vector>
 
 #include "tests/archive/ArchiveFixtures.h"
+#include "fileio/ForwardingFileSystem.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/TempDir.h"
 
 using namespace archive_test;
@@ -30,6 +36,15 @@ std::vector<std::string> FolderNames(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The number of items a search of the archive at path finds.
+std::size_t SearchAllOf(const std::string& path)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(path, CArchive::Access::Search, error);
+    EXPECT_TRUE(archive) << error;
+    return archive ? Search(*archive, CArchiveFilter()).size() : 0;
 }
 
 bool RunSql(const std::string& path, const char* sql)
@@ -368,6 +383,234 @@ TEST_P(HostileArchiveTest, IsRefusedWithAClearMessageAndLeftAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileArchiveTest, ::testing::ValuesIn(kHostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Every file in folder that holds bytes, by name, with a hash of its bytes. (SQLite leaves an empty WAL file beside
+// a database it could open read-only only because the folder may be written; that holds nothing.)
+std::vector<std::pair<std::string, std::size_t>> FolderContents(const std::string& folder)
+{
+    std::vector<std::pair<std::string, std::size_t>> contents;
+    for (const std::string& name : FolderNames(folder)) {
+        const std::string bytes = FileBytes(folder + "/" + name);
+        if (!bytes.empty())
+            contents.emplace_back(name, std::hash<std::string>()(bytes));
+    }
+    return contents;
+}
+
+struct CutCreationCase {
+    const char* name;
+    bool pagesWritten; // SQLite has written the new pages to the file (its journal then hot) before the kill
+};
+
+const CutCreationCase kCutCreationCases[] = {
+    {"BeforeAnyPageIsWritten", false},
+    {"WithPagesWrittenAndAHotJournal", true},
+};
+
+class CutCreationTest : public ::testing::TestWithParam<CutCreationCase> {};
+
+// A run killed while it makes a new archive leaves a file that the next run completes, never refuses.
+TEST_P(CutCreationTest, TheNextRunCompletesTheArchive)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::string error;
+        CArchive::Open(db, CArchive::Access::Index, error, IFileSystem::Native(), [&](sqlite3* handle) {
+            if (GetParam().pagesWritten && sqlite3_db_cacheflush(handle) != SQLITE_OK)
+                ::_exit(3);
+            ::raise(SIGKILL);
+        });
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (GetParam().pagesWritten) {
+        ASSERT_GT(std::filesystem::file_size(db), 0u);
+        ASSERT_TRUE(std::filesystem::exists(db + "-journal"));
+    }
+
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    ASSERT_TRUE(archive) << error;
+    LogList items(3);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i][LogStart] = "2024/05/01 12:00:0" + std::to_string(i);
+    CArchive::Recording recording;
+    recording.m_path = "/r.wav";
+    ASSERT_TRUE(archive->Store(recording, items, error)) << error;
+    archive.reset();
+    archive = CArchive::Open(db, CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(Search(*archive, CArchiveFilter()).size(), items.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutCreationTest, ::testing::ValuesIn(kCutCreationCases),
+                         [](const ::testing::TestParamInfo<CutCreationCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Runs meanwhile once, right after the first look at path, and hands back what that look saw: another run makes
+// the archive between this run's look and its own creation.
+class LateFileSystem : public CForwardingFileSystem {
+public:
+    LateFileSystem(std::string path, std::function<void()> meanwhile)
+        : CForwardingFileSystem(IFileSystem::Native()), m_path(std::move(path)), m_meanwhile(std::move(meanwhile))
+    {
+    }
+    PathInfo Stat(const std::string& path, bool followLinks) override
+    {
+        const PathInfo info = CForwardingFileSystem::Stat(path, followLinks);
+        if (path == m_path && m_meanwhile) {
+            const std::function<void()> meanwhile = std::move(m_meanwhile);
+            m_meanwhile = nullptr;
+            meanwhile();
+        }
+        return info;
+    }
+
+private:
+    std::string m_path;
+    std::function<void()> m_meanwhile;
+};
+
+CArchive::Recording StoreOne(CArchive& archive, const std::string& path, const std::string& start)
+{
+    LogList items(1);
+    items[0][LogStart] = start;
+    CArchive::Recording recording;
+    recording.m_path = path;
+    std::string error;
+    EXPECT_TRUE(archive.Store(recording, items, error)) << error;
+    return recording;
+}
+
+// Two runs making one archive: the one that comes second opens what the first made, and both store.
+TEST(ArchiveOpenTest, TwoRunsCreatingOneArchiveBothComplete)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::unique_ptr<CArchive> first;
+    std::string firstError;
+    LateFileSystem files(db, [&] {
+        first = CArchive::Open(db, CArchive::Access::Index, firstError);
+        if (first)
+            StoreOne(*first, "/first.wav", "2024/05/01 12:00:00");
+    });
+    std::string error;
+    std::unique_ptr<CArchive> second = CArchive::Open(db, CArchive::Access::Index, error, files);
+    ASSERT_TRUE(first) << firstError;
+    ASSERT_TRUE(second) << error;
+    StoreOne(*second, "/second.wav", "2024/05/01 12:00:01");
+    first.reset();
+    second.reset();
+    EXPECT_EQ(SearchAllOf(db), 2u);
+}
+
+// The same with two programs started together, each making the archive and indexing a folder of its own.
+TEST(ArchiveOpenTest, TwoProcessesCreatingOneArchiveBothIndexTheirFolders)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::create_directories(dir.File("rx" + std::to_string(i)));
+        paths.push_back(dir.File("rx" + std::to_string(i) + "/r.wav"));
+        ASSERT_TRUE(MakeRecording(paths.back(), 80 + i));
+    }
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::close(start[1]);
+            char go = 0;
+            // Both wait here until the pipe is closed, then race to create.
+            if (::read(start[0], &go, 1) != 0)
+                ::_exit(5);
+            std::string error;
+            std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+            if (!archive) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                ::_exit(3);
+            }
+            RecordingWatcher watcher;
+            CArchiveIndexer indexer(*archive, watcher, IFileSystem::Native(), 1);
+            ::_exit(indexer.Index({dir.File("rx" + std::to_string(i))}) ? 0 : 4);
+        }
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(Lines(Search(*archive, CArchiveFilter())), Lines(Expected(paths, CArchiveFilter())));
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+};
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"FolderNotWritable", 0555, 0644},
+    {"FolderAndFileNotWritable", 0555, 0444},
+    {"FileNotWritable", 0777, 0444},
+};
+
+class ReadOnlyArchiveTest : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+// An archive this user may not write is searched as it is, and nothing beside it is made or changed. Run as an
+// ordinary user, since root writes anywhere.
+TEST_P(ReadOnlyArchiveTest, IsSearchedAndLeftAsItWas)
+{
+    TempDir dir;
+    const std::string folder = dir.File("archives");
+    std::filesystem::create_directories(folder);
+    const std::string db = folder + "/archive.db";
+    MakeArchive(db);
+    ASSERT_EQ(FolderNames(folder), std::vector<std::string>{"archive.db"});
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(db.c_str(), GetParam().fileMode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), GetParam().folderMode), 0);
+    const auto before = FolderContents(folder);
+
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        std::string error;
+        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Search, error);
+        if (!archive) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+        CArchiveFilter filter;
+        filter.m_filter.m_infoFilter = "item 399";
+        const std::vector<ArchiveRow> rows = Search(*archive, filter);
+        int64_t count = 0;
+        const bool counted = CArchiveQuery::Count(*archive, CArchiveFilter(), count, error);
+        if (!counted)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        return rows.size() == 1 && rows[0].m_item[LogInformation] == "item 399" && counted && count == 400;
+    }));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyArchiveTest, ::testing::ValuesIn(kReadOnlyCases),
+                         [](const ::testing::TestParamInfo<ReadOnlyCase>& info) {
                              return std::string(info.param.name);
                          });
 

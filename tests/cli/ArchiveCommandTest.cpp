@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +21,7 @@
 #include "cli/BatchRunner.h"
 #include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
+#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -344,6 +351,60 @@ TEST(ArchiveIndexCommandTest, ControlBytesInPaths_ShownAsHexInMessages)
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.err.find("text\\x07.db"), std::string::npos) << refused.err;
     EXPECT_FALSE(HoldsControlBytes(refused.err)) << refused.err;
+}
+
+// A recording another program holds and a folder this user may not read fail the run (exit 1) and lose nothing:
+// the held recording keeps its items until the next run can read it, and nothing in the folder is marked missing or
+// purged.
+TEST(ArchiveIndexCommandTest, AHeldRecordingAndAnUnreadableFolderFailTheRunAndLoseNothing)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("rx/closed"));
+    DemoOptions options;
+    options.minutes = 0.5;
+    options.transmissions = 6;
+    const std::string held = dir.File("rx/held.wav");
+    const std::string inside = dir.File("rx/closed/inside.wav");
+    ASSERT_TRUE(MakeDemo(held, options));
+    ASSERT_TRUE(MakeDemo(inside, options));
+    const std::string db = dir.File("a.db");
+    ASSERT_EQ(RunCli({"--index", db, dir.File("rx")}).code, 0);
+    const std::string before = RunCli({"--archive", db, "--format", "csv"}).out;
+
+    const auto modified = std::filesystem::last_write_time(held);
+    options.seed = 9;
+    ASSERT_TRUE(MakeDemo(held, options));
+    std::filesystem::last_write_time(held, modified + std::chrono::seconds(5));
+    const int fd = ::open(held.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const ProgramRun locked = RunCli({"--index", db, dir.File("rx")});
+    ::close(fd);
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_NE(locked.err.find(held + ": in use by another program\n"), std::string::npos) << locked.err;
+    EXPECT_NE(locked.err.find("1 failed to load"), std::string::npos) << locked.err;
+    EXPECT_EQ(RunCli({"--archive", db, "--format", "csv"}).out, before);
+    const ProgramRun unlocked = RunCli({"--index", db, dir.File("rx")});
+    EXPECT_EQ(unlocked.code, 0) << unlocked.err;
+    EXPECT_NE(unlocked.err.find("1 changed"), std::string::npos) << unlocked.err;
+
+    const std::string stored = RunCli({"--archive", db, "--format", "csv"}).out;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(db.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.File("rx/closed").c_str(), 0), 0);
+    EXPECT_TRUE(AsOrdinaryUser([&] {
+        const ProgramRun run = RunCli({"--index", db, "--purge-missing", dir.File("rx")});
+        const bool ok = run.code == 1 &&
+                        run.err.find(dir.File("rx/closed") + ": can not read the folder: Permission denied\n") !=
+                            std::string::npos &&
+                        run.err.find("0 newly missing") != std::string::npos &&
+                        run.err.find("purged 0 missing recording(s)") != std::string::npos;
+        if (!ok)
+            std::fprintf(stderr, "exit %d\n%s", run.code, run.err.c_str());
+        return ok;
+    }));
+    ASSERT_EQ(::chmod(dir.File("rx/closed").c_str(), 0755), 0);
+    EXPECT_EQ(RunCli({"--archive", db, "--format", "csv"}).out, stored);
 }
 
 struct UsageCase {

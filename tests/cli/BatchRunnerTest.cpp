@@ -889,7 +889,8 @@ TEST(BatchRunnerClips, Clips_TwoRecordingsOfOneName_KeepTheirClipsApart)
         EXPECT_EQ(files.Contents("out/" + second), files.Contents("out/" + names[i]));
     }
     std::vector<std::string> inFolder;
-    ASSERT_TRUE(files.ListDir("out", inFolder));
+    FileError error = FileError::None;
+    ASSERT_TRUE(files.ListDir("out", inFolder, error));
     EXPECT_EQ(inFolder.size(), names.size() + 1);
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "fileio/PosixFileSystem.h"
+#include "tests/support/AsOrdinaryUser.h"
 #endif
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -30,6 +31,10 @@ public:
     virtual std::string Path(const std::string& name) = 0;
     // Whether locks are Windows' sharing modes, which bind unlocked openers too.
     virtual bool SharingModes() const { return false; }
+    // Sets the permission bits of name; false where the place has none to set.
+    virtual bool SetMode(const std::string& name, uint32_t mode) = 0;
+    // Runs check where the permission bits hold (the system's files: as an ordinary user, since root passes them).
+    virtual bool AsUser(const std::function<bool()>& check) { return check(); }
 };
 
 // The system's files in a fresh folder: POSIX calls, or Win32 calls in the Windows build.
@@ -47,6 +52,19 @@ public:
     {
         return true;
     }
+    bool SetMode(const std::string&, uint32_t) override
+    {
+        return false;
+    }
+#else
+    bool SetMode(const std::string& name, uint32_t mode) override
+    {
+        return ::chmod(m_dir.Path().c_str(), 0755) == 0 && ::chmod(Path(name).c_str(), mode) == 0;
+    }
+    bool AsUser(const std::function<bool()>& check) override
+    {
+        return AsOrdinaryUser(check);
+    }
 #endif
 
 private:
@@ -59,6 +77,11 @@ public:
     MemoryPlace() { m_files.AddDir("work"); }
     IFileSystem& Files() override { return m_files; }
     std::string Path(const std::string& name) override { return "work/" + name; }
+    bool SetMode(const std::string& name, uint32_t mode) override
+    {
+        m_files.SetMode(Path(name), mode);
+        return true;
+    }
 
 private:
     MemoryFileSystem m_files;
@@ -153,6 +176,8 @@ TEST_P(FileSystem, Missing_ReadRefusedWriteWithoutCreateRefused)
     EXPECT_FALSE(Files().OpenWrite(Path("none"), FileLock::Unlocked, false, error));
     EXPECT_EQ(error, FileError::NotFound);
     EXPECT_EQ(Files().Stat(Path("none"), true).kind, PathKind::None);
+    EXPECT_EQ(Files().Stat(Path("none"), true).error, FileError::NotFound);
+    EXPECT_EQ(Files().Stat(Path("no-folder/x"), false).error, FileError::NotFound);
     EXPECT_FALSE(Files().OpenWrite(Path("no-folder/x"), FileLock::Unlocked, true, error));
     EXPECT_EQ(error, FileError::NotFound);
 }
@@ -211,11 +236,14 @@ TEST_P(FileSystem, Folder_IsNotAFileButIsListedAndChecked)
     EXPECT_EQ(error, FileError::NotRegular);
     EXPECT_EQ(Files().Stat(Path("sub"), true).kind, PathKind::Directory);
     std::vector<std::string> names;
-    ASSERT_TRUE(Files().ListDir(Path("sub"), names));
+    ASSERT_TRUE(Files().ListDir(Path("sub"), names, error));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"one", "two"}));
-    EXPECT_FALSE(Files().ListDir(Path("sub/one"), names));
+    EXPECT_FALSE(Files().ListDir(Path("sub/one"), names, error));
+    EXPECT_EQ(error, FileError::NotRegular);
     EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(Files().ListDir(Path("none"), names, error));
+    EXPECT_EQ(error, FileError::NotFound);
     EXPECT_EQ(Files().CheckDir(Path("sub")), DirAccess::Writable);
     EXPECT_EQ(Files().CheckDir(Path("sub/one")), DirAccess::Unusable);
     EXPECT_EQ(Files().CheckDir(Path("none")), DirAccess::Unusable);
@@ -263,7 +291,8 @@ TEST_P(FileSystem, Replace_PutsTheNewFileInPlaceWithTheOldOnesName)
 std::vector<std::string> Listing(IFileSystem& files, const std::string& folder)
 {
     std::vector<std::string> names;
-    files.ListDir(folder, names);
+    FileError error = FileError::None;
+    files.ListDir(folder, names, error);
     for (std::string& name : names) {
         if (IsTempFileName(name))
             name = "<temp>";
@@ -381,7 +410,8 @@ TEST_P(FileSystem, NonAsciiName_IsKeptAsWritten)
     EXPECT_EQ(Get(name), "abc");
     EXPECT_EQ(Files().Stat(Path(name), true).size, 3);
     std::vector<std::string> names;
-    ASSERT_TRUE(Files().ListDir(Path(""), names));
+    FileError error = FileError::None;
+    ASSERT_TRUE(Files().ListDir(Path(""), names, error));
     EXPECT_EQ(names, std::vector<std::string>{name});
 }
 
@@ -394,6 +424,42 @@ TEST_P(FileSystem, NameWithNul_IsRefusedEverywhere)
     EXPECT_FALSE(Files().OpenWrite(bad, FileLock::Unlocked, true, error));
     EXPECT_EQ(Files().Stat(bad, true).kind, PathKind::None);
     EXPECT_EQ(Files().Stat(Path("a"), true).kind, PathKind::None) << "nothing made under the cut name";
+}
+
+struct FolderModeCase {
+    const char* name;
+    uint32_t mode;
+    bool childSeen; // whether Stat still sees what is in the folder
+};
+
+// A folder that may not be listed, or may be listed but not entered, is refused by ListDir with the reason; what is
+// in a folder that may not be entered cannot be looked at, which Stat tells apart from nothing being there.
+TEST_P(FileSystem, FolderWithoutPermission_ListingRefusedAndStatSaysWhy)
+{
+    const struct FolderModeCase cases[] = {
+        {"NoPermission", 0, false},
+        {"ListedButNotEntered", 0444, false},
+        {"EnteredButNotListed", 0111, true},
+    };
+    EXPECT_TRUE(Files().MakeDir(Path("sub"), false));
+    Put("sub/one", "1");
+    for (const FolderModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_place->SetMode("sub", c.mode))
+            GTEST_SKIP() << "no permission bits here";
+        EXPECT_TRUE(m_place->AsUser([&] {
+            std::vector<std::string> names;
+            FileError error = FileError::None;
+            const bool listed = Files().ListDir(Path("sub"), names, error);
+            const PathInfo child = Files().Stat(Path("sub/one"), false);
+            const PathInfo missing = Files().Stat(Path("sub/none"), false);
+            const bool seen = child.kind == PathKind::Regular && missing.error == FileError::NotFound;
+            const bool hidden =
+                child.kind == PathKind::None && child.error == FileError::Denied && missing.error == FileError::Denied;
+            return !listed && error == FileError::Denied && names.empty() && (c.childSeen ? seen : hidden);
+        }));
+    }
+    EXPECT_TRUE(m_place->SetMode("sub", 0755));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, FileSystem, testing::ValuesIn(kKinds), CaseName());

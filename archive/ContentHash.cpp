@@ -1,6 +1,5 @@
-#include "archive/HeadHash.h"
+#include "archive/ContentHash.h"
 
-#include <algorithm>
 #include <new>
 
 #include <xxhash.h>
@@ -9,32 +8,31 @@
 #include <xxh_x86dispatch.h>
 #endif
 
-void CHeadHash::FreeState::operator()(XXH3_state_s* state) const
+void CContentHash::FreeState::operator()(XXH3_state_s* state) const
 {
     XXH3_freeState(state);
 }
 
-CHeadHash::CHeadHash() : m_state(XXH3_createState())
+CContentHash::CContentHash() : m_state(XXH3_createState())
 {
     if (!m_state)
         throw std::bad_alloc();
     XXH3_64bits_reset(m_state.get());
 }
 
-CHeadHash::~CHeadHash() = default;
-CHeadHash::CHeadHash(CHeadHash&&) noexcept = default;
-CHeadHash& CHeadHash::operator=(CHeadHash&&) noexcept = default;
+CContentHash::~CContentHash() = default;
+CContentHash::CContentHash(CContentHash&&) noexcept = default;
+CContentHash& CContentHash::operator=(CContentHash&&) noexcept = default;
 
-void CHeadHash::Add(const void* bytes, std::size_t count)
+void CContentHash::Add(const void* bytes, std::size_t count)
 {
-    count = std::min(count, kHeadBytes - m_total);
     if (count == 0)
         return;
     m_total += count;
     XXH3_64bits_update(m_state.get(), bytes, count);
 }
 
-uint64_t CHeadHash::Value() const
+uint64_t CContentHash::Value() const
 {
     return XXH3_64bits_digest(m_state.get());
 }
