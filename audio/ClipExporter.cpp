@@ -24,23 +24,6 @@ std::string Folded(std::string name)
     return name;
 }
 
-// Whether the file at path is a recording of the receiver, tested as a load tests it: its first samples carry the
-// signature.
-bool BeginsWithSignature(const std::string& path, IFileSystem& files)
-{
-    if (files.Stat(path, true).kind != PathKind::Regular)
-        return false;
-    CSound sound(files);
-    int channels = 0;
-    int bits = 0;
-    int rate = 0;
-    int64_t size = 0;
-    if (!sound.OpenRead(path, channels, bits, rate, size))
-        return false;
-    int16_t samples[kSignatureSamples] = {};
-    return CheckSignature(samples, sound.ReadMono(samples, kSignatureSamples));
-}
-
 // The whole text of the file at path. Returns false when it could not be read.
 bool ReadText(const std::string& path, std::string& text, IFileSystem& files)
 {
@@ -99,7 +82,7 @@ const char* CClipExporter::Guarded(const std::string& path) const
     const auto byId = m_guardedIds.find(std::make_pair(info.id.device, info.id.index));
     if (byId != m_guardedIds.end())
         return byId->second;
-    return BeginsWithSignature(path, m_files) ? "a recording" : nullptr;
+    return IsReceiverRecording(path, m_files) ? "a recording" : nullptr;
 }
 
 std::string CClipExporter::TakeName(const std::string& name, std::set<std::string>& taken)
@@ -263,4 +246,19 @@ bool CClipExporter::CutItem(const std::string& recordingPath, const LogItem& ite
     if (!cut && !told)
         tell(clip + ": can not cut the clip");
     return cut;
+}
+
+bool CClipExporter::IsReceiverRecording(const std::string& path, IFileSystem& files)
+{
+    if (files.Stat(path, true).kind != PathKind::Regular)
+        return false;
+    CSound sound(files);
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;
+    int64_t size = 0;
+    if (!sound.OpenRead(path, channels, bits, rate, size))
+        return false;
+    int16_t samples[kSignatureSamples] = {};
+    return CheckSignature(samples, sound.ReadMono(samples, kSignatureSamples));
 }

@@ -97,6 +97,11 @@ public:
                         const std::function<void(const std::string&)>& tell,
                         IFileSystem& files = IFileSystem::Native());
 
+    // Whether the file at path is a recording of the receiver, tested as a load tests it: a plain file whose first
+    // samples carry the signature. False when nothing is there or it cannot be read: such a file is no recording
+    // that a clip could destroy.
+    static bool IsReceiverRecording(const std::string& path, IFileSystem& files = IFileSystem::Native());
+
 private:
     // path may not be replaced: it is what ("a recording", "the archive").
     void AddGuard(const std::string& path, const char* what);

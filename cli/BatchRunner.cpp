@@ -346,7 +346,8 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
                                  std::to_string(rows) + " shown)");
         return false;
     }
-    if (IsRecording(m_options.m_clipPath)) {
+    // Forced or not, a clip never takes the place of a recording, of this run or any other.
+    if (IsRecording(m_options.m_clipPath) || CClipExporter::IsReceiverRecording(m_options.m_clipPath, m_files)) {
         AddMessage(messages, m_options.m_clipPath + ": is a recording; not overwritten");
         return false;
     }

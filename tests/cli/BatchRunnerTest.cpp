@@ -278,16 +278,21 @@ TEST(BatchRunner, Run_Clip_PastOneDay_CutsFromTheTransmissionsOwnDay)
     EXPECT_TRUE(ClipIsRecordingFrom(clip, path, first));
 }
 
+// Where --clip is told to write: a new file, the recording the run cuts from, or another recording of the receiver
+// that the run was not given.
+enum class ClipTarget { NewFile, ThisRecording, OtherRecording };
+
 struct ClipRefusalCase {
     const char* name;
     const char* row;
-    bool clipIsRecording;
+    ClipTarget target;
     const char* message; // after the path of the recording or the clip
 };
 
 const ClipRefusalCase kClipRefusalCases[] = {
-    {"RowBeyondShown", "999", false, ": no row 999 to clip"},
-    {"ClipOverRecording", "1", true, ": is a recording; not overwritten"},
+    {"RowBeyondShown", "999", ClipTarget::NewFile, ": no row 999 to clip"},
+    {"ClipOverRecording", "1", ClipTarget::ThisRecording, ": is a recording; not overwritten"},
+    {"ClipOverAnotherRecording", "1", ClipTarget::OtherRecording, ": is a recording; not overwritten"},
 };
 
 class ClipRefusalTest : public testing::TestWithParam<ClipRefusalCase> {};
@@ -297,16 +302,23 @@ TEST_P(ClipRefusalTest, Run_Clip_Refused_ExitsOneRecordingIntact)
     const ClipRefusalCase& c = GetParam();
     TempDir dir;
     const std::string path = Demo(dir, "c.wav", 11);
-    const std::string clip = c.clipIsRecording ? dir.File("./c.wav") : dir.File("clip.wav");
+    std::string clip = dir.File("clip.wav");
+    if (c.target == ClipTarget::ThisRecording)
+        clip = dir.File("./c.wav");
+    else if (c.target == ClipTarget::OtherRecording)
+        clip = Demo(dir, "other.wav", 3);
+    const bool clipNamed = c.target != ClipTarget::NewFile;
     const std::string before = ReadWholeFile(path);
+    const std::string clipBefore = clipNamed ? ReadWholeFile(clip) : std::string();
     const ProgramRun run = RunCli({"--clip", c.row, clip, path});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err.substr(0, (c.clipIsRecording ? clip : path).size() + std::strlen(c.message)),
-              (c.clipIsRecording ? clip : path) + c.message);
+    EXPECT_EQ(run.err.substr(0, (clipNamed ? clip : path).size() + std::strlen(c.message)),
+              (clipNamed ? clip : path) + c.message);
     EXPECT_EQ(ReadWholeFile(path), before);
-    if (!c.clipIsRecording) {
+    if (clipNamed)
+        EXPECT_EQ(ReadWholeFile(clip), clipBefore);
+    else
         EXPECT_FALSE(std::filesystem::exists(clip));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchRunner, ClipRefusalTest, testing::ValuesIn(kClipRefusalCases), CaseName());
