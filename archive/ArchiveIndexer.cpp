@@ -319,6 +319,17 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
         pending.clear();
         return true;
     };
+    // Opens a transaction unless one is open; false after telling why it could not.
+    const auto begin = [&]() {
+        if (!pending.empty())
+            return true;
+        if (!m_archive.Begin(error)) {
+            m_watcher.Message(error);
+            return false;
+        }
+        began = Clock::now();
+        return true;
+    };
     for (std::size_t stored = 0; stored < jobs.size() && written; ++stored) {
         if (m_watcher.Cancelled()) {
             m_counts.m_cancelled = true;
@@ -376,14 +387,8 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             }
         }
         if (moved != nullptr) {
-            if (pending.empty()) {
-                if (!m_archive.Begin(error)) {
-                    m_watcher.Message(error);
-                    written = false;
-                    break;
-                }
-                began = Clock::now();
-            }
+            if (!(written = begin()))
+                break;
             if (!m_archive.Move(moved->m_id, job.m_path, job.m_info.size, job.m_info.modifiedNs, error)) {
                 m_watcher.Message(error);
                 m_archive.Abandon();
@@ -412,14 +417,8 @@ bool CArchiveIndexer::Index(const std::vector<std::string>& paths)
             m_watcher.Message(line);
         }
         static const LogList kNone;
-        if (pending.empty()) {
-            if (!m_archive.Begin(error)) {
-                m_watcher.Message(error);
-                written = false;
-                break;
-            }
-            began = Clock::now();
-        }
+        if (!(written = begin()))
+            break;
         if (!m_archive.Put(recording, loaded.m_ok ? loaded.m_allLogs : kNone, error)) {
             m_watcher.Message(error);
             pending.clear();

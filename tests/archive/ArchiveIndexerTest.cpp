@@ -19,6 +19,7 @@
 #include "tests/archive/ArchiveFixtures.h"
 #include "fileio/ForwardingFileSystem.h"
 #include "tests/support/AsOrdinaryUser.h"
+#include "tests/support/ForwardingFile.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tools/RecordingWriter.h"
@@ -480,9 +481,9 @@ public:
 
 private:
     // Reads fail with Io from an offset on.
-    class FailingFile : public IFile {
+    class FailingFile : public ForwardingFile<> {
     public:
-        FailingFile(std::unique_ptr<IFile> inner, int64_t at) : m_inner(std::move(inner)), m_at(at) {}
+        FailingFile(std::unique_ptr<IFile> inner, int64_t at) : ForwardingFile(std::move(inner)), m_at(at) {}
         int64_t Read(void* buffer, size_t count) override
         {
             const int64_t at = m_inner->Tell();
@@ -492,17 +493,9 @@ private:
             }
             return m_inner->Read(buffer, std::min<size_t>(count, static_cast<size_t>(m_at - at)));
         }
-        bool WriteAll(const void* buffer, size_t count) override { return m_inner->WriteAll(buffer, count); }
-        bool Seek(int64_t offset) override { return m_inner->Seek(offset); }
-        int64_t Tell() override { return m_inner->Tell(); }
-        int64_t Size() override { return m_inner->Size(); }
-        bool Truncate(int64_t size) override { return m_inner->Truncate(size); }
-        bool Flush() override { return m_inner->Flush(); }
-        bool Close() override { return m_inner->Close(); }
         FileError Error() const override { return m_failed ? FileError::Io : m_inner->Error(); }
 
     private:
-        std::unique_ptr<IFile> m_inner;
         int64_t m_at;
         bool m_failed = false;
     };

@@ -11,6 +11,7 @@
 #include "decode/Console.h"
 #include "fileio/ForwardingFileSystem.h"
 #include "fileio/MemoryFileSystem.h"
+#include "tests/support/ForwardingFile.h"
 #include "load/FreshLoad.h"
 #include "tools/RecordingWriter.h"
 
@@ -64,9 +65,12 @@ public:
     std::atomic<int64_t> m_read{0};
 
 private:
-    class Counted : public IFile {
+    class Counted : public ForwardingFile<> {
     public:
-        Counted(std::unique_ptr<IFile> inner, std::atomic<int64_t>& read) : m_inner(std::move(inner)), m_read(read) {}
+        Counted(std::unique_ptr<IFile> inner, std::atomic<int64_t>& read)
+            : ForwardingFile(std::move(inner)), m_read(read)
+        {
+        }
         int64_t Read(void* buffer, size_t count) override
         {
             const int64_t got = m_inner->Read(buffer, count);
@@ -74,17 +78,8 @@ private:
                 m_read += got;
             return got;
         }
-        bool WriteAll(const void* buffer, size_t count) override { return m_inner->WriteAll(buffer, count); }
-        bool Seek(int64_t offset) override { return m_inner->Seek(offset); }
-        int64_t Tell() override { return m_inner->Tell(); }
-        int64_t Size() override { return m_inner->Size(); }
-        bool Truncate(int64_t size) override { return m_inner->Truncate(size); }
-        bool Flush() override { return m_inner->Flush(); }
-        bool Close() override { return m_inner->Close(); }
-        FileError Error() const override { return m_inner->Error(); }
 
     private:
-        std::unique_ptr<IFile> m_inner;
         std::atomic<int64_t>& m_read;
     };
 };

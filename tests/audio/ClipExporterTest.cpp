@@ -24,6 +24,7 @@
 #include "fileio/ForwardingFileSystem.h"
 #include "fileio/MemoryFileSystem.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ForwardingFile.h"
 #include "tests/support/TempDir.h"
 #include "loglist/ClipList.h"
 #include "tests/audio/WavBytes.h"
@@ -473,13 +474,12 @@ TEST(ClipExporter, ForcedOverLinks_ReplacesTheLinksNeverTheirTargets)
 enum class KillAt { Writing, Keeping };
 
 // A file being written that kills the process at a chosen point.
-class KillingFile : public ITempFile {
+class KillingFile : public ForwardingFile<ITempFile> {
 public:
     KillingFile(std::unique_ptr<IFile> inner, ITempFile* temp, KillAt at)
-        : m_inner(std::move(inner)), m_temp(temp), m_at(at)
+        : ForwardingFile(std::move(inner)), m_temp(temp), m_at(at)
     {
     }
-    int64_t Read(void* buffer, size_t count) override { return m_inner->Read(buffer, count); }
     bool WriteAll(const void* buffer, size_t count) override
     {
         const bool written = m_inner->WriteAll(buffer, count);
@@ -488,13 +488,6 @@ public:
             ::raise(SIGKILL);
         return written;
     }
-    bool Seek(int64_t offset) override { return m_inner->Seek(offset); }
-    int64_t Tell() override { return m_inner->Tell(); }
-    int64_t Size() override { return m_inner->Size(); }
-    bool Truncate(int64_t size) override { return m_inner->Truncate(size); }
-    bool Flush() override { return m_inner->Flush(); }
-    bool Close() override { return m_inner->Close(); }
-    FileError Error() const override { return m_inner->Error(); }
     bool Keep(const std::string& path, FileError& error) override
     {
         if (m_at == KillAt::Keeping)
@@ -504,7 +497,6 @@ public:
     }
 
 private:
-    std::unique_ptr<IFile> m_inner;
     ITempFile* m_temp;
     KillAt m_at;
     int m_writes = 0;
