@@ -367,6 +367,9 @@ TEST_P(ControlBytesTest, Run_ControlBytesInInformation_EscapedInTheTableOnly)
 
 INSTANTIATE_TEST_SUITE_P(BatchRunner, ControlBytesTest, testing::ValuesIn(kControlBytesCases), CaseName());
 
+#ifndef _WIN32
+// These run on Linux only: Windows takes no control bytes in file names, its names ignore letter case, and its
+// symbolic links need rights a test does not have.
 std::string InFolder(const std::string& text, const std::string& folder)
 {
     std::string out;
@@ -495,6 +498,7 @@ TEST_P(OutputClashTest, Run_TwoOutputsAtOneFile_UsageErrorNamingBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchRunner, OutputClashTest, testing::ValuesIn(kOutputClashCases), CaseName());
+#endif
 
 // Holds the load of recording 0 until the runner can go no further without it, and keeps the most finished loads
 // that ever waited to be reported.
