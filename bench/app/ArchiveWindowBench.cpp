@@ -21,11 +21,11 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "app/ArchiveDlg.h"
-#include "app/ArchiveModel.h"
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
-#include "app/PlayerChannel.h"
+#include "app/archive/ArchiveDlg.h"
+#include "app/archive/ArchiveModel.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
+#include "app/common/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "audio/ISoundPlayer.h"
 #include "bench/app/BenchWindow.h"

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
-#include "app/KolvaneDlg.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
+#include "app/main/KolvaneDlg.h"
 #include "audio/ISoundPlayer.h"
 
 // The main window for the benchmarks: nothing shows messages, chooses files or plays.

@@ -21,7 +21,7 @@
 #include <QTreeView>
 
 #include "bench/BenchMeasure.h"
-#include "app/KolvaneDlg.h"
+#include "app/main/KolvaneDlg.h"
 #include "bench/app/BenchWindow.h"
 
 namespace {

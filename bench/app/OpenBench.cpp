@@ -18,7 +18,7 @@
 #include <QApplication>
 #include <QTreeView>
 
-#include "app/KolvaneDlg.h"
+#include "app/main/KolvaneDlg.h"
 #include "bench/BenchMeasure.h"
 #include "bench/app/BenchWindow.h"
 #include "decode/RecordDecoder.h"

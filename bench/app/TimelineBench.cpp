@@ -15,10 +15,10 @@
 #include <QPainter>
 #include <QTreeView>
 
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
-#include "app/KolvaneDlg.h"
-#include "app/TimelineWidget.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
+#include "app/main/KolvaneDlg.h"
+#include "app/timeline/TimelineWidget.h"
 #include "audio/ISoundPlayer.h"
 #include "bench/app/BenchWindow.h"
 

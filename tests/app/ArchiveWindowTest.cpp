@@ -15,9 +15,9 @@
 #include <QSignalSpy>
 
 #include "GuiFixture.h"
-#include "app/ArchiveDlg.h"
-#include "app/ArchiveIndexJob.h"
-#include "app/ArchiveModel.h"
+#include "app/archive/ArchiveDlg.h"
+#include "app/archive/ArchiveIndexJob.h"
+#include "app/archive/ArchiveModel.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
 #include "audio/ClipExporter.h"

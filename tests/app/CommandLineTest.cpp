@@ -5,7 +5,7 @@
 #include <QProcess>
 
 #include "GuiFixture.h"
-#include "app/StartArguments.h"
+#include "app/main/StartArguments.h"
 
 namespace {
 

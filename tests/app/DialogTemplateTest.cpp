@@ -18,11 +18,11 @@
 #include <QTimer>
 
 #include "GuiFixture.h"
-#include "app/AboutDlg.h"
-#include "app/ArchiveDlg.h"
-#include "app/DialogBuilder.h"
-#include "app/QtMessageBox.h"
-#include "app/WaitDlg.h"
+#include "app/common/AboutDlg.h"
+#include "app/archive/ArchiveDlg.h"
+#include "app/common/DialogBuilder.h"
+#include "app/common/QtMessageBox.h"
+#include "app/common/WaitDlg.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 

@@ -15,9 +15,9 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
-#include "app/KolvaneDlg.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
+#include "app/main/KolvaneDlg.h"
 #include "audio/ISoundPlayer.h"
 #include "tests/load/LoadFixtures.h"
 #include "tools/FrameEncoder.h"

@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "GuiFixture.h"
-#include "app/QtFileChooser.h"
+#include "app/common/QtFileChooser.h"
 #include "res/DialogTemplates.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 
 #include "GuiFixture.h"
-#include "app/Kolvane.h"
+#include "app/main/Kolvane.h"
 #include "res/DialogTemplates.h"
 
 class LocaleTest : public QObject {

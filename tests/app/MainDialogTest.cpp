@@ -18,7 +18,7 @@
 #include <QTimer>
 
 #include "GuiFixture.h"
-#include "app/DialogBuilder.h"
+#include "app/common/DialogBuilder.h"
 #include "decode/Console.h"
 #include "res/DialogTemplates.h"
 

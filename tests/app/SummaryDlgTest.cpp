@@ -10,7 +10,7 @@
 #include <QTableView>
 
 #include "GuiFixture.h"
-#include "app/SummaryDlg.h"
+#include "app/summary/SummaryDlg.h"
 #include "fileio/MemoryFileSystem.h"
 #include "tests/loglist/LogItems.h"
 

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/TimelineItems.h"
-#include "app/TimelineScale.h"
-#include "app/TimelineWidget.h"
+#include "app/timeline/TimelineItems.h"
+#include "app/timeline/TimelineScale.h"
+#include "app/timeline/TimelineWidget.h"
 
 namespace {
 

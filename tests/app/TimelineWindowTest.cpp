@@ -7,8 +7,8 @@
 #include <QImage>
 
 #include "GuiFixture.h"
-#include "app/LogModel.h"
-#include "app/TimelineWidget.h"
+#include "app/main/LogModel.h"
+#include "app/timeline/TimelineWidget.h"
 #include "audio/ClipCutter.h"
 #include "audio/Sound.h"
 #include "res/DialogTemplates.h"

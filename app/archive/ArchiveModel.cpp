@@ -1,4 +1,4 @@
-#include "app/ArchiveModel.h"
+#include "app/archive/ArchiveModel.h"
 
 #include <QBrush>
 #include <QFile>

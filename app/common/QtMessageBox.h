@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IMessageBox.h"
+#include "app/common/IMessageBox.h"
 
 class QFont;
 class QString;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Kolvane.h"
-#include "app/StartArguments.h"
+#include "app/main/Kolvane.h"
+#include "app/main/StartArguments.h"
 #include "decode/RecordDecoder.h"
 #include "qtsound/QtSoundBackend.h"
 

@@ -1,4 +1,4 @@
-#include "app/TimelineScale.h"
+#include "app/timeline/TimelineScale.h"
 
 #include <algorithm>
 #include <cmath>

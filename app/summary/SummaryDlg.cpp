@@ -1,4 +1,4 @@
-#include "app/SummaryDlg.h"
+#include "app/summary/SummaryDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,8 +11,8 @@
 
 #include <cstdio>
 
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
 #include "loglist/CsvWriter.h"
 
 namespace {

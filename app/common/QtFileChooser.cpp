@@ -1,4 +1,4 @@
-#include "app/QtFileChooser.h"
+#include "app/common/QtFileChooser.h"
 
 #include <QFile>
 #include <QFileDialog>

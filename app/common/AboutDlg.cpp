@@ -1,9 +1,9 @@
-#include "app/AboutDlg.h"
+#include "app/common/AboutDlg.h"
 
 #include <QIcon>
 #include <QPushButton>
 
-#include "app/DialogBuilder.h"
+#include "app/common/DialogBuilder.h"
 
 CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

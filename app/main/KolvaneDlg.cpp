@@ -1,4 +1,4 @@
-#include "app/KolvaneDlg.h"
+#include "app/main/KolvaneDlg.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,16 +29,16 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/AboutDlg.h"
-#include "app/ArchiveDlg.h"
-#include "app/ClipExportJob.h"
-#include "app/DialogBuilder.h"
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
+#include "app/common/AboutDlg.h"
+#include "app/archive/ArchiveDlg.h"
+#include "app/common/ClipExportJob.h"
+#include "app/common/DialogBuilder.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
 #include "load/LogLoader.h"
-#include "app/LogModel.h"
-#include "app/PlayerChannel.h"
-#include "app/TimelineWidget.h"
+#include "app/main/LogModel.h"
+#include "app/common/PlayerChannel.h"
+#include "app/timeline/TimelineWidget.h"
 #include "audio/ClipCutter.h"
 #include "audio/ClipLocation.h"
 #include "audio/ISoundPlayer.h"

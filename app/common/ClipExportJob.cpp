@@ -1,9 +1,9 @@
-#include "app/ClipExportJob.h"
+#include "app/common/ClipExportJob.h"
 
 #include <optional>
 
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
 #include "load/ILoadView.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "app/Kolvane.h"
+#include "app/main/Kolvane.h"
 
 #include <clocale>
 #include <filesystem>
 
 #include <QTimer>
 
-#include "app/KolvaneDlg.h"
+#include "app/main/KolvaneDlg.h"
 #include "qtsound/SoundPlayer.h"
 
 CKolvaneApp::CKolvaneApp(int& argc, char** argv) : QApplication(argc, argv)

@@ -1,4 +1,4 @@
-#include "app/ArchiveDlg.h"
+#include "app/archive/ArchiveDlg.h"
 
 #include <algorithm>
 
@@ -22,14 +22,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/ArchiveCounter.h"
-#include "app/ArchiveIndexJob.h"
-#include "app/ArchiveModel.h"
-#include "app/ClipExportJob.h"
-#include "app/IFileChooser.h"
-#include "app/IMessageBox.h"
-#include "app/KolvaneDlg.h"
-#include "app/PlayerChannel.h"
+#include "app/archive/ArchiveCounter.h"
+#include "app/archive/ArchiveIndexJob.h"
+#include "app/archive/ArchiveModel.h"
+#include "app/common/ClipExportJob.h"
+#include "app/common/IFileChooser.h"
+#include "app/common/IMessageBox.h"
+#include "app/main/KolvaneDlg.h"
+#include "app/common/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "audio/ClipExporter.h"
 #include "audio/ClipLocation.h"

@@ -10,8 +10,8 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "app/WindowSeams.h"
-#include "app/WaitDlg.h"
+#include "app/common/WindowSeams.h"
+#include "app/common/WaitDlg.h"
 #include "archive/ArchiveFilter.h"
 #include "fileio/IFileSystem.h"
 #include "load/ILoadView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IFileChooser.h"
+#include "app/common/IFileChooser.h"
 
 class QWidget;
 

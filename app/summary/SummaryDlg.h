@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/WindowSeams.h"
+#include "app/common/WindowSeams.h"
 #include "fileio/IFileSystem.h"
 #include "loglist/ActivitySummary.h"
 

@@ -1,4 +1,4 @@
-#include "app/TimelineWidget.h"
+#include "app/timeline/TimelineWidget.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/WaitDlg.h"
+#include "app/common/WaitDlg.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QWindow>
 
-#include "app/DialogBuilder.h"
+#include "app/common/DialogBuilder.h"
 
 CWaitDlg::CWaitDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

@@ -1,4 +1,4 @@
-#include "app/DialogBuilder.h"
+#include "app/common/DialogBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include "app/TimelineWidget.h"
+#include "app/timeline/TimelineWidget.h"
 
 namespace {
 

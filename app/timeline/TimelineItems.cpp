@@ -1,4 +1,4 @@
-#include "app/TimelineItems.h"
+#include "app/timeline/TimelineItems.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/ArchiveCounter.h"
+#include "app/archive/ArchiveCounter.h"
 
 #include <memory>
 

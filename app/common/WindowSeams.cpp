@@ -1,7 +1,7 @@
-#include "app/WindowSeams.h"
+#include "app/common/WindowSeams.h"
 
-#include "app/QtFileChooser.h"
-#include "app/QtMessageBox.h"
+#include "app/common/QtFileChooser.h"
+#include "app/common/QtMessageBox.h"
 
 CWindowSeams::CWindowSeams(QWidget* window, IMessageBox* messageBox, IFileChooser* fileChooser)
     : m_box(messageBox), m_chooser(fileChooser)

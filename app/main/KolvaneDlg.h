@@ -11,10 +11,10 @@
 #include <QRect>
 #include <QTimer>
 
-#include "app/WindowSeams.h"
-#include "app/WaitDlg.h"
+#include "app/common/WindowSeams.h"
+#include "app/common/WaitDlg.h"
 #include "load/ILoadView.h"
-#include "app/SummaryDlg.h"
+#include "app/summary/SummaryDlg.h"
 #include "fileio/IFileSystem.h"
 #include "load/LogLoader.h"
 #include "decode/LogItem.h"

@@ -1,4 +1,4 @@
-#include "app/QtMessageBox.h"
+#include "app/common/QtMessageBox.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/DialogBuilder.h"
+#include "app/common/DialogBuilder.h"
 #include "res/DialogTemplates.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ArchiveIndexJob.h"
+#include "app/archive/ArchiveIndexJob.h"
 
 #include <memory>
 #include <vector>

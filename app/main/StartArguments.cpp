@@ -1,4 +1,4 @@
-#include "app/StartArguments.h"
+#include "app/main/StartArguments.h"
 
 const char* const kStartHelp =
     "Usage: kolvane [PATH.wav]\n"

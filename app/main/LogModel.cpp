@@ -1,4 +1,4 @@
-#include "app/LogModel.h"
+#include "app/main/LogModel.h"
 
 #include <climits>
 #include <cstddef>
