@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -115,4 +116,14 @@ bool ReadWholeNumber(std::string_view text, double& value)
         return false;
     value = read;
     return true;
+}
+
+std::string FormatLevel(double value)
+{
+    char digits[400]; // room for the largest double in fixed notation
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+    std::string text(digits, result.ec == std::errc() ? result.ptr : digits);
+    if (text.size() < 4)
+        text.insert(0, 4 - text.size(), ' ');
+    return text;
 }

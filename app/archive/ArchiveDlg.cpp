@@ -184,8 +184,8 @@ void CArchiveDlg::BuildControls()
 
     auto* levelBox = new QGroupBox(QStringLiteral("Level"), this);
     auto* levelGrid = new QGridLayout(levelBox);
-    m_editLevelL = new QLineEdit(QString::fromStdString(CKolvaneDlg::FormatLevel(-180.0)), levelBox);
-    m_editLevelH = new QLineEdit(QString::fromStdString(CKolvaneDlg::FormatLevel(0.0)), levelBox);
+    m_editLevelL = new QLineEdit(QString::fromStdString(FormatLevel(-180.0)), levelBox);
+    m_editLevelH = new QLineEdit(QString::fromStdString(FormatLevel(0.0)), levelBox);
     m_chkLevelAll = new QCheckBox(QStringLiteral("ALL"), levelBox);
     m_btnUpdate = new QPushButton(QStringLiteral("Update"), levelBox);
     levelGrid->addWidget(new QLabel(QStringLiteral("L"), levelBox), 0, 0);
@@ -393,8 +393,8 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
     if (!levelAll) {
         list.m_levelL = ReadNumber(ToBytes(m_editLevelL->text()));
         list.m_levelH = ReadNumber(ToBytes(m_editLevelH->text()));
-        m_editLevelL->setText(FromBytes(CKolvaneDlg::FormatLevel(list.m_levelL)));
-        m_editLevelH->setText(FromBytes(CKolvaneDlg::FormatLevel(list.m_levelH)));
+        m_editLevelL->setText(FromBytes(FormatLevel(list.m_levelL)));
+        m_editLevelH->setText(FromBytes(FormatLevel(list.m_levelH)));
     } else {
         // Not in force: the search must not trip over bounds the user cannot see in effect.
         list.m_levelL = -180.0;

@@ -1062,16 +1062,6 @@ void CKolvaneDlg::OnTimer(int id)
     m_btnPlay->setText(QStringLiteral("Play"));
 }
 
-std::string CKolvaneDlg::FormatLevel(double value)
-{
-    char digits[400]; // room for the largest double in fixed notation
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
-    std::string text(digits, result.ec == std::errc() ? result.ptr : digits);
-    if (text.size() < 4)
-        text.insert(0, 4 - text.size(), ' ');
-    return text;
-}
-
 int CKolvaneDlg::PlayInterval(double seconds)
 {
     const double ms = seconds * 1000.0;

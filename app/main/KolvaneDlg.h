@@ -213,8 +213,6 @@ public:
     // The menu standing in for the system menu, which Linux window managers keep to themselves.
     QMenu* m_sysMenu = nullptr;
 
-    // "%4.1lf" of a level bound, whatever the user's regional settings.
-    static std::string FormatLevel(double value);
     // The playback timer's interval for a clip of seconds: truncated milliseconds, 0 for no positive length, at most
     // INT_MAX.
     static int PlayInterval(double seconds);

@@ -80,26 +80,91 @@ TEST(TextNumber, ReadNumber_TextNotEndedByZero_StopsAtTheViewsEnd)
     EXPECT_EQ(ReadNumber(std::string_view(text + 4, 0)), 0.0);
 }
 
+// Switches the C library to the first decimal-comma locale installed, for as long as it lives; found() is
+// nullptr when there is none.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr) {
+                m_found = name;
+                break;
+            }
+        }
+    }
+    ~DecimalCommaLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+    const char* found() const { return m_found; }
+
+private:
+    std::string m_previous;
+    const char* m_found = nullptr;
+};
+
 // The user's regional settings must not turn "." into something else.
 TEST(TextNumber, ReadNumber_DecimalCommaLocale_StillReadsPoint)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            found = name;
-            break;
-        }
+    double value = 0.0;
+    double withExponent = 0.0;
+    bool commaLocale = false;
+    {
+        const DecimalCommaLocale locale;
+        if (locale.found() == nullptr)
+            GTEST_SKIP() << "no decimal-comma locale is installed";
+        commaLocale = *std::localeconv()->decimal_point == ',';
+        value = ReadNumber("-56.5");
+        withExponent = ReadNumber("2.5e1");
     }
-    if (found == nullptr)
-        GTEST_SKIP() << "no decimal-comma locale is installed";
-    const bool commaLocale = *std::localeconv()->decimal_point == ',';
-    const double value = ReadNumber("-56.5");
-    const double withExponent = ReadNumber("2.5e1");
-    std::setlocale(LC_ALL, previous.c_str());
-    ASSERT_TRUE(commaLocale) << found;
+    ASSERT_TRUE(commaLocale);
     EXPECT_EQ(value, -56.5);
     EXPECT_EQ(withExponent, 25.0);
 }
+
+struct FormatLevelCase {
+    const char* name;
+    double value;
+    const char* expected;
+};
+
+// What "%4.1lf" prints, which the level edits showed before and ReadNumber reads back.
+const FormatLevelCase kFormatLevelCases[] = {
+    {"Zero", 0.0, " 0.0"},
+    {"NegativeZero", -0.0, "-0.0"},
+    {"PaddedToFourPlaces", 5.0, " 5.0"},
+    {"FourPlacesUnpadded", 12.5, "12.5"},
+    {"LowestLevelBound", -180.0, "-180.0"},
+    {"TypicalLevel", -56.5, "-56.5"},
+    {"RoundsToOneDecimal", -80.04, "-80.0"},
+    {"RoundsUp", 9.96, "10.0"},
+    {"TiesToEven", 0.25, " 0.2"},
+    {"Large", 123456.0, "123456.0"},
+    {"Infinity", std::numeric_limits<double>::infinity(), " inf"},
+    {"NegativeInfinity", -std::numeric_limits<double>::infinity(), "-inf"},
+};
+
+class FormatLevelTest : public testing::TestWithParam<FormatLevelCase> {};
+
+TEST_P(FormatLevelTest, FormatLevel_Value_PrintsOneDecimalWithAPoint)
+{
+    EXPECT_EQ(FormatLevel(GetParam().value), GetParam().expected);
+}
+
+// A decimal-comma locale must not give "-56,5", which the level edits would read as -56.
+TEST_P(FormatLevelTest, FormatLevel_DecimalCommaLocale_StillPrintsPoint)
+{
+    std::string text;
+    {
+        const DecimalCommaLocale locale;
+        if (locale.found() == nullptr)
+            GTEST_SKIP() << "no decimal-comma locale is installed";
+        text = FormatLevel(GetParam().value);
+    }
+    EXPECT_EQ(text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextNumber, FormatLevelTest, testing::ValuesIn(kFormatLevelCases), CaseName());
 
 } // namespace
