@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "archive/ArchiveStatement.h"
-#include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "decode/TextNumber.h"
 
 namespace {

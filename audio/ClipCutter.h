@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "decode/LogItem.h"
 #include "fileio/IFileSystem.h"
 
 // Copies the span [start, start + length) seconds of the recording at source into a new 16-bit mono WAV file at
@@ -19,9 +18,3 @@
 // not be made or written whole. No cut clip is left behind.
 bool CutWav(const std::string& source, const std::string& clip, double start, double length,
             const std::function<void(const std::string&)>& showMessage, IFileSystem& files = IFileSystem::Native());
-
-// The Audio Start text (hh:mm:ss:cc) of a log item in seconds, read as the list's playback reads it.
-double AudioStartSeconds(const std::string& text);
-// Where the audio of item starts, in seconds from the start of its recording: its Audio Start text read as above,
-// plus the whole days that text leaves out (86,400 s each), so a transmission past 24 hours is found in its own day.
-double ClipStartSeconds(const LogItem& item);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "audio/Sound.h"
 #include "decode/FrameReader.h"
 #include "decode/TextNumber.h"

@@ -40,6 +40,7 @@
 #include "app/common/PlayerChannel.h"
 #include "app/timeline/TimelineWidget.h"
 #include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "audio/ClipLocation.h"
 #include "audio/ISoundPlayer.h"
 #include "decode/Console.h"

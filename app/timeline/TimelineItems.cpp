@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "decode/TextNumber.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "GuiFixture.h"
-#include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "res/DialogTemplates.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "GuiFixture.h"
 #include "app/main/LogModel.h"
 #include "app/timeline/TimelineWidget.h"
-#include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "audio/Sound.h"
 #include "res/DialogTemplates.h"
 

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/ClipCutter.h"
+#include "decode/ClipStart.h"
 #include "cli/CliLoadView.h"
 #include "fileio/MemoryFileSystem.h"
 #include "loglist/CsvWriter.h"
