@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
+#include "archive/ArchiveHeader.h"
 #include "archive/ArchiveStatement.h"
 #include "decode/ClipStart.h"
 #include "decode/TextNumber.h"
@@ -56,81 +56,6 @@ CREATE TABLE item(
   PRIMARY KEY(start_text, key)
 ) WITHOUT ROWID;
 )SQL";
-
-constexpr std::size_t kSqliteHeaderSize = 100;
-constexpr char kSqliteMagic[] = "SQLite format 3";
-
-enum class HeaderCheck { Empty, Sqlite, NotSqlite, Damaged, Unreadable };
-
-uint32_t BigEndian(const unsigned char* bytes, int width)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// Looks at the file's header as SQLite would, without SQLite: a file that is not a database, or one cut shorter
-// than its header says, must be refused before SQLite opens it for writing. walPresent: SQLite's WAL file beside it
-// holds pages, which a later open puts back, so the database file itself may be short then.
-HeaderCheck CheckHeader(const std::string& path, int64_t size, bool walPresent, IFileSystem& files,
-                        int64_t& applicationId, int64_t& version)
-{
-    if (size == 0)
-        return HeaderCheck::Empty;
-    FileError error = FileError::None;
-    std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Unlocked, error);
-    if (!file)
-        return HeaderCheck::Unreadable;
-    unsigned char header[kSqliteHeaderSize] = {};
-    bool failed = false;
-    const std::size_t got = ReadFull(*file, header, sizeof header, failed);
-    if (failed)
-        return HeaderCheck::Unreadable;
-    if (got < sizeof header || std::string_view(reinterpret_cast<const char*>(header), sizeof kSqliteMagic) !=
-                                   std::string_view(kSqliteMagic, sizeof kSqliteMagic))
-        return HeaderCheck::NotSqlite;
-    uint32_t pageSize = BigEndian(header + 16, 2);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return HeaderCheck::NotSqlite;
-    // The fields SQLite keeps for its user in the header: ours set them when the archive is made, before it ever
-    // goes into WAL mode, so the file itself always holds them.
-    version = static_cast<int32_t>(BigEndian(header + 60, 4));
-    applicationId = static_cast<int32_t>(BigEndian(header + 68, 4));
-    if (walPresent)
-        return HeaderCheck::Sqlite;
-    // The length now, not when the caller looked: another run may have finished making the archive meanwhile.
-    const int64_t length = file->Size();
-    if (length >= 0)
-        size = length;
-    const uint32_t pages = BigEndian(header + 28, 4);
-    const bool pagesValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
-    if (size < static_cast<int64_t>(pageSize) ||
-        (pagesValid && size < static_cast<int64_t>(pages) * static_cast<int64_t>(pageSize)))
-        return HeaderCheck::Damaged;
-    return HeaderCheck::Sqlite;
-}
-
-// Whether the file at path is SQLite's rollback journal of a transaction begun on a database without pages: a
-// creation cut short. Whatever the database file holds then was written by that transaction alone, and SQLite takes
-// it all back before anything reads the file, so nothing in it can be another program's.
-bool JournalOfACreation(const std::string& path, IFileSystem& files)
-{
-    static constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-    FileError error = FileError::None;
-    std::unique_ptr<IFile> file = files.OpenRead(path, FileLock::Unlocked, error);
-    if (!file)
-        return false;
-    // The journal's header: the magic, the record count, the checksum seed, then the database's page count before
-    // the transaction.
-    unsigned char header[20] = {};
-    bool failed = false;
-    if (ReadFull(*file, header, sizeof header, failed) != sizeof header || failed)
-        return false;
-    return std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), header) && BigEndian(header + 16, 4) == 0;
-}
 
 bool PragmaInt(sqlite3* db, const char* sql, int64_t& value, int& code)
 {
@@ -255,26 +180,26 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
                            "completes it)";
             return nullptr;
         }
-        switch (cutCreation ? HeaderCheck::Sqlite
-                            : CheckHeader(path, info.size, walPresent || journalPresent, files, headerApplicationId,
-                                          headerVersion)) {
-        case HeaderCheck::Empty:
+        switch (cutCreation ? ArchiveHeader::Sqlite
+                            : CheckArchiveHeader(path, info.size, walPresent || journalPresent, files,
+                                                 headerApplicationId, headerVersion)) {
+        case ArchiveHeader::Empty:
             if (access == Access::Search) {
                 error = path + ": an empty file, not an archive";
                 return nullptr;
             }
             create = true;
             break;
-        case HeaderCheck::Unreadable:
+        case ArchiveHeader::Unreadable:
             error = path + ": can not read the archive";
             return nullptr;
-        case HeaderCheck::NotSqlite:
+        case ArchiveHeader::NotSqlite:
             error = path + ": not an archive (not an SQLite database); left alone";
             return nullptr;
-        case HeaderCheck::Damaged:
+        case ArchiveHeader::Damaged:
             error = path + ": the archive is damaged (shorter than its header says); left alone";
             return nullptr;
-        case HeaderCheck::Sqlite:
+        case ArchiveHeader::Sqlite:
             if (cutCreation)
                 break;
             if (headerApplicationId != kApplicationId) {
@@ -421,6 +346,12 @@ bool CArchive::Rollback(std::string& error, const std::string& why)
     if (sqlite3_get_autocommit(m_db) == 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
+}
+
+void CArchive::Interrupt()
+{
+    // The one SQLite call that is safe from another thread while the connection is in use.
+    sqlite3_interrupt(m_db);
 }
 
 bool CArchive::Recordings(std::vector<Recording>& recordings, std::string& error)

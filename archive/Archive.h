@@ -18,7 +18,7 @@ class CArchiveStatement;
 // file (and, while it is open, its own WAL and shared-memory files beside it); nothing else is written there. The
 // database is in WAL mode, so searches on other connections go on while an index run writes.
 //
-// One object is one connection and is used by one thread at a time.
+// One object is one connection and is used by one thread at a time; only Interrupt may come from another.
 class CArchive {
 public:
     // The schema this program reads and writes; a database of another version is refused, never converted.
@@ -97,6 +97,14 @@ public:
     bool SetMissing(int64_t id, bool missing, std::string& error);
     // Removes recording id and its items.
     bool Remove(int64_t id, std::string& error);
+
+    // Stops what runs on this connection now, from any thread, as long as this object lives until Interrupt
+    // returns (the caller sees to that). The operation that runs then fails as it says it fails: Count and
+    // ItemCount return false with error "PATH: interrupted", a query's Fetch stops short with Error() "interrupted",
+    // and an open transaction (Store, Put, Commit, Remove) is rolled back, the archive as before it. The connection
+    // stays usable: the next operation runs as usual. When nothing runs (a query cursor not at its end counts as
+    // running), it has no effect at all.
+    void Interrupt();
 
     // The connection, for queries.
     sqlite3* Handle() const { return m_db; }

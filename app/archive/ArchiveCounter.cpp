@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include <sqlite3.h>
-
 #include "archive/Archive.h"
 #include "archive/ArchiveQuery.h"
 
@@ -19,7 +17,7 @@ CArchiveCounter::~CArchiveCounter()
         m_stop = true;
         m_pending.reset();
         if (m_running != nullptr)
-            sqlite3_interrupt(m_running->Handle());
+            m_running->Interrupt();
     }
     m_wake.notify_all();
     m_thread.join();
@@ -33,7 +31,7 @@ void CArchiveCounter::Request(const std::string& path, const CArchiveFilter& fil
         m_latest = generation;
         // A count of an older search is of no use any more.
         if (m_running != nullptr)
-            sqlite3_interrupt(m_running->Handle());
+            m_running->Interrupt();
     }
     m_wake.notify_all();
 }
@@ -45,7 +43,7 @@ void CArchiveCounter::Cancel()
     // No generation is ever this: whatever runs now is of no use.
     m_latest = -1;
     if (m_running != nullptr)
-        sqlite3_interrupt(m_running->Handle());
+        m_running->Interrupt();
 }
 
 void CArchiveCounter::Run()

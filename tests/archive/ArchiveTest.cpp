@@ -12,11 +12,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/archive/ArchiveFixtures.h"
 #include "fileio/ForwardingFileSystem.h"
 #include "tests/support/AsOrdinaryUser.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 
 using namespace archive_test;
@@ -206,6 +208,58 @@ TEST_F(ArchiveSearchTest, PagesOfAnySizeGiveTheSameRows)
     std::vector<ArchiveRow> rows;
     EXPECT_EQ(query.Fetch(3, rows), 3u);
     EXPECT_FALSE(query.AtEnd());
+}
+
+// The archive window counts on a thread of its own and interrupts a count that a newer search made useless. The
+// count is held inside SQLite (its progress hook waits at a gate) until another thread has interrupted it, so the
+// interrupt lands while the count runs, every time.
+TEST_F(ArchiveSearchTest, Interrupt_FromAnotherThreadWhileCounting_CountFailsAndTheConnectionCountsAgain)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const CArchiveFilter everything;
+    const auto all = static_cast<int64_t>(Search(*archive, everything).size());
+
+    struct Hold {
+        Gate counting;
+        Gate interrupted;
+        bool held = false;
+    } hold;
+    sqlite3_progress_handler(
+        archive->Handle(), 1,
+        [](void* data) {
+            auto& h = *static_cast<Hold*>(data);
+            if (!h.held) {
+                h.held = true;
+                h.counting.Open();
+                h.interrupted.Wait();
+            }
+            return 0;
+        },
+        &hold);
+    std::thread interrupter([&] {
+        if (hold.counting.Wait())
+            archive->Interrupt();
+        hold.interrupted.Open();
+    });
+    int64_t count = -1;
+    const bool counted = CArchiveQuery::Count(*archive, everything, count, error);
+    interrupter.join();
+    sqlite3_progress_handler(archive->Handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(hold.held);
+    EXPECT_FALSE(counted);
+    EXPECT_EQ(error, s_dir->File("a.db") + ": interrupted");
+    EXPECT_EQ(count, -1);
+
+    // Neither the interrupted count nor an interrupt while nothing runs touches what comes next.
+    archive->Interrupt();
+    error.clear();
+    ASSERT_TRUE(CArchiveQuery::Count(*archive, everything, count, error)) << error;
+    EXPECT_EQ(count, all);
+    int64_t items = 0;
+    ASSERT_TRUE(archive->ItemCount(items, error)) << error;
+    EXPECT_EQ(items, all);
 }
 
 // Items stored through the archive's own insert code come back byte for byte, and the text filters are literal
