@@ -78,7 +78,8 @@ CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& filter)
     m_statement = std::make_unique<CArchiveStatement>(
         archive.Handle(),
         "SELECT r.path, i.key, r.missing, i.start_text, i.end_text, i.frequency, i.level, i.mode, i.information, "
-        "i.audio_start, i.audio_length, i.audio_days FROM item i JOIN recording r ON r.id = (i.key >> 32)" +
+        "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns FROM item i JOIN recording r ON r.id = "
+        "(i.key >> 32)" +
             where + " ORDER BY i.start_text, r.path, i.key");
     if (!m_statement->Ok()) {
         m_error = archive.Path() + ": " + m_statement->Error();
@@ -113,6 +114,8 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
         m_statement->BytesInto(9, row.m_item[LogAudioStart]);
         m_statement->BytesInto(10, row.m_item[LogAudioLength]);
         row.m_item.SetAudioDays(m_statement->Int(11));
+        row.m_size = m_statement->Int(12);
+        row.m_modifiedNs = m_statement->Int(13);
         ++fetched;
     }
     return fetched;

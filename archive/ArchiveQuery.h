@@ -14,10 +14,12 @@ class CArchiveStatement;
 
 // One item found in the archive.
 struct ArchiveRow {
-    std::string m_recording; // the recording's absolute path
-    int64_t m_row = 0;       // the item's row in the recording's list, from 1
-    bool m_missing = false;  // the recording was not found by the last index run: its clips cannot be cut
-    LogItem m_item;          // the eight texts as the recording's load gave them, and the whole days of its position
+    std::string m_recording;  // the recording's absolute path
+    int64_t m_row = 0;        // the item's row in the recording's list, from 1
+    bool m_missing = false;   // the recording was not found by the last index run: its clips cannot be cut
+    int64_t m_size = 0;       // the recording's size when it was indexed
+    int64_t m_modifiedNs = 0; // and its modification time then
+    LogItem m_item;           // the eight texts as the recording's load gave them, and the whole days of its position
 };
 
 // A search of the archive: the items that pass filter, ordered by Start text, then recording path, then row. The

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "archive/Archive.h"
+#include "archive/ArchiveClipCheck.h"
 #include "archive/ArchiveFilter.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
@@ -201,13 +201,7 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
         return false;
     }
     // Whether each recording can still be cut: it is where it was indexed, as it was then. Told once each.
-    std::map<std::string, bool> usable;
-    for (const CArchive::Recording& recording : recordings) {
-        const PathInfo info = m_files.Stat(recording.m_path, true);
-        usable[recording.m_path] = !recording.m_missing && info.kind == PathKind::Regular &&
-                                   info.size == recording.m_size && info.modifiedNs == recording.m_modifiedNs;
-    }
-    std::map<std::string, bool> told;
+    CArchiveClipCheck check(m_files);
     bool ok = true;
     CClipExporter exporter(m_options.m_clipsDir, m_options.m_force, m_files);
     // Every recording of the archive, not only those with rows to cut, and the archive itself keep their places.
@@ -221,19 +215,15 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
         query.Fetch(kPage, rows);
         std::vector<CClipExporter::Entry> entries;
         for (const ArchiveRow& row : rows) {
-            if (usable[row.m_recording]) {
+            std::string reason;
+            bool first = false;
+            if (check.Check(row, reason, first) == ArchiveClipSource::Cuttable) {
                 entries.push_back({row.m_recording, static_cast<std::size_t>(row.m_row), row.m_item});
                 continue;
             }
             ok = false;
-            if (!told[row.m_recording]) {
-                told[row.m_recording] = true;
-                const bool there = m_files.Stat(row.m_recording, true).kind != PathKind::None;
-                WriteMessage(err,
-                             row.m_recording +
-                                 (there ? ": changed since it was indexed (run --index again); its clips are skipped"
-                                        : ": missing; its clips are skipped"));
-            }
+            if (first)
+                WriteMessage(err, row.m_recording + ": " + reason + "; its clips are skipped");
         }
         const CClipExporter::Outcome outcome = exporter.Export(entries);
         WriteNotices(outcome, err);

@@ -31,6 +31,7 @@
 #include "app/main/KolvaneDlg.h"
 #include "app/common/PlayerChannel.h"
 #include "archive/Archive.h"
+#include "archive/ArchiveClipCheck.h"
 #include "audio/ClipExporter.h"
 #include "audio/ClipLocation.h"
 #include "decode/TextNumber.h"
@@ -526,9 +527,12 @@ void CArchiveDlg::PlayRow(bool play, bool advance)
     }
     // Copied now: a message box below runs an event loop, and a search may replace the rows meanwhile.
     const ArchiveRow entry = m_model->Row(row);
+    std::string reason;
     if (entry.m_missing) {
         ShowMessage(entry.m_recording +
                     ": the recording was not found by the last index run; its clips cannot be played");
+    } else if (CheckClipSource(entry, m_files, reason) == ArchiveClipSource::Changed) {
+        ShowMessage(entry.m_recording + ": " + reason + "; its clips cannot be played");
     } else {
         // Whatever another window plays stops first, as a new clip there would stop this one.
         m_player->TakeOver();
@@ -656,22 +660,44 @@ void CArchiveDlg::ExportClips()
     // Taken now: the folder dialog and the export handle window events, and a search may replace the rows.
     std::vector<CClipExporter::Entry> entries;
     std::vector<std::string> missing;
+    CArchiveClipCheck check(m_files);
+    std::vector<std::string> changed; // "PATH: reason", once each
+    std::size_t changedRows = 0;
     for (const int row : rows) {
         const ArchiveRow& entry = m_model->Row(row);
-        if (entry.m_missing)
+        std::string reason;
+        bool first = false;
+        if (entry.m_missing) {
             missing.push_back(entry.m_recording);
-        else
+        } else if (check.Check(entry, reason, first) == ArchiveClipSource::Changed) {
+            ++changedRows;
+            if (first)
+                changed.push_back(entry.m_recording + ": " + reason);
+        } else {
             entries.push_back({entry.m_recording, static_cast<std::size_t>(entry.m_row), entry.m_item});
+        }
     }
     if (!missing.empty()) {
         std::sort(missing.begin(), missing.end());
         missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-        std::string text = std::to_string(rows.size() - entries.size()) +
+        std::string text = std::to_string(rows.size() - entries.size() - changedRows) +
                            " row(s) of recordings that were not found by the last index run are left out:";
         for (std::size_t i = 0; i < missing.size() && i < CClipExportJob::kNamesShown; ++i)
             text += "\n  " + missing[i];
         if (missing.size() > CClipExportJob::kNamesShown)
             text += "\n  ... and " + std::to_string(missing.size() - CClipExportJob::kNamesShown) + " more";
+        ShowMessage(text);
+        if (entries.empty() && changed.empty())
+            return;
+    }
+    if (!changed.empty()) {
+        std::sort(changed.begin(), changed.end());
+        std::string text =
+            std::to_string(changedRows) + " row(s) of recordings that can no longer be cut are left out:";
+        for (std::size_t i = 0; i < changed.size() && i < CClipExportJob::kNamesShown; ++i)
+            text += "\n  " + changed[i];
+        if (changed.size() > CClipExportJob::kNamesShown)
+            text += "\n  ... and " + std::to_string(changed.size() - CClipExportJob::kNamesShown) + " more";
         ShowMessage(text);
         if (entries.empty())
             return;

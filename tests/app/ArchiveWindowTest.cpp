@@ -412,6 +412,48 @@ private slots:
         QVERIFY(h.m_player.m_played.empty());
     }
 
+    // A recording written again since the index run is refused as kolvane-cli refuses it, with its reason: Play
+    // cuts nothing, and an export leaves its rows out and writes the other recording's clips.
+    void ChangedRecording_IsRefusedAsTheCommandLineDoes()
+    {
+        Recordings recordings(2);
+        QCOMPARE(recordings.m_paths.size(), std::size_t{2});
+        QVERIFY(Index(recordings.Db(), {recordings.Folder()}));
+        const std::string changed = CArchiveIndexer::AbsolutePath(recordings.m_paths[0]);
+        std::ofstream(changed, std::ios::app) << "more";
+        const std::string reason = changed + ": changed since it was indexed (run --index again)";
+
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, recordings.Db());
+        QVERIFY(dlg->m_model->FetchAll());
+        int changedRow = -1;
+        int changedRows = 0;
+        for (int r = 0; r < dlg->m_model->rowCount(); ++r) {
+            if (dlg->m_model->Row(r).m_recording != changed)
+                continue;
+            ++changedRows;
+            if (changedRow < 0)
+                changedRow = r;
+        }
+        QVERIFY(changedRow >= 0);
+        SelectRow(*dlg, changedRow);
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown, std::vector<std::string>{reason + "; its clips cannot be played"});
+        QVERIFY(h.m_player.m_played.empty());
+        QVERIFY(!dlg->m_playing);
+
+        dlg->m_listView->selectionModel()->clearSelection();
+        h.m_box.m_shown.clear();
+        h.m_chooser.m_folderPath = h.Dir() + "/clips";
+        QTest::mouseClick(dlg->m_btnExport, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{2});
+        QCOMPARE(h.m_box.m_shown[0], std::to_string(changedRows) +
+                                         " row(s) of recordings that can no longer be cut are left out:\n  " + reason);
+        QVERIFY2(h.m_box.m_shown[1].find(std::to_string(dlg->m_model->rowCount() - changedRows) + " clip(s) written") ==
+                     0,
+                 h.m_box.m_shown[1].c_str());
+    }
+
     // A new archive is only named until Add folder indexes into it; the run can be cancelled, keeps what it
     // committed, and the window searches while it runs.
     void AddFolder_IndexesWithCancelWhileTheWindowSearches()
