@@ -1,14 +1,12 @@
 #include "cli/BatchRunner.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <utility>
-#include <thread>
 #include <vector>
 
 #include "load/FreshLoad.h"
+#include "load/LoadPool.h"
 #include "load/LogLoader.h"
 #include "cli/CliLoadView.h"
 #include "cli/LogTable.h"
@@ -170,8 +168,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
 
     // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
     // each recording is loaded and reported in turn.
-    const std::size_t wanted = m_workers != 0 ? m_workers : std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>(count, wanted);
+    const std::size_t threads = CLoadPool::ThreadCount(m_workers, count);
     // Finished loads wait for their turn in a window of fixed size, so the memory of a run does not grow with the
     // number of recordings: recording i is loaded only once every recording up to i - window is reported, and so
     // takes the slot i % window that the earlier one has left.
@@ -180,16 +177,15 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
     std::vector<bool> done(window, false);
     std::size_t held = 0; // finished loads waiting in the window
     std::size_t head = 0; // the recording being reported; everything before it is written out
-    std::mutex lock;
-    std::condition_variable changed;
+    CLoadPool pool;
 
     // A large report may be written before its load ends, but only once every recording before it is reported:
     // then nothing else writes to err until its load is done.
     const auto load = [&](std::size_t i) {
         const auto spill = [&, i](std::string& report) {
             {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&]() { return head == i; });
+                std::unique_lock<std::mutex> guard = pool.Lock();
+                pool.Wait(guard, [&]() { return head == i; });
             }
             WriteText(err, report);
             std::fflush(err);
@@ -197,43 +193,25 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
         };
         return LoadRecording(m_options.m_recordings[i], m_options, spill, m_files);
     };
-    std::size_t next = 0;
-    const auto work = [&]() {
-        for (;;) {
-            std::size_t i = 0;
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                if (next >= count)
-                    return;
-                i = next++;
-                // The recording being reported is always inside the window, so this never waits for itself.
-                if (i >= head + window) {
-                    if (m_watcher != nullptr)
-                        m_watcher->Waiting(i);
-                    changed.wait(guard, [&]() { return i < head + window; });
-                }
-            }
-            if (m_watcher != nullptr)
-                m_watcher->Loading(i);
-            Loaded loaded = load(i);
-            const std::lock_guard<std::mutex> guard(lock);
-            results[i % window] = std::move(loaded);
-            done[i % window] = true;
-            ++held;
-            if (m_watcher != nullptr)
-                m_watcher->Finished(i, held);
-            changed.notify_all();
-        }
+    CLoadPool::Jobs jobs;
+    jobs.m_count = count;
+    // The recording being reported is always inside the window, so a load never waits for itself.
+    jobs.m_mayStart = [&](std::size_t i) { return i < head + window; };
+    if (m_watcher != nullptr)
+        jobs.m_waiting = [this](std::size_t i) { m_watcher->Waiting(i); };
+    jobs.m_run = [&](std::size_t i) {
+        if (m_watcher != nullptr)
+            m_watcher->Loading(i);
+        Loaded loaded = load(i);
+        const std::unique_lock<std::mutex> guard = pool.Lock();
+        results[i % window] = std::move(loaded);
+        done[i % window] = true;
+        ++held;
+        if (m_watcher != nullptr)
+            m_watcher->Finished(i, held);
+        pool.Notify();
     };
-
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; threads > 1 && t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
+    pool.Start(threads, std::move(jobs));
 
     bool ok = true;
     bool tablePrinted = false;
@@ -241,15 +219,15 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
     for (std::size_t i = 0; i < count; ++i) {
         Loaded loaded;
         {
-            std::unique_lock<std::mutex> guard(lock);
+            const std::unique_lock<std::mutex> guard = pool.Lock();
             head = i;
-            changed.notify_all();
+            pool.Notify();
         }
-        if (workers.empty()) {
+        if (!pool.Threaded()) {
             loaded = load(i);
         } else {
-            std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [&]() { return done[i % window]; });
+            std::unique_lock<std::mutex> guard = pool.Lock();
+            pool.Wait(guard, [&]() { return done[i % window]; });
             loaded = std::move(results[i % window]);
             results[i % window] = Loaded();
             done[i % window] = false;
@@ -278,8 +256,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
         WriteText(err, messages);
         std::fflush(err);
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    pool.Join();
     if (m_options.m_summary) {
         out.Write(CActivitySummary::CsvText(summary.Rows()));
         out.Flush();
