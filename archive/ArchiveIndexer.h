@@ -93,6 +93,37 @@ private:
         std::string m_path;
         PathInfo m_info;
     };
+    struct Job;
+    struct Loaded;
+    struct Run;
+
+    // The steps of Index, in order. What is there now under paths: the recordings found, by path, once each; what
+    // is not there or cannot be read is named.
+    void ListPaths(const std::vector<std::string>& paths, Run& run);
+    // What the archive knew, and which of its recordings are gone from their paths. False when the archive could
+    // not be read.
+    bool FindGone(Run& run);
+    // The recordings to load: new or changed ones. Unchanged ones are counted and skipped (and no longer missing).
+    // False when the archive could not be written.
+    bool SkipUnchanged(Run& run);
+    // Loads on the loading threads and stores each recording, from this thread alone, as its load finishes; the
+    // recordings finished within the commit interval share a transaction. False when the archive could not be
+    // written; the recordings committed so far stay.
+    bool LoadAndStore(Run& run);
+    // Marks missing what is gone from under the paths and did not turn up elsewhere. False when the archive could
+    // not be written.
+    bool MarkMissing(Run& run);
+
+    // The parts of LoadAndStore. Load runs on any thread.
+    Loaded Load(const Job& job);
+    // Stores one load (a failure that may pass: nothing), committing when the interval is up or it is the last.
+    // False when the archive could not be written: the open transaction is rolled back.
+    bool Store(Run& run, const Loaded& loaded, bool last);
+    // Opens a transaction unless one is open; false after telling why it could not.
+    bool BeginTransaction(Run& run);
+    // Commits the open transaction, if any, and tells the watcher of each recording in it; false after telling
+    // why it could not (rolled back).
+    bool CommitPending(Run& run);
     void Walk(const std::string& folder, std::vector<Found>& found, std::vector<FileId>& folders);
     // Names a folder that cannot be read or entered, and keeps it: nothing under it is missing.
     void Unreadable(const std::string& folder, FileError error);
