@@ -4,14 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <string_view>
+#include <cstdlib>
 
 #include "decode/TextNumber.h"
 #include "loglist/CsvField.h"
 
 namespace {
-
-constexpr std::string_view kHeader = "Frequency(MHz),Mode,Information,Count,Airtime(s),First,Last,Level min,Level max";
 
 std::string Stripped(const std::string& text)
 {
@@ -40,6 +38,20 @@ long WholeNumber(const std::string& text)
 }
 
 } // namespace
+
+const char* const CActivitySummary::kColumnTitles[kColumnCount] = {
+    "Frequency(MHz)", "Mode", "Information", "Count", "Airtime(s)", "First", "Last", "Level min", "Level max"};
+
+std::string CActivitySummary::AirtimeText(int64_t airtimeMs)
+{
+    // The remainder takes no sign of its own; a whole part of 0 cannot carry it, so it goes in front.
+    const int64_t whole = airtimeMs / 1000;
+    const int64_t part = std::llabs(airtimeMs % 1000);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%lld.%03lld", airtimeMs < 0 && whole == 0 ? "-" : "",
+                  static_cast<long long>(whole), static_cast<long long>(part));
+    return text;
+}
 
 void CActivitySummary::Add(const ShownLogs& shown)
 {
@@ -85,7 +97,12 @@ std::vector<CActivitySummary::Row> CActivitySummary::Rows() const
 
 std::string CActivitySummary::CsvText(const std::vector<Row>& rows)
 {
-    std::string out(kHeader);
+    std::string out;
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (c > 0)
+            out += ',';
+        out += kColumnTitles[c];
+    }
     out += "\r\n";
     std::string line;
     for (const Row& row : rows) {
@@ -95,13 +112,11 @@ std::string CActivitySummary::CsvText(const std::vector<Row>& rows)
         AppendCsvField(line, row.m_mode);
         line += ',';
         AppendCsvField(line, row.m_information);
-        char numbers[96];
-        const int64_t whole = row.m_airtimeMs / 1000;
-        const int64_t part = std::llabs(row.m_airtimeMs % 1000);
-        std::snprintf(numbers, sizeof numbers, ",%ld,%s%lld.%03lld,", row.m_count,
-                      row.m_airtimeMs < 0 && whole == 0 ? "-" : "", static_cast<long long>(whole),
-                      static_cast<long long>(part));
+        char numbers[48];
+        std::snprintf(numbers, sizeof numbers, ",%ld,", row.m_count);
         line += numbers;
+        line += AirtimeText(row.m_airtimeMs);
+        line += ',';
         AppendCsvField(line, row.m_first);
         line += ',';
         AppendCsvField(line, row.m_last);

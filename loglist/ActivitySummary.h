@@ -32,8 +32,15 @@ public:
     // order.
     std::vector<Row> Rows() const;
 
-    // The summary as CSV with CR LF line ends: the header, then one line per row in the order of Rows, airtime with
-    // exactly three decimals. Nothing counted gives the header alone.
+    // The summary's columns, as its CSV header and the Summary window title them.
+    static constexpr int kColumnCount = 9;
+    static const char* const kColumnTitles[kColumnCount];
+    // An airtime in thousandths of a second as the summary shows it: seconds with exactly three decimals, a negative
+    // one with its sign in front ("-0.500", "-1.500"). Never fails.
+    static std::string AirtimeText(int64_t airtimeMs);
+
+    // The summary as CSV with CR LF line ends: the header (the column titles), then one line per row in the order
+    // of Rows, airtime as AirtimeText writes it. Nothing counted gives the header alone.
     static std::string CsvText(const std::vector<Row>& rows);
 
 private:

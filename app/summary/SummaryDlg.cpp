@@ -9,17 +9,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
 
-const char* const kTitles[] = {"Frequency(MHz)", "Mode", "Information", "Count",    "Airtime(s)",
-                               "First",          "Last", "Level min",   "Level max"};
-constexpr int kColumns = 9;
+constexpr int kColumns = CActivitySummary::kColumnCount;
 // Sorting follows this role: the numbers as numbers, the texts as texts.
 constexpr int kSortRole = Qt::UserRole + 1;
 
@@ -51,7 +47,7 @@ CSummaryDlg::CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFi
     m_model = new QStandardItemModel(0, kColumns, this);
     m_model->setSortRole(kSortRole);
     for (int c = 0; c < kColumns; ++c)
-        m_model->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kTitles[c]));
+        m_model->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(CActivitySummary::kColumnTitles[c]));
     m_view = new QTableView(this);
     m_view->setModel(m_model);
     // No column is sorted until the user clicks one: the summary's own order comes first.
@@ -88,12 +84,10 @@ void CSummaryDlg::SetRows(std::vector<CActivitySummary::Row> rows, const std::st
     m_view->setSortingEnabled(false);
     m_model->setRowCount(0);
     for (const CActivitySummary::Row& row : m_rows) {
-        char airtime[64];
-        std::snprintf(airtime, sizeof airtime, "%lld.%03lld", static_cast<long long>(row.m_airtimeMs / 1000),
-                      static_cast<long long>(row.m_airtimeMs % 1000));
         m_model->appendRow({TextItem(row.m_frequency), TextItem(row.m_mode), TextItem(row.m_information),
                             NumberItem(QString::number(row.m_count), static_cast<double>(row.m_count)),
-                            NumberItem(QString::fromLatin1(airtime), static_cast<double>(row.m_airtimeMs)),
+                            NumberItem(QString::fromStdString(CActivitySummary::AirtimeText(row.m_airtimeMs)),
+                                       static_cast<double>(row.m_airtimeMs)),
                             TextItem(row.m_first), TextItem(row.m_last),
                             NumberItem(QString::number(row.m_levelMin), static_cast<double>(row.m_levelMin)),
                             NumberItem(QString::number(row.m_levelMax), static_cast<double>(row.m_levelMax))});
@@ -106,7 +100,7 @@ std::string CSummaryDlg::TableText() const
 {
     QString text;
     for (int c = 0; c < kColumns; ++c)
-        text += (c > 0 ? QStringLiteral("\t") : QString()) + QString::fromLatin1(kTitles[c]);
+        text += (c > 0 ? QStringLiteral("\t") : QString()) + QString::fromLatin1(CActivitySummary::kColumnTitles[c]);
     text += QLatin1Char('\n');
     for (int r = 0; r < m_model->rowCount(); ++r) {
         for (int c = 0; c < kColumns; ++c)

@@ -59,6 +59,24 @@ private slots:
         QCOMPARE(w.Cell(0, 1), QString("P25"));
     }
 
+    // A negative airtime (a damaged recording's Audio Length) shows as the CSV writes it, sign in front, and
+    // sorts as a number.
+    void NegativeAirtime_ShownAsTheCsvWritesIt()
+    {
+        SummaryWindow w;
+        CActivitySummary summary;
+        summary.Add(LogList{MakeItem("DMR", "-056", " 145.000000", "CC:01", " -1.500")});
+        summary.Add(LogList{MakeItem("P25", "-070", " 439.000000", "NAC:0x293", " -0.500")});
+        w.dlg.SetRows(summary.Rows(), "/work");
+        QCOMPARE(w.Cell(0, 4), QString("-0.500"));
+        QCOMPARE(w.Cell(1, 4), QString("-1.500"));
+        w.dlg.m_view->sortByColumn(4, Qt::AscendingOrder);
+        QCOMPARE(w.Cell(0, 4), QString("-1.500"));
+        QCOMPARE(w.dlg.TableText().substr(w.dlg.TableText().find('\n') + 1),
+                 "145.000000\tDMR\tCC:01\t1\t-1.500\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t-56\t-56\n"
+                 "439.000000\tP25\tNAC:0x293\t1\t-0.500\t2024/05/01 12:34:56\t2024/05/01 12:35:01\t-70\t-70\n");
+    }
+
     void Copy_TabSeparatedWithHeader_InTheOrderShown()
     {
         SummaryWindow w;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ const SummaryCase kCases[] = {
       {At(MakeItem("DMR"), "2024/05/01 23:59:58", "2024/05/02 00:00:01"),
        At(MakeItem("DMR"), "2024/05/03 10:00:00", "2024/05/03 10:00:09")}},
      "145.000000,DMR,,3,15.750,2024/05/01 23:59:58,2024/05/03 10:00:09,-56,-56\r\n"},
+    {"NegativeAirtime_SignInFront",
+     {{MakeItem("DMR", "-056", " 439.000000", "CC:01", " -1.000"),
+       MakeItem("DMR", "-056", " 439.000000", "CC:01", " -0.500")},
+      {MakeItem("P25", "-056", " 145.000000", "", " -0.250")}},
+     "439.000000,DMR,CC:01,2,-1.500,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"
+     "145.000000,P25,,1,-0.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"},
     {"FieldsWithCommaQuoteOrLineBreak_Quoted",
      {{MakeItem("ANALOG", "-056", " 146.000000", "NFM, \"CTCSS\"\nx")}},
      "146.000000,ANALOG,\"NFM, \"\"CTCSS\"\"\nx\",1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"},
@@ -72,6 +79,35 @@ TEST_P(SummaryTest, CsvText_GroupsOrdersAndSums)
 }
 
 INSTANTIATE_TEST_SUITE_P(ActivitySummary, SummaryTest, testing::ValuesIn(kCases), CaseName());
+
+struct AirtimeCase {
+    const char* name;
+    int64_t airtimeMs;
+    const char* text;
+};
+
+// A receiver's Audio Length is never negative, but a damaged recording's may read so; the sum keeps its sign.
+const AirtimeCase kAirtimeCases[] = {
+    {"Zero", 0, "0.000"},
+    {"Thousandth", 1, "0.001"},
+    {"WholeAndPart", 15750, "15.750"},
+    {"WholeSecondsOnly", 3000, "3.000"},
+    {"NegativeBelowASecond", -500, "-0.500"},
+    {"NegativeThousandth", -1, "-0.001"},
+    {"NegativeWithWholeSeconds", -1500, "-1.500"},
+    {"Largest", INT64_MAX, "9223372036854775.807"},
+    {"Smallest", INT64_MIN, "-9223372036854775.808"},
+};
+
+class AirtimeTest : public testing::TestWithParam<AirtimeCase> {};
+
+// The CSV and the Summary window both write airtime through AirtimeText.
+TEST_P(AirtimeTest, AirtimeText_Thousandths_SecondsWithThreeDecimalsSignInFront)
+{
+    EXPECT_EQ(CActivitySummary::AirtimeText(GetParam().airtimeMs), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(ActivitySummary, AirtimeTest, testing::ValuesIn(kAirtimeCases), CaseName());
 
 struct FieldCase {
     const char* name;
