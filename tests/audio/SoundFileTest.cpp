@@ -607,49 +607,82 @@ TEST(Sound, OpenFile_ReadersShareAWriterExcludesEveryone)
     EXPECT_EQ(other.GetFileError(), FileError::None);
 }
 
-TEST(Sound, OpenRead_UnusableNames_FailPromptly)
-{
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
+// A folder holding a recording and a FIFO (on Windows the NUL device, the special file that must be refused there,
+// since it has no FIFOs), for names that cannot be opened.
+class UnusableNamePlace {
+public:
+    UnusableNamePlace()
+    {
 #ifdef _WIN32
-    // Windows has no FIFOs; its NUL device is the special file that must be refused there.
-    const std::string fifo = "NUL";
+        m_fifo = "NUL";
 #else
-    const std::string fifo = dir.File("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        m_fifo = m_dir.File("fifo");
+        m_made = ::mkfifo(m_fifo.c_str(), 0600) == 0;
 #endif
-    const std::string real = dir.File("real.wav");
-    WriteBytes(real, HeaderBytes({}));
-    const std::string withNul = real + std::string(1, '\0') + "x";
-    const std::string names[] = {dir.File("missing.wav"), dir.Path(), fifo, withNul, "", "/dev/zero"};
-    for (const std::string& name : names) {
-        CSound sound;
+        WriteBytes(m_dir.File("real.wav"), HeaderBytes({}));
+    }
+    bool Ok() const
+    {
+        return m_dir.Ok() && m_made;
+    }
+    const TempDir& Dir() const
+    {
+        return m_dir;
+    }
+    const std::string& Fifo() const
+    {
+        return m_fifo;
+    }
+
+private:
+    TempDir m_dir;
+    std::string m_fifo;
+    bool m_made = true;
+};
+
+struct UnusableNameCase {
+    const char* name;
+    bool write; // opened for writing; else for reading
+    std::string (*path)(const UnusableNamePlace& place);
+};
+
+const UnusableNameCase kUnusableNameCases[] = {
+    {"Read_Missing", false, [](const UnusableNamePlace& p) { return p.Dir().File("missing.wav"); }},
+    {"Read_Folder", false, [](const UnusableNamePlace& p) { return p.Dir().Path(); }},
+    {"Read_Fifo", false, [](const UnusableNamePlace& p) { return p.Fifo(); }},
+    {"Read_NameWithNul", false,
+     [](const UnusableNamePlace& p) { return p.Dir().File("real.wav") + std::string(1, '\0') + "x"; }},
+    {"Read_Empty", false, [](const UnusableNamePlace&) { return std::string(); }},
+    {"Read_DevZero", false, [](const UnusableNamePlace&) { return std::string("/dev/zero"); }},
+    {"Write_NoSuchFolder", true, [](const UnusableNamePlace& p) { return p.Dir().File("no/such/dir.wav"); }},
+    {"Write_Folder", true, [](const UnusableNamePlace& p) { return p.Dir().Path(); }},
+    {"Write_Fifo", true, [](const UnusableNamePlace& p) { return p.Fifo(); }},
+    {"Write_NameWithNul", true, [](const UnusableNamePlace& p) { return p.Dir().File("a") + '\0'; }},
+    {"Write_Empty", true, [](const UnusableNamePlace&) { return std::string(); }},
+};
+
+class UnusableNameTest : public testing::TestWithParam<UnusableNameCase> {};
+
+// Refused at once, the object left idle; a read gives nothing back, and a name cut at its NUL byte makes no file.
+TEST_P(UnusableNameTest, Open_UnusableName_FailsPromptly)
+{
+    const UnusableNamePlace place;
+    ASSERT_TRUE(place.Ok());
+    const std::string name = GetParam().path(place);
+    CSound sound;
+    if (GetParam().write) {
+        EXPECT_FALSE(sound.OpenWrite(name, 1, 16, 8000)) << name;
+    } else {
         int ch = -1, bit = -1, smpl = -1;
         int64_t size = -1;
         EXPECT_FALSE(sound.OpenRead(name, ch, bit, smpl, size)) << name;
-        EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
         EXPECT_EQ(ch + bit + smpl + size, -4);
     }
+    EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
+    EXPECT_FALSE(std::filesystem::exists(place.Dir().File("a")));
 }
 
-TEST(Sound, OpenWrite_UnusableNames_Fail)
-{
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-#ifdef _WIN32
-    const std::string fifo = "NUL";
-#else
-    const std::string fifo = dir.File("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-#endif
-    const std::string names[] = {dir.File("no/such/dir.wav"), dir.Path(), fifo, dir.File("a") + '\0', ""};
-    for (const std::string& name : names) {
-        CSound sound;
-        EXPECT_FALSE(sound.OpenWrite(name, 1, 16, 8000)) << name;
-        EXPECT_EQ(sound.GetMode(), CSound::ModeIdle);
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir.File("a")));
-}
+INSTANTIATE_TEST_SUITE_P(Sound, UnusableNameTest, testing::ValuesIn(kUnusableNameCases), CaseName());
 
 // ---------------------------------------------------------------------------------------------------------------
 // Never a crash: random and truncated headers, random requests.
