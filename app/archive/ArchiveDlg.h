@@ -14,7 +14,7 @@
 #include "app/common/WaitDlg.h"
 #include "archive/ArchiveFilter.h"
 #include "fileio/IFileSystem.h"
-#include "load/ILoadView.h"
+#include "load/IProgressView.h"
 
 class CArchive;
 class CArchiveCounter;
@@ -34,7 +34,7 @@ class QTreeView;
 // time as the list scrolls, and the count of a large result follows from a thread of its own. "Add folder..."
 // indexes a folder into the archive on a thread of its own, with a progress window that can be cancelled, while the
 // window goes on searching.
-class CArchiveDlg : public QDialog, private ILoadView {
+class CArchiveDlg : public QDialog, private IProgressView {
     Q_OBJECT
 public:
     // Asked to load a recording into the main window, and to show the row (from 1) of its list.
@@ -133,15 +133,12 @@ private:
     std::string StartFolder() const;
     void StopPlaying();
 
-    // ILoadView, for the clip export's progress window.
+    // IProgressView, for the clip export's progress window.
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool show) override;
     void SetWaitPos(int percent) override;
     void EnableCtrls(bool enable) override;
-    void SetFileText(const std::string&) override {}
-    void SetFilterDefault() override {}
     void PumpMessages(int n) override;
-    void ClearListView() override {}
     bool CancelRequested() override { return m_cancelRequested; }
 
     std::unique_ptr<CPlayerChannel> m_player;

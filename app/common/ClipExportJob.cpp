@@ -4,7 +4,7 @@
 
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
-#include "load/ILoadView.h"
+#include "load/IProgressView.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string Lines(const std::vector<std::string>& texts)
 
 } // namespace
 
-CClipExportJob::CClipExportJob(ILoadView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files)
+CClipExportJob::CClipExportJob(IProgressView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files)
     : m_view(view), m_messageBox(messageBox), m_fileChooser(fileChooser), m_files(files)
 {
 }
