@@ -28,7 +28,8 @@ std::string Lines(const std::vector<std::string>& texts)
 
 } // namespace
 
-CClipExportJob::CClipExportJob(IProgressView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files)
+CClipExportJob::CClipExportJob(IProgressView& view, IMessageBox& messageBox, IFileChooser& fileChooser,
+                               IFileSystem& files)
     : m_view(view), m_messageBox(messageBox), m_fileChooser(fileChooser), m_files(files)
 {
 }
