@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "app/common/FilterControls.h"
 #include "app/common/WindowSeams.h"
 #include "app/common/WaitDlg.h"
 #include "archive/ArchiveFilter.h"
@@ -125,7 +126,6 @@ protected:
 private:
     void BuildControls();
     void ConnectEvents();
-    void SetAllModes(bool checked);
     void ShowCount();
     void OnCounted(int generation, qint64 found, qint64 all, const QString& error);
     void OnIndexFinished(bool ok, const QString& summary);
@@ -150,6 +150,8 @@ private:
     std::string m_archivePath;
     std::unique_ptr<CArchive> m_archive; // the search connection; null while the archive does not exist yet
     CWaitDlg m_waitDlg;
+    // The filter controls, wired and read as the main window's are.
+    CFilterControls m_filterCtrls;
     int m_generation = 0;
     bool m_exporting = false;
     bool m_cancelRequested = false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archive/Archive.h"
+#include "loglist/NamesList.h"
 
 namespace {
 
@@ -99,9 +100,8 @@ std::string CArchiveIndexJob::Summary(const std::string& folder, bool opened, co
             text +=
                 "\nCancelled: the recordings indexed so far stay in the archive; Add folder... again does the rest.";
     }
-    for (std::size_t i = 0; i < messages.size() && i < kLinesShown; ++i)
-        text += (text.empty() ? "" : "\n") + messages[i];
-    if (messages.size() > kLinesShown)
-        text += "\n... and " + std::to_string(messages.size() - kLinesShown) + " more";
+    const std::string lines = NamesList(messages, kLinesShown, "");
+    // The lines follow the counts; without counts the first line starts the text.
+    text += text.empty() && !lines.empty() ? lines.substr(1) : lines;
     return text;
 }

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-void ShowListMenu(QWidget* parent, const QPoint& globalPos, const std::vector<ListMenuEntry>& entries)
+void RunListMenu(QWidget* parent, const QPoint& globalPos, const std::vector<ListMenuEntry>& entries)
 {
     QMenu menu(parent);
     std::vector<QAction*> actions;

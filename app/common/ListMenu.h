@@ -19,4 +19,4 @@ struct ListMenuEntry {
 
 // Shows a list's context menu (right-click or the Menu key) at globalPos over parent, with the entries in order, and
 // runs the chosen one's command after the menu has closed; nothing when the menu is dismissed.
-void ShowListMenu(QWidget* parent, const QPoint& globalPos, const std::vector<ListMenuEntry>& entries);
+void RunListMenu(QWidget* parent, const QPoint& globalPos, const std::vector<ListMenuEntry>& entries);

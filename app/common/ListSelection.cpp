@@ -5,7 +5,7 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
-std::vector<int> SelectedRows(const QAbstractItemView& view, const std::function<bool(int row)>& holds)
+std::vector<int> ListSelection::Rows(const QAbstractItemView& view, const std::function<bool(int row)>& holds)
 {
     std::vector<int> rows;
     for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
@@ -16,7 +16,7 @@ std::vector<int> SelectedRows(const QAbstractItemView& view, const std::function
     return rows;
 }
 
-int FirstSelectedRow(const QAbstractItemView& view)
+int ListSelection::First(const QAbstractItemView& view)
 {
     int first = -1;
     for (const QModelIndex& index : view.selectionModel()->selectedRows()) {

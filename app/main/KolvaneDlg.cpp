@@ -76,7 +76,7 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
         SetPlayingItem(-1, 0.0);
     });
     m_builder = std::make_unique<CDialogBuilder>(kMainDialogTemplate, this);
-    m_builder->Build(m_hIcon);
+    m_builder->Build(m_hIcon, [](QWidget* window) { return new CTimelineWidget(window); });
     // Resizable and maximisable; the design's size is where it starts and the least it takes.
     setMinimumSize(m_builder->ClientSize());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -136,25 +136,27 @@ void CKolvaneDlg::DoDataExchange()
     m_btnQuit = b.Get<QPushButton>(IDOK);
     m_timeline = b.Get<CTimelineWidget>(IDC_TIMELINE);
     m_chkContinuous = b.Get<QCheckBox>(IDC_CHK_CONTINUOUS);
+    std::array<QCheckBox*, CFilterControls::kModeBoxCount> modes{};
+    std::copy_n(m_chkMode.begin(), modes.size(), modes.begin());
+    m_filterCtrls.Attach({.modes = modes,
+                          .allOn = m_btnAllOn,
+                          .allOff = m_btnAllOff,
+                          .freq = m_editFreq,
+                          .freqAll = m_chkFreqAll,
+                          .info = m_editInfo,
+                          .infoAll = m_chkInfoAll,
+                          .levelL = m_editLevelL,
+                          .levelH = m_editLevelH,
+                          .levelAll = m_chkLevelAll});
 }
 
 // The event table: which control event runs which routine.
 void CKolvaneDlg::ConnectEvents()
 {
     connect(m_btnOpen, &QPushButton::clicked, this, [this] { OnOpenFile(); });
-    for (QCheckBox* box : {m_chkLevelAll, m_chkInfoAll, m_chkFreqAll})
-        connect(box, &QCheckBox::clicked, this, [this] { RefreshLogList(); });
-    // The TETRA box (index 8) has no handler: its state counts from the next pass.
-    for (int k = 0; k < 8; ++k)
-        connect(m_chkMode[k], &QCheckBox::clicked, this, [this] { RefreshLogList(); });
-    connect(m_btnAllOn, &QPushButton::clicked, this, [this] {
-        SetAllModes(true);
-        RefreshLogList();
-    });
-    connect(m_btnAllOff, &QPushButton::clicked, this, [this] {
-        SetAllModes(false);
-        RefreshLogList();
-    });
+    // The TETRA box (the ninth) has no handler: its state counts from the next pass.
+    m_filterCtrls.Connect(
+        this, [this] { RefreshLogList(); }, 8);
     if (auto* update = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_UPDATE)))
         connect(update, &QPushButton::clicked, this, [this] { RefreshLogList(); });
     connect(m_btnPlay, &QPushButton::clicked, this, [this] { PlayLog(!m_playing, false); });
@@ -163,8 +165,6 @@ void CKolvaneDlg::ConnectEvents()
     m_listLog->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_listLog, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowListMenu(m_listLog->viewport()->mapToGlobal(pos)); });
-    connect(m_editFreq, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
-    connect(m_editInfo, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
     connect(&m_playTimer, &QTimer::timeout, this, [this] { OnTimer(kPlayTimerId); });
     if (auto* csv = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_WRITECSV)))
         connect(csv, &QPushButton::clicked, this, [this] { WriteCsv(); });

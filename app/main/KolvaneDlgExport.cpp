@@ -9,21 +9,20 @@
 #include "app/common/ClipExportJob.h"
 #include "app/common/IMessageBox.h"
 #include "app/common/QtText.h"
+#include "loglist/CopyText.h"
 #include "loglist/CsvWriter.h"
 
 std::string CKolvaneDlg::RowsText(const std::vector<int>& rows) const
 {
-    std::string text;
-    for (int c = 0; c < kLogFieldCount; ++c)
-        text += std::string(c > 0 ? "\t" : "") + kColumnTitles[c];
-    text += '\n';
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
     for (const int row : rows) {
         const LogItem& item = Shown()[static_cast<std::size_t>(row)];
-        for (int c = 0; c < kLogFieldCount; ++c)
-            text += std::string(c > 0 ? "\t" : "") + item[static_cast<std::size_t>(kColumnOrder[c])];
-        text += '\n';
+        std::vector<std::string>& line = cells.emplace_back();
+        for (const int field : kColumnOrder)
+            line.push_back(item[static_cast<std::size_t>(field)]);
     }
-    return text;
+    return CopyText({std::begin(kColumnTitles), std::end(kColumnTitles)}, cells);
 }
 
 void CKolvaneDlg::CopyRows()

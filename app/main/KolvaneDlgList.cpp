@@ -14,25 +14,14 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include "app/common/ColumnWidths.h"
 #include "app/common/DialogBuilder.h"
+#include "app/common/ListMenu.h"
+#include "app/common/ListSelection.h"
 #include "app/common/QtText.h"
 #include "app/main/LogModel.h"
 #include "decode/Console.h"
 #include "decode/TextNumber.h"
-
-namespace {
-
-constexpr int kModeBoxCount = 9;
-
-// Column widths in pixels as laid out for the template's font at 96 DPI, whose average character is 6 pixels wide.
-constexpr int kColumnWidths[kLogFieldCount] = {120, 120, 80, 65, 70, 100, 80, 250};
-constexpr int kDesignCharWidth = 6;
-// The widest text each column's fixed form can take (the Information column has no fixed form).
-constexpr const char* kWidestTexts[kLogFieldCount] = {
-    "0000/00/00 00:00:00", "0000/00/00 00:00:00", " 0000.000000", "-000", "T98/NXDN", "00:00:00:00", "000.000", "",
-};
-
-} // namespace
 
 int CKolvaneDlg::InitLogColumns()
 {
@@ -62,16 +51,15 @@ int CKolvaneDlg::InitLogColumns()
     marked.initFrom(m_listLog);
     marked.font = m_listLog->font();
     marked.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    marked.text = QString::fromLatin1(kWidestTexts[0]);
+    marked.text = QString::fromLatin1(ColumnWidths::kWidestLog[0]);
     marked.icon = style->standardIcon(QStyle::SP_MediaPlay, nullptr, m_listLog);
     const int iconSide = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_listLog);
     marked.decorationSize = QSize(iconSide, iconSide);
     const int markedWidth = style->sizeFromContents(QStyle::CT_ItemViewItem, &marked, QSize(), m_listLog).width();
     for (int c = 0; c < kLogFieldCount; ++c) {
-        const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
-        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
-                                  metrics.horizontalAdvance(titles[c]));
-        m_listLog->setColumnWidth(c, std::max({scaled, text + margins, c == 0 ? markedWidth : 0}));
+        const int fit = ColumnWidths::Fit(metrics, ColumnWidths::kLog[c], charWidth, ColumnWidths::kWidestLog[c],
+                                          titles[c], margins);
+        m_listLog->setColumnWidth(c, std::max(fit, c == 0 ? markedWidth : 0));
     }
     // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
     m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);
@@ -101,23 +89,13 @@ void CKolvaneDlg::ShowLogList()
     m_logModel->Reset();
 }
 
-void CKolvaneDlg::SetAllModes(bool checked)
-{
-    for (int k = 0; k < kModeBoxCount; ++k)
-        m_chkMode[k]->setChecked(checked);
-}
-
 void CKolvaneDlg::SetFilterDefault()
 {
     // At start-up and at the end of a load: the items may be others than the timeline has.
     m_timelineStale = true;
-    m_chkFreqAll->setChecked(true);
-    m_chkLevelAll->setChecked(true);
-    m_chkInfoAll->setChecked(true);
-    for (int k = 0; k < kModeBoxCount; ++k) {
+    m_filterCtrls.SetDefault();
+    for (int k = 0; k < CFilterControls::kModeBoxCount; ++k)
         m_modeFlag[k] = 1;
-        m_chkMode[k]->setChecked(true);
-    }
     RefreshLogList();
 }
 
@@ -129,34 +107,14 @@ void CKolvaneDlg::RefreshLogList()
 
 void CKolvaneDlg::GetFilterCtrls()
 {
-    for (int k = 0; k < kModeBoxCount; ++k)
-        m_modeFlag[k] = m_chkMode[k]->isChecked() ? 1 : 0;
-
-    if (m_chkLevelAll->isChecked()) {
-        m_editLevelL->setEnabled(false);
-        m_editLevelH->setEnabled(false);
-        m_levelAll = true;
-    } else {
-        m_editLevelL->setEnabled(true);
-        m_editLevelH->setEnabled(true);
-        m_levelL = ReadNumber(ToBytes(m_editLevelL->text()));
-        m_editLevelL->setText(FromBytes(FormatLevel(m_levelL)));
-        m_levelH = ReadNumber(ToBytes(m_editLevelH->text()));
-        m_editLevelH->setText(FromBytes(FormatLevel(m_levelH)));
-        if (m_levelL > m_levelH) {
-            ShowMessage("level L > level H");
-            m_editLevelL->setText(FromBytes(FormatLevel(m_levelL)));
-            m_editLevelH->setText(FromBytes(FormatLevel(m_levelH)));
-        }
-        m_levelAll = false;
+    m_filterCtrls.ReadModes(m_modeFlag);
+    const bool levelAll = m_filterCtrls.ReadLevels(m_levelL, m_levelH);
+    if (!levelAll && m_levelL > m_levelH) {
+        ShowMessage("level L > level H");
+        m_filterCtrls.ShowLevels(m_levelL, m_levelH);
     }
-
-    const auto readText = [](QCheckBox* all, QLineEdit* edit, std::string& filter) {
-        edit->setEnabled(!all->isChecked());
-        filter = all->isChecked() ? std::string() : ToBytes(edit->text());
-    };
-    readText(m_chkInfoAll, m_editInfo, m_infoFilter);
-    readText(m_chkFreqAll, m_editFreq, m_freqFilter);
+    m_levelAll = levelAll;
+    m_filterCtrls.ReadTexts(m_freqFilter, m_infoFilter);
 }
 
 void CKolvaneDlg::UpdateLogList()
@@ -182,42 +140,12 @@ void CKolvaneDlg::UpdateLogList()
 
 std::vector<int> CKolvaneDlg::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_listLog->selectionModel()->selectedRows()) {
-        if (index.row() >= 0 && Shown().Holds(static_cast<std::size_t>(index.row())))
-            rows.push_back(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return ListSelection::Rows(*m_listLog, [this](int row) { return Shown().Holds(static_cast<std::size_t>(row)); });
 }
 
 int CKolvaneDlg::FirstSelectedRow() const
 {
-    int first = -1;
-    for (const QModelIndex& index : m_listLog->selectionModel()->selectedRows()) {
-        if (first < 0 || index.row() < first)
-            first = index.row();
-    }
-    return first;
-}
-
-int CKolvaneDlg::RowItem(int row) const
-{
-    if (row < 0 || static_cast<std::size_t>(row) >= m_shownLogs.size())
-        return -1;
-    return static_cast<int>(m_shownLogs[static_cast<std::size_t>(row)]);
-}
-
-int CKolvaneDlg::ItemRow(int item) const
-{
-    if (item < 0)
-        return -1;
-    // The pass keeps the items in their order.
-    const auto wanted = static_cast<std::uint32_t>(item);
-    const auto found = std::lower_bound(m_shownLogs.begin(), m_shownLogs.end(), wanted);
-    if (found == m_shownLogs.end() || *found != wanted)
-        return -1;
-    return static_cast<int>(found - m_shownLogs.begin());
+    return ListSelection::First(*m_listLog);
 }
 
 void CKolvaneDlg::SelectRow(int row)
@@ -232,30 +160,19 @@ void CKolvaneDlg::SelectRow(int row)
 
 void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
 {
-    QMenu menu(this);
     const bool anySelected = !SelectedRows().empty();
-    QAction* play = menu.addAction(m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
-    play->setEnabled(m_btnPlay->isEnabled() && (m_playing || anySelected));
-    QAction* copy = menu.addAction(QStringLiteral("Copy rows"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(anySelected);
-    QAction* clips = menu.addAction(QStringLiteral("Export clips of selected rows..."));
-    clips->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    clips->setEnabled(!m_loading && !m_shownLogs.empty());
-    menu.addSeparator();
-    QAction* summary = menu.addAction(QStringLiteral("Summary..."));
-    summary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    QAction* archive = menu.addAction(QStringLiteral("Open Archive..."));
-    archive->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    QAction* chosen = menu.exec(globalPos);
-    if (chosen == play)
-        m_btnPlay->click();
-    else if (chosen == copy)
-        CopyRows();
-    else if (chosen == clips)
-        ExportClips();
-    else if (chosen == summary)
-        ShowSummary();
-    else if (chosen == archive)
-        OpenArchive();
+    RunListMenu(this, globalPos,
+                {
+                    {m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"),
+                     m_btnPlay->isEnabled() && (m_playing || anySelected),
+                     {},
+                     [this] { m_btnPlay->click(); }},
+                    {QStringLiteral("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
+                    {QStringLiteral("Export clips of selected rows..."), !m_loading && !m_shownLogs.empty(),
+                     QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportClips(); }},
+                    {},
+                    {QStringLiteral("Summary..."), true, QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowSummary(); }},
+                    {QStringLiteral("Open Archive..."), true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                     [this] { OpenArchive(); }},
+                });
 }

@@ -68,13 +68,9 @@ bool CKolvaneDlg::OnDragEvent(QObject* target, QEvent* event)
 
 void CKolvaneDlg::EnableCtrls(bool enable)
 {
-    QWidget* const controls[] = {
-        m_btnOpen,    m_btnPlay,    m_btnQuit,    m_chkMode[0], m_chkMode[1],  m_chkMode[2], m_chkMode[3],
-        m_chkMode[4], m_chkMode[5], m_chkMode[6], m_chkMode[7], m_chkMode[8],  m_editLevelL, m_editLevelH,
-        m_editFreq,   m_chkFreqAll, m_btnAllOn,   m_btnAllOff,  m_chkLevelAll, m_editInfo,   m_chkInfoAll,
-    };
-    for (QWidget* control : controls)
+    for (QWidget* control : std::initializer_list<QWidget*>{m_btnOpen, m_btnPlay, m_btnQuit})
         control->setEnabled(enable);
+    m_filterCtrls.SetEnabled(enable);
     if (enable)
         GetFilterCtrls();
 }
