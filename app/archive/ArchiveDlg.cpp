@@ -147,8 +147,8 @@ bool CArchiveDlg::eventFilter(QObject* watched, QEvent* event)
 std::string CArchiveDlg::StartFolder() const
 {
     if (!m_archivePath.empty())
-        return QFile::encodeName(QFileInfo(FromPath(m_archivePath)).absolutePath()).toStdString();
-    return QFile::encodeName(QDir::currentPath()).toStdString();
+        return ToPath(QFileInfo(FromPath(m_archivePath)).absolutePath());
+    return ToPath(QDir::currentPath());
 }
 
 void CArchiveDlg::ChooseArchive()

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/QtText.h"
 #include "archive/Archive.h"
 #include "loglist/NamesList.h"
 
@@ -75,7 +76,7 @@ bool CArchiveIndexJob::Start(const std::string& archivePath, const std::string& 
         }
         archive.reset();
         const std::string text = Summary(folder, error.empty(), counts, watcher.m_messages);
-        const QString summary = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        const QString summary = FromBytes(text);
         QMetaObject::invokeMethod(
             this,
             [this, ok, summary] {

@@ -206,7 +206,7 @@ bool CKolvaneDlg::OnInitDialog()
     SetFilterDefault();
 
     const QString dir = QCoreApplication::applicationDirPath();
-    m_exeDir = dir.isEmpty() ? std::string() : QFile::encodeName(dir).toStdString() + "/";
+    m_exeDir = dir.isEmpty() ? std::string() : ToPath(dir) + "/";
 
     m_btnPlay->setText(QStringLiteral("Play"));
     m_playing = false;

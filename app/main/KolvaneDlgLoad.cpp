@@ -33,7 +33,7 @@ std::optional<std::string> CKolvaneDlg::DraggedFile(const QMimeData* mime)
         return std::nullopt;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            return QFile::encodeName(url.toLocalFile()).toStdString();
+            return ToPath(url.toLocalFile());
     }
     return std::nullopt;
 }
@@ -119,9 +119,9 @@ void CKolvaneDlg::OnOpenFile()
 std::string CKolvaneDlg::OpenFolder() const
 {
     if (m_wavPath.empty())
-        return QFile::encodeName(QDir::currentPath()).toStdString();
-    const QFileInfo recording(QFile::decodeName(QByteArray::fromStdString(m_wavPath)));
-    return QFile::encodeName(recording.absolutePath()).toStdString();
+        return ToPath(QDir::currentPath());
+    const QFileInfo recording(FromPath(m_wavPath));
+    return ToPath(recording.absolutePath());
 }
 
 void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
@@ -195,7 +195,7 @@ void CKolvaneDlg::SetWaitPos(int percent)
 
 void CKolvaneDlg::SetFileText(const std::string& text)
 {
-    m_editFile->setText(QFile::decodeName(QByteArray::fromStdString(text)));
+    m_editFile->setText(FromPath(text));
 }
 
 void CKolvaneDlg::PumpMessages(int n)
