@@ -24,13 +24,15 @@ public:
     CCliLoadView(const std::string& path, std::string& report, const CLogFilter& filter, const LogList& all,
                  LogIndexList& shown, Console& console, std::function<void(std::string&)> spill = {});
 
+    // IProgressView.
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool) override {}
     void SetWaitPos(int) override {}
     void EnableCtrls(bool) override {}
+    void PumpMessages(int) override;
+    // IListView.
     void SetFileText(const std::string&) override {}
     void SetFilterDefault() override;
-    void PumpMessages(int) override;
     void ClearListView() override {}
 
 private:

@@ -15,13 +15,15 @@ public:
     // all and shown are the load's lists; they and console must outlive the view.
     CQuietLoadView(const LogList& all, LogIndexList& shown, Console& console);
 
+    // IProgressView.
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool) override {}
     void SetWaitPos(int) override {}
     void EnableCtrls(bool) override {}
+    void PumpMessages(int) override {}
+    // IListView.
     void SetFileText(const std::string&) override {}
     void SetFilterDefault() override;
-    void PumpMessages(int) override {}
     void ClearListView() override {}
 
     // The messages shown, oldest first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -59,6 +60,27 @@ public:
     std::size_t Index(std::size_t row) const { return m_rows != nullptr ? (*m_rows)[row] : row; }
     // Whether row names an item the full list holds: a row index from elsewhere (a view's row) is checked with it.
     bool Holds(std::size_t row) const { return row < size() && Index(row) < m_all->size(); }
+    // The window's row-to-item mapping, with -1 for none. RowItem: which item of the full list row shows; -1 when
+    // row is negative or not below size(). ItemRow: the row that shows item; -1 when item is negative or not shown.
+    int RowItem(int row) const
+    {
+        if (row < 0 || static_cast<std::size_t>(row) >= size())
+            return -1;
+        return static_cast<int>(Index(static_cast<std::size_t>(row)));
+    }
+    int ItemRow(int item) const
+    {
+        if (item < 0)
+            return -1;
+        if (m_rows == nullptr)
+            return static_cast<std::size_t>(item) < m_all->size() ? item : -1;
+        // A filter pass keeps the items in their order.
+        const auto wanted = static_cast<std::uint32_t>(item);
+        const auto found = std::lower_bound(m_rows->begin(), m_rows->end(), wanted);
+        if (found == m_rows->end() || *found != wanted)
+            return -1;
+        return static_cast<int>(found - m_rows->begin());
+    }
 
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }

@@ -9,18 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include "app/archive/ArchiveCounter.h"
 #include "app/archive/ArchiveIndexJob.h"
@@ -28,6 +21,9 @@
 #include "app/common/ClipExportJob.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
+#include "app/common/ListMenu.h"
+#include "app/common/ListSelection.h"
+#include "app/common/QtText.h"
 #include "app/main/KolvaneDlg.h"
 #include "app/common/PlayerChannel.h"
 #include "archive/Archive.h"
@@ -35,37 +31,9 @@
 #include "audio/ClipExporter.h"
 #include "audio/ClipLocation.h"
 #include "decode/TextNumber.h"
+#include "loglist/CopyText.h"
 #include "loglist/LogFilter.h"
-
-namespace {
-
-constexpr int kModeBoxCount = 9;
-constexpr const char* kModeCaptions[kModeBoxCount] = {"ANALOG", "P25",   "D-STAR", "EJ-47", "DCR/NXDN",
-                                                      "dPMR",   "YAESU", "DMR",    "TETRA"};
-// The Recording column, then the list's widths, in pixels for an average character of 6 pixels.
-constexpr int kColumnWidths[CArchiveModel::kColumnCount] = {260, 120, 120, 80, 65, 70, 100, 80, 250};
-constexpr int kDesignCharWidth = 6;
-constexpr const char* kWidestTexts[CArchiveModel::kColumnCount] = {
-    "", "0000/00/00 00:00:00", "0000/00/00 00:00:00", " 0000.000000", "-000", "T98/NXDN", "00:00:00:00", "000.000", "",
-};
-constexpr const char* kTimeHint = "YYYY/MM/DD hh:mm:ss or the start of one (2024/06)";
-
-QString FromBytes(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToBytes(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString FromPath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-} // namespace
+#include "loglist/NamesList.h"
 
 CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* messageBox, IFileChooser* fileChooser,
                          IFileSystem& files, OpenRecording openRecording, QWidget* parent)
@@ -87,10 +55,7 @@ CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* me
         m_btnPlay->setText(QStringLiteral("Play"));
         m_playTimer.stop();
     });
-    SetAllModes(true);
-    m_chkFreqAll->setChecked(true);
-    m_chkInfoAll->setChecked(true);
-    m_chkLevelAll->setChecked(true);
+    m_filterCtrls.SetDefault();
     // The edits of the ticked ALL boxes start greyed, as in the main window.
     CArchiveFilter filter;
     std::string error;
@@ -108,160 +73,13 @@ CArchiveDlg::~CArchiveDlg()
     m_model->Clear();
 }
 
-void CArchiveDlg::BuildControls()
-{
-    auto* top = new QVBoxLayout(this);
-
-    auto* archiveRow = new QHBoxLayout;
-    archiveRow->addWidget(new QLabel(QStringLiteral("Archive:"), this));
-    m_editArchive = new QLineEdit(this);
-    m_editArchive->setReadOnly(true);
-    m_editArchive->setPlaceholderText(QStringLiteral("no archive chosen"));
-    archiveRow->addWidget(m_editArchive, 1);
-    m_btnArchive = new QPushButton(QStringLiteral("Archive..."), this);
-    m_btnArchive->setToolTip(QStringLiteral("Open an archive, or name a new one for Add folder..."));
-    archiveRow->addWidget(m_btnArchive);
-    m_btnAddFolder = new QPushButton(QStringLiteral("Add folder..."), this);
-    m_btnAddFolder->setToolTip(QStringLiteral("Index every recording of a folder into the archive"));
-    archiveRow->addWidget(m_btnAddFolder);
-    top->addLayout(archiveRow);
-
-    m_editCount = new QLineEdit(this);
-    m_editCount->setReadOnly(true);
-    m_editCount->setFrame(false);
-    top->addWidget(m_editCount);
-
-    m_listView = new QTreeView(this);
-    m_listView->setRootIsDecorated(false);
-    m_listView->setUniformRowHeights(true);
-    m_listView->setItemsExpandable(false);
-    m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listView->setAllColumnsShowFocus(true);
-    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A long path keeps both its start and the recording's name in view.
-    m_listView->setTextElideMode(Qt::ElideMiddle);
-    m_listView->setModel(m_model);
-    m_listView->header()->setSectionsMovable(false);
-    m_listView->header()->setStretchLastSection(true);
-    // Never narrower than the column's title or its widest fixed-form text, whatever the font.
-    const QFontMetrics metrics(m_listView->font());
-    const int charWidth = std::max(1, metrics.averageCharWidth());
-    for (int c = 0; c < CArchiveModel::kColumnCount; ++c) {
-        const int scaled = (kColumnWidths[c] * charWidth + kDesignCharWidth / 2) / kDesignCharWidth;
-        const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(kWidestTexts[c])),
-                                  metrics.horizontalAdvance(QString::fromLatin1(CArchiveModel::Title(c))));
-        m_listView->setColumnWidth(c, std::max(scaled, text + 16));
-    }
-    m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    top->addWidget(m_listView, 1);
-
-    auto* filters = new QHBoxLayout;
-    auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
-    auto* modeGrid = new QGridLayout(modeBox);
-    for (int k = 0; k < kModeBoxCount; ++k) {
-        m_chkMode[static_cast<std::size_t>(k)] = new QCheckBox(QString::fromLatin1(kModeCaptions[k]), modeBox);
-        modeGrid->addWidget(m_chkMode[static_cast<std::size_t>(k)], k % 5, k / 5);
-    }
-    m_btnAllOn = new QPushButton(QStringLiteral("ALL ON"), modeBox);
-    m_btnAllOff = new QPushButton(QStringLiteral("ALL OFF"), modeBox);
-    modeGrid->addWidget(m_btnAllOn, 4, 1);
-    modeGrid->addWidget(m_btnAllOff, 5, 1);
-    filters->addWidget(modeBox);
-
-    auto* texts = new QVBoxLayout;
-    const auto textGroup = [this](const char* title, QLineEdit*& edit, QCheckBox*& all) {
-        auto* group = new QGroupBox(QString::fromLatin1(title), this);
-        auto* row = new QHBoxLayout(group);
-        edit = new QLineEdit(group);
-        all = new QCheckBox(QStringLiteral("ALL"), group);
-        row->addWidget(edit, 1);
-        row->addWidget(all);
-        return group;
-    };
-    texts->addWidget(textGroup("Frequency", m_editFreq, m_chkFreqAll));
-    texts->addWidget(textGroup("Infomation", m_editInfo, m_chkInfoAll));
-    filters->addLayout(texts, 1);
-
-    auto* levelBox = new QGroupBox(QStringLiteral("Level"), this);
-    auto* levelGrid = new QGridLayout(levelBox);
-    m_editLevelL = new QLineEdit(QString::fromStdString(FormatLevel(-180.0)), levelBox);
-    m_editLevelH = new QLineEdit(QString::fromStdString(FormatLevel(0.0)), levelBox);
-    m_chkLevelAll = new QCheckBox(QStringLiteral("ALL"), levelBox);
-    m_btnUpdate = new QPushButton(QStringLiteral("Update"), levelBox);
-    levelGrid->addWidget(new QLabel(QStringLiteral("L"), levelBox), 0, 0);
-    levelGrid->addWidget(m_editLevelL, 0, 1);
-    levelGrid->addWidget(new QLabel(QStringLiteral("H"), levelBox), 1, 0);
-    levelGrid->addWidget(m_editLevelH, 1, 1);
-    levelGrid->addWidget(m_chkLevelAll, 2, 1);
-    levelGrid->addWidget(m_btnUpdate, 3, 1);
-    filters->addWidget(levelBox);
-
-    auto* timeBox = new QGroupBox(QStringLiteral("Time"), this);
-    auto* timeGrid = new QGridLayout(timeBox);
-    m_editFrom = new QLineEdit(timeBox);
-    m_editTo = new QLineEdit(timeBox);
-    for (QLineEdit* edit : {m_editFrom, m_editTo}) {
-        edit->setPlaceholderText(QStringLiteral("YYYY/MM/DD hh:mm:ss"));
-        edit->setToolTip(QString::fromLatin1(kTimeHint) + QStringLiteral(": a start stands for every time that "
-                                                                         "begins with it"));
-        edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) + 16);
-    }
-    timeGrid->addWidget(new QLabel(QStringLiteral("From"), timeBox), 0, 0);
-    timeGrid->addWidget(m_editFrom, 0, 1);
-    timeGrid->addWidget(new QLabel(QStringLiteral("To"), timeBox), 1, 0);
-    timeGrid->addWidget(m_editTo, 1, 1);
-    timeGrid->setRowStretch(2, 1);
-    filters->addWidget(timeBox);
-
-    auto* buttons = new QVBoxLayout;
-    m_btnPlay = new QPushButton(QStringLiteral("Play"), this);
-    m_btnOpenRecording = new QPushButton(QStringLiteral("Open recording"), this);
-    m_btnOpenRecording->setToolTip(QStringLiteral("Load the selected row's recording into the main window"));
-    m_btnExport = new QPushButton(QStringLiteral("Export clips..."), this);
-    m_btnExport->setToolTip(QStringLiteral("The clips of the selected rows, or of every row when none is selected"));
-    m_btnClose = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* button : {m_btnPlay, m_btnOpenRecording, m_btnExport, m_btnClose}) {
-        // Enter plays the selected row; no button takes it.
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    for (QPushButton* button : {m_btnArchive, m_btnAddFolder, m_btnAllOn, m_btnAllOff, m_btnUpdate})
-        button->setAutoDefault(false);
-    buttons->addStretch(1);
-    filters->addLayout(buttons);
-    top->addLayout(filters);
-
-    m_indexProgress = new QProgressDialog(this);
-    m_indexProgress->setWindowTitle(QStringLiteral("Add folder"));
-    m_indexProgress->setModal(false);
-    m_indexProgress->setAutoClose(false);
-    m_indexProgress->setAutoReset(false);
-    m_indexProgress->setMinimumDuration(0);
-    m_indexProgress->reset();
-    m_indexProgress->hide();
-
-    resize(1100, 640);
-}
-
 void CArchiveDlg::ConnectEvents()
 {
     connect(m_btnArchive, &QPushButton::clicked, this, [this] { ChooseArchive(); });
     connect(m_btnAddFolder, &QPushButton::clicked, this, [this] { AddFolder(); });
-    for (QCheckBox* box : m_chkMode)
-        connect(box, &QCheckBox::clicked, this, [this] { RefreshSearch(); });
-    for (QCheckBox* box : {m_chkFreqAll, m_chkInfoAll, m_chkLevelAll})
-        connect(box, &QCheckBox::clicked, this, [this] { RefreshSearch(); });
-    connect(m_btnAllOn, &QPushButton::clicked, this, [this] {
-        SetAllModes(true);
-        RefreshSearch();
-    });
-    connect(m_btnAllOff, &QPushButton::clicked, this, [this] {
-        SetAllModes(false);
-        RefreshSearch();
-    });
+    m_filterCtrls.Connect(this, [this] { RefreshSearch(); });
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { RefreshSearch(); });
-    for (QLineEdit* edit : {m_editFreq, m_editInfo, m_editFrom, m_editTo})
+    for (QLineEdit* edit : {m_editFrom, m_editTo})
         connect(edit, &QLineEdit::textChanged, this, [this] { RefreshSearch(); });
     connect(m_btnPlay, &QPushButton::clicked, this, [this] { PlayRow(!m_playing, false); });
     connect(m_listView, &QTreeView::doubleClicked, this, [this] { PlayRow(true, false); });
@@ -327,17 +145,11 @@ bool CArchiveDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void CArchiveDlg::SetAllModes(bool checked)
-{
-    for (QCheckBox* box : m_chkMode)
-        box->setChecked(checked);
-}
-
 std::string CArchiveDlg::StartFolder() const
 {
     if (!m_archivePath.empty())
-        return QFile::encodeName(QFileInfo(FromPath(m_archivePath)).absolutePath()).toStdString();
-    return QFile::encodeName(QDir::currentPath()).toStdString();
+        return ToPath(QFileInfo(FromPath(m_archivePath)).absolutePath());
+    return ToPath(QDir::currentPath());
 }
 
 void CArchiveDlg::ChooseArchive()
@@ -385,28 +197,15 @@ bool CArchiveDlg::SetArchive(const std::string& path)
 bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
 {
     CLogFilter& list = filter.m_filter;
-    for (int k = 0; k < kModeBoxCount; ++k)
-        list.m_modeFlag[k] = m_chkMode[static_cast<std::size_t>(k)]->isChecked() ? 1 : 0;
-    const bool levelAll = m_chkLevelAll->isChecked();
-    m_editLevelL->setEnabled(!levelAll);
-    m_editLevelH->setEnabled(!levelAll);
+    m_filterCtrls.ReadModes(list.m_modeFlag);
+    const bool levelAll = m_filterCtrls.ReadLevels(list.m_levelL, list.m_levelH);
     list.m_levelAll = levelAll;
-    if (!levelAll) {
-        list.m_levelL = ReadNumber(ToBytes(m_editLevelL->text()));
-        list.m_levelH = ReadNumber(ToBytes(m_editLevelH->text()));
-        m_editLevelL->setText(FromBytes(FormatLevel(list.m_levelL)));
-        m_editLevelH->setText(FromBytes(FormatLevel(list.m_levelH)));
-    } else {
+    if (levelAll) {
         // Not in force: the search must not trip over bounds the user cannot see in effect.
         list.m_levelL = -180.0;
         list.m_levelH = 0.0;
     }
-    const auto readText = [](QCheckBox* all, QLineEdit* edit, std::string& text) {
-        edit->setEnabled(!all->isChecked());
-        text = all->isChecked() ? std::string() : ToBytes(edit->text());
-    };
-    readText(m_chkInfoAll, m_editInfo, list.m_infoFilter);
-    readText(m_chkFreqAll, m_editFreq, list.m_freqFilter);
+    m_filterCtrls.ReadTexts(list.m_freqFilter, list.m_infoFilter);
     filter.m_from = ToBytes(m_editFrom->text());
     filter.m_to = ToBytes(m_editTo->text());
     if (!levelAll && list.m_levelL > list.m_levelH) {
@@ -483,23 +282,13 @@ void CArchiveDlg::OnCounted(int generation, qint64 found, qint64 all, const QStr
 
 int CArchiveDlg::FirstSelectedRow() const
 {
-    int first = -1;
-    for (const QModelIndex& index : m_listView->selectionModel()->selectedRows()) {
-        if (first < 0 || index.row() < first)
-            first = index.row();
-    }
+    const int first = ListSelection::First(*m_listView);
     return first < m_model->rowCount() ? first : -1;
 }
 
 std::vector<int> CArchiveDlg::SelectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_listView->selectionModel()->selectedRows()) {
-        if (index.row() >= 0 && index.row() < m_model->rowCount())
-            rows.push_back(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return ListSelection::Rows(*m_listView, [this](int row) { return row < m_model->rowCount(); });
 }
 
 void CArchiveDlg::StopPlaying()
@@ -619,17 +408,18 @@ void CArchiveDlg::OnIndexFinished(bool /*ok*/, const QString& summary)
 
 std::string CArchiveDlg::RowsText(const std::vector<int>& rows) const
 {
-    std::string text;
+    std::vector<std::string> titles;
     for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
-        text += std::string(c > 0 ? "\t" : "") + CArchiveModel::Title(c);
-    text += '\n';
+        titles.emplace_back(CArchiveModel::Title(c));
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
     for (const int row : rows) {
         const ArchiveRow& entry = m_model->Row(row);
+        std::vector<std::string>& line = cells.emplace_back();
         for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
-            text += (c > 0 ? "\t" : "") + (c == 0 ? entry.m_recording : CArchiveModel::Text(entry, c));
-        text += '\n';
+            line.push_back(c == 0 ? entry.m_recording : CArchiveModel::Text(entry, c));
     }
-    return text;
+    return CopyText(titles, cells);
 }
 
 void CArchiveDlg::CopyRows()
@@ -680,25 +470,16 @@ void CArchiveDlg::ExportClips()
     if (!missing.empty()) {
         std::sort(missing.begin(), missing.end());
         missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-        std::string text = std::to_string(rows.size() - entries.size() - changedRows) +
-                           " row(s) of recordings that were not found by the last index run are left out:";
-        for (std::size_t i = 0; i < missing.size() && i < CClipExportJob::kNamesShown; ++i)
-            text += "\n  " + missing[i];
-        if (missing.size() > CClipExportJob::kNamesShown)
-            text += "\n  ... and " + std::to_string(missing.size() - CClipExportJob::kNamesShown) + " more";
-        ShowMessage(text);
+        ShowMessage(std::to_string(rows.size() - entries.size() - changedRows) +
+                    " row(s) of recordings that were not found by the last index run are left out:" +
+                    NamesList(missing, CClipExportJob::kNamesShown, "  "));
         if (entries.empty() && changed.empty())
             return;
     }
     if (!changed.empty()) {
         std::sort(changed.begin(), changed.end());
-        std::string text =
-            std::to_string(changedRows) + " row(s) of recordings that can no longer be cut are left out:";
-        for (std::size_t i = 0; i < changed.size() && i < CClipExportJob::kNamesShown; ++i)
-            text += "\n  " + changed[i];
-        if (changed.size() > CClipExportJob::kNamesShown)
-            text += "\n  ... and " + std::to_string(changed.size() - CClipExportJob::kNamesShown) + " more";
-        ShowMessage(text);
+        ShowMessage(std::to_string(changedRows) + " row(s) of recordings that can no longer be cut are left out:" +
+                    NamesList(changed, CClipExportJob::kNamesShown, "  "));
         if (entries.empty())
             return;
     }
@@ -728,27 +509,18 @@ void CArchiveDlg::ExportClips()
 
 void CArchiveDlg::ShowListMenu(const QPoint& globalPos)
 {
-    QMenu menu(this);
     const bool anySelected = !SelectedRows().empty();
-    QAction* play = menu.addAction(m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
-    play->setEnabled(m_playing || anySelected);
-    QAction* open = menu.addAction(QStringLiteral("Open recording"));
-    open->setEnabled(anySelected);
-    QAction* copy = menu.addAction(QStringLiteral("Copy rows"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(anySelected);
-    QAction* clips = menu.addAction(QStringLiteral("Export clips..."));
-    clips->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    clips->setEnabled(!m_exporting && m_model->rowCount() > 0);
-    QAction* chosen = menu.exec(globalPos);
-    if (chosen == play)
-        m_btnPlay->click();
-    else if (chosen == open)
-        OpenSelectedRecording();
-    else if (chosen == copy)
-        CopyRows();
-    else if (chosen == clips)
-        ExportClips();
+    RunListMenu(this, globalPos,
+                {
+                    {m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"),
+                     m_playing || anySelected,
+                     {},
+                     [this] { m_btnPlay->click(); }},
+                    {QStringLiteral("Open recording"), anySelected, {}, [this] { OpenSelectedRecording(); }},
+                    {QStringLiteral("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
+                    {QStringLiteral("Export clips..."), !m_exporting && m_model->rowCount() > 0,
+                     QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportClips(); }},
+                });
 }
 
 void CArchiveDlg::ShowMessage(const std::string& text)

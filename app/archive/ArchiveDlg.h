@@ -10,11 +10,12 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "app/common/FilterControls.h"
 #include "app/common/WindowSeams.h"
 #include "app/common/WaitDlg.h"
 #include "archive/ArchiveFilter.h"
 #include "fileio/IFileSystem.h"
-#include "load/ILoadView.h"
+#include "load/IProgressView.h"
 
 class CArchive;
 class CArchiveCounter;
@@ -34,7 +35,7 @@ class QTreeView;
 // time as the list scrolls, and the count of a large result follows from a thread of its own. "Add folder..."
 // indexes a folder into the archive on a thread of its own, with a progress window that can be cancelled, while the
 // window goes on searching.
-class CArchiveDlg : public QDialog, private ILoadView {
+class CArchiveDlg : public QDialog, private IProgressView {
     Q_OBJECT
 public:
     // Asked to load a recording into the main window, and to show the row (from 1) of its list.
@@ -125,7 +126,6 @@ protected:
 private:
     void BuildControls();
     void ConnectEvents();
-    void SetAllModes(bool checked);
     void ShowCount();
     void OnCounted(int generation, qint64 found, qint64 all, const QString& error);
     void OnIndexFinished(bool ok, const QString& summary);
@@ -133,15 +133,12 @@ private:
     std::string StartFolder() const;
     void StopPlaying();
 
-    // ILoadView, for the clip export's progress window.
+    // IProgressView, for the clip export's progress window.
     void ShowMessage(const std::string& text) override;
     void ShowWait(bool show) override;
     void SetWaitPos(int percent) override;
     void EnableCtrls(bool enable) override;
-    void SetFileText(const std::string&) override {}
-    void SetFilterDefault() override {}
     void PumpMessages(int n) override;
-    void ClearListView() override {}
     bool CancelRequested() override { return m_cancelRequested; }
 
     std::unique_ptr<CPlayerChannel> m_player;
@@ -153,6 +150,8 @@ private:
     std::string m_archivePath;
     std::unique_ptr<CArchive> m_archive; // the search connection; null while the archive does not exist yet
     CWaitDlg m_waitDlg;
+    // The filter controls, wired and read as the main window's are.
+    CFilterControls m_filterCtrls;
     int m_generation = 0;
     bool m_exporting = false;
     bool m_cancelRequested = false;

@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/QtText.h"
 #include "archive/Archive.h"
+#include "loglist/NamesList.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ bool CArchiveIndexJob::Start(const std::string& archivePath, const std::string& 
         }
         archive.reset();
         const std::string text = Summary(folder, error.empty(), counts, watcher.m_messages);
-        const QString summary = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        const QString summary = FromBytes(text);
         QMetaObject::invokeMethod(
             this,
             [this, ok, summary] {
@@ -99,9 +101,8 @@ std::string CArchiveIndexJob::Summary(const std::string& folder, bool opened, co
             text +=
                 "\nCancelled: the recordings indexed so far stay in the archive; Add folder... again does the rest.";
     }
-    for (std::size_t i = 0; i < messages.size() && i < kLinesShown; ++i)
-        text += (text.empty() ? "" : "\n") + messages[i];
-    if (messages.size() > kLinesShown)
-        text += "\n... and " + std::to_string(messages.size() - kLinesShown) + " more";
+    const std::string lines = NamesList(messages, kLinesShown, "");
+    // The lines follow the counts; without counts the first line starts the text.
+    text += text.empty() && !lines.empty() ? lines.substr(1) : lines;
     return text;
 }

@@ -1,17 +1,9 @@
 #include "app/archive/ArchiveModel.h"
 
 #include <QBrush>
-#include <QFile>
 #include <QPalette>
 
-namespace {
-
-QString FromBytes(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+#include "app/common/QtText.h"
 
 CArchiveModel::CArchiveModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -109,13 +101,13 @@ QVariant CArchiveModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == 0)
-            return QFile::decodeName(QByteArray::fromStdString(Text(row, 0)));
+            return FromPath(Text(row, 0));
         return FromBytes(Text(row, index.column()));
     case Qt::ToolTipRole:
         if (index.column() == 0 && row.m_missing)
             return QStringLiteral("The recording was not found by the last index run: its clips cannot be played.");
         if (index.column() == 0)
-            return QFile::decodeName(QByteArray::fromStdString(row.m_recording));
+            return FromPath(row.m_recording);
         return {};
     case Qt::ForegroundRole:
         if (row.m_missing)

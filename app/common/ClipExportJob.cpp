@@ -4,7 +4,8 @@
 
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
-#include "load/ILoadView.h"
+#include "load/IProgressView.h"
+#include "loglist/NamesList.h"
 
 namespace {
 
@@ -18,17 +19,13 @@ std::string FileName(const std::string& path)
 // One indented line per text, at most kNamesShown of them, then how many more there are.
 std::string Lines(const std::vector<std::string>& texts)
 {
-    std::string lines;
-    for (std::size_t i = 0; i < texts.size() && i < CClipExportJob::kNamesShown; ++i)
-        lines += "\n  " + texts[i];
-    if (texts.size() > CClipExportJob::kNamesShown)
-        lines += "\n  ... and " + std::to_string(texts.size() - CClipExportJob::kNamesShown) + " more";
-    return lines;
+    return NamesList(texts, CClipExportJob::kNamesShown, "  ");
 }
 
 } // namespace
 
-CClipExportJob::CClipExportJob(ILoadView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files)
+CClipExportJob::CClipExportJob(IProgressView& view, IMessageBox& messageBox, IFileChooser& fileChooser,
+                               IFileSystem& files)
     : m_view(view), m_messageBox(messageBox), m_fileChooser(fileChooser), m_files(files)
 {
 }

@@ -9,7 +9,7 @@
 #include "fileio/IFileSystem.h"
 
 class IFileChooser;
-class ILoadView;
+class IProgressView;
 class IMessageBox;
 
 // The main window's "Export clips of selected rows...": asks for a folder, asks once before any file there is
@@ -20,7 +20,7 @@ class CClipExportJob {
 public:
     // view is the window's progress window, controls and event pump, used as a load uses them. All must outlive the
     // job.
-    CClipExportJob(ILoadView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files);
+    CClipExportJob(IProgressView& view, IMessageBox& messageBox, IFileChooser& fileChooser, IFileSystem& files);
 
     // Tells an exporter, before anything is asked or written, what it must never replace (CClipExporter::Protect,
     // ProtectArchive) beyond the recordings of the entries.
@@ -46,7 +46,7 @@ public:
     static constexpr std::size_t kNamesShown = 10;
 
 private:
-    ILoadView& m_view;
+    IProgressView& m_view;
     IMessageBox& m_messageBox;
     IFileChooser& m_fileChooser;
     IFileSystem& m_files;

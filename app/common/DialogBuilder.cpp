@@ -16,8 +16,6 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include "app/timeline/TimelineWidget.h"
-
 namespace {
 
 // a * b / c rounded half away from zero, as the conversions of dialog units have always rounded.
@@ -68,11 +66,11 @@ QRect CDialogBuilder::MapDialogRect(int x, int y, int w, int h) const
     return QRect(left, top, right - left, bottom - top);
 }
 
-void CDialogBuilder::Build(const QIcon& icon)
+void CDialogBuilder::Build(const QIcon& icon, const ControlMaker& makeTimeline)
 {
     QWidget* previousStop = nullptr;
     for (const DialogControl& control : m_template.m_controls) {
-        QWidget* widget = CreateControl(control, icon);
+        QWidget* widget = CreateControl(control, icon, makeTimeline);
         widget->setGeometry(MapDialogRect(control.m_x, control.m_y, control.m_w, control.m_h));
         if ((control.m_style & StyleTabStop) != 0) {
             widget->setFocusPolicy(Qt::StrongFocus);
@@ -109,7 +107,8 @@ void CDialogBuilder::Relayout(const QSize& client)
     }
 }
 
-QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon& icon)
+QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon& icon,
+                                       const ControlMaker& makeTimeline)
 {
     const QString text = QString::fromUtf8(control.m_text);
     switch (control.m_kind) {
@@ -162,7 +161,7 @@ QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon
         return label;
     }
     case ControlKind::Timeline:
-        return new CTimelineWidget(m_window);
+        return makeTimeline ? makeTimeline(m_window) : new QWidget(m_window);
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(m_window);
         bar->setTextVisible(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,9 +29,13 @@ public:
     // draws the Japanese texts (the About box, the messages).
     static QFont DialogFont(int pointSize);
 
+    // Makes a control that a window folder provides (the timeline strip) on the window it is given.
+    using ControlMaker = std::function<QWidget*(QWidget* window)>;
+
     // Creates the controls on the window in template order and links the tab stops in that order. icon is drawn
-    // into Icon controls.
-    void Build(const QIcon& icon);
+    // into Icon controls; makeTimeline makes the Timeline control (a plain widget holds its place when none is
+    // given).
+    void Build(const QIcon& icon, const ControlMaker& makeTimeline = {});
 
     // The control with id that Build made (the first, for ids used twice); nullptr when there is none.
     QWidget* Control(int id) const;
@@ -55,7 +60,7 @@ public:
     static int AverageCharWidth(const QFont& font, const QWidget* window);
 
 private:
-    QWidget* CreateControl(const DialogControl& control, const QIcon& icon);
+    QWidget* CreateControl(const DialogControl& control, const QIcon& icon, const ControlMaker& makeTimeline);
 
     const DialogTemplate& m_template;
     QWidget* m_window;

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QString>
 
+#include "app/common/QtText.h"
+
 // Linux file names are case-sensitive, so the pattern names both spellings the receiver's card may carry.
 const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
 const char* const CQtFileChooser::kArchiveFilter = "Kolvane archive(*.db);;All files(*)";
@@ -18,7 +20,7 @@ std::optional<std::string> Chosen(QFileDialog& dialog)
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
-    return QFile::encodeName(files.first()).toStdString();
+    return ToPath(files.first());
 }
 
 } // namespace
@@ -26,7 +28,7 @@ std::optional<std::string> Chosen(QFileDialog& dialog)
 std::optional<std::string> CQtFileChooser::GetOpenPath(const std::string& folder)
 {
     QFileDialog dialog(m_owner);
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    dialog.setDirectory(FromPath(folder));
     // A typed name must exist: a typo is refused by the dialog, rather than left behind as an empty .wav by the
     // load's probe.
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -40,8 +42,8 @@ std::optional<std::string> CQtFileChooser::GetSavePath(const std::string& folder
                                                        const std::string& filter)
 {
     QFileDialog dialog(m_owner);
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(name)));
+    dialog.setDirectory(FromPath(folder));
+    dialog.selectFile(FromPath(name));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The program asks before it replaces a file, with its own words; the dialog must not ask a second time.
@@ -52,8 +54,8 @@ std::optional<std::string> CQtFileChooser::GetSavePath(const std::string& folder
 
 std::optional<std::string> CQtFileChooser::GetFolderPath(const std::string& folder, const std::string& title)
 {
-    QFileDialog dialog(m_owner, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    QFileDialog dialog(m_owner, FromBytes(title));
+    dialog.setDirectory(FromPath(folder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -63,7 +65,7 @@ std::optional<std::string> CQtFileChooser::GetFolderPath(const std::string& fold
 std::optional<std::string> CQtFileChooser::GetArchivePath(const std::string& folder)
 {
     QFileDialog dialog(m_owner, QStringLiteral("Open or name an archive"));
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    dialog.setDirectory(FromPath(folder));
     // An existing archive opens; a new name is an archive that Add folder... will make.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

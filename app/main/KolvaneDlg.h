@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "app/common/FilterControls.h"
 #include "app/common/WindowSeams.h"
 #include "app/common/WaitDlg.h"
 #include "load/ILoadView.h"
@@ -143,8 +144,8 @@ public:
 
     // Which item of m_allLogs row r of the list shows, -1 for none; the row that shows item i, -1 when the filters
     // hide it.
-    int RowItem(int row) const;
-    int ItemRow(int item) const;
+    int RowItem(int row) const { return Shown().RowItem(row); }
+    int ItemRow(int item) const { return Shown().ItemRow(item); }
     // Selects row alone, as the current row, and scrolls it into view.
     void SelectRow(int row);
 
@@ -228,7 +229,6 @@ private:
     void DoDataExchange();
     bool OnInitDialog();
     void ConnectEvents();
-    void SetAllModes(bool checked);
     int FirstSelectedRow() const;
     void ShowSystemMenu(const QPoint& globalPos);
     // Widens the Information column to the list's right edge when there is room, never below its own width.
@@ -254,6 +254,8 @@ private:
     IMessageBox* m_messageBox;
     IFileChooser* m_fileChooser;
     std::unique_ptr<CDialogBuilder> m_builder;
+    // The filter controls above, wired and read as the archive window's are.
+    CFilterControls m_filterCtrls;
     // A load or a clip export runs and handles window events as it goes.
     bool m_loading = false;
     bool m_cancelRequested = false;

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstddef>
 
+#include "app/common/QtText.h"
+
 CLogModel::CLogModel(const LogList& all, const LogIndexList& shown, QObject* parent)
     : QAbstractTableModel(parent), m_all(all), m_shown(shown)
 {
@@ -65,7 +67,7 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
     if (field >= item.size())
         return {};
     const std::string& text = item[field];
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return FromBytes(text);
 }
 
 QVariant CLogModel::headerData(int section, Qt::Orientation orientation, int role) const

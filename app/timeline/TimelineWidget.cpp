@@ -14,6 +14,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "app/common/QtText.h"
+
 namespace {
 
 // Nine colours that stay apart for readers with any of the common colour vision deficiencies (Paul Tol's "muted"
@@ -26,11 +28,6 @@ constexpr int kFrame = 1;
 constexpr int kHitSlop = 2;
 // A wheel notch zooms in or out by this much.
 constexpr double kWheelZoom = 0.8;
-
-QString FromBytes(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Swatch(const QColor& color)
 {
