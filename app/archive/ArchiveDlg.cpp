@@ -29,7 +29,7 @@
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "app/main/KolvaneDlg.h"
-#include "app/common/PlayerChannel.h"
+#include "audio/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "audio/ClipExporter.h"
 #include "audio/ClipLocation.h"

@@ -37,7 +37,7 @@
 #include "app/common/IMessageBox.h"
 #include "load/LogLoader.h"
 #include "app/main/LogModel.h"
-#include "app/common/PlayerChannel.h"
+#include "audio/PlayerChannel.h"
 #include "app/timeline/TimelineWidget.h"
 #include "audio/ClipCutter.h"
 #include "audio/ClipLocation.h"
