@@ -123,8 +123,10 @@ const ListCase kListCases[] = {
      false,
      1,
      0},
-    {"TakenThenPlayhead_DropsTheMark",
-     {PlayItem(1, 1.5, false, 1500), Simple(Step::Timer), Simple(Step::PlayerLetsGo), Simple(Step::Playhead, -1)},
+    // Another window's clip has taken the player: this list's channel then hears a negative position.
+    {"TakenAfterTheTimer_PlayheadDropsTheMark",
+     {PlayItem(1, 1.5, false, 1500), Simple(Step::Timer), Simple(Step::Taken, 0), Simple(Step::PlayerLetsGo),
+      Simple(Step::Playhead, -1)},
      false,
      -1,
      false,
