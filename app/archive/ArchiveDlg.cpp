@@ -24,8 +24,7 @@
 #include "app/common/ListMenu.h"
 #include "app/common/ListSelection.h"
 #include "app/common/QtText.h"
-#include "app/main/KolvaneDlg.h"
-#include "app/common/PlayerChannel.h"
+#include "audio/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveClipCheck.h"
 #include "audio/ClipExporter.h"
@@ -37,9 +36,9 @@
 
 CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* messageBox, IFileChooser* fileChooser,
                          IFileSystem& files, OpenRecording openRecording, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_player(std::move(player)), m_seams(this, messageBox, fileChooser),
-      m_messageBox(m_seams.Box()), m_fileChooser(m_seams.Chooser()), m_files(files),
-      m_openRecording(std::move(openRecording)), m_waitDlg(this)
+    : QDialog(parent, Qt::Window), m_player(std::move(player)), m_listPlayer(*m_player),
+      m_seams(this, messageBox, fileChooser), m_messageBox(m_seams.Box()), m_fileChooser(m_seams.Chooser()),
+      m_files(files), m_openRecording(std::move(openRecording)), m_waitDlg(this)
 {
     setWindowTitle(QStringLiteral("Kolvane Archive"));
     setWindowIcon(parent != nullptr ? parent->windowIcon() : QIcon());
@@ -51,7 +50,7 @@ CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* me
     m_playTimer.setSingleShot(true);
     // Another window's clip started: this window's has stopped.
     m_player->SetTakenHandler([this] {
-        m_playing = false;
+        m_listPlayer.Taken();
         m_btnPlay->setText(QStringLiteral("Play"));
         m_playTimer.stop();
     });
@@ -90,7 +89,7 @@ void CArchiveDlg::ConnectEvents()
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(&m_playTimer, &QTimer::timeout, this, [this] {
         // The player stops by itself at the end of the clip; only the button needs putting back.
-        m_playing = false;
+        m_listPlayer.TimerEnded();
         m_btnPlay->setText(QStringLiteral("Play"));
     });
     connect(m_counter, &CArchiveCounter::Counted, this, &CArchiveDlg::OnCounted);
@@ -293,10 +292,8 @@ std::vector<int> CArchiveDlg::SelectedRows() const
 
 void CArchiveDlg::StopPlaying()
 {
-    if (!m_playing)
+    if (!m_listPlayer.Stop())
         return;
-    m_player->Stop();
-    m_playing = false;
     m_btnPlay->setText(QStringLiteral("Play"));
     m_playTimer.stop();
 }
@@ -329,18 +326,18 @@ void CArchiveDlg::PlayRow(bool play, bool advance)
         if (CClipExporter::CutItem(
                 entry.m_recording, entry.m_item, clipPath, [this](const std::string& text) { ShowMessage(text); },
                 m_files)) {
-            m_player->Play(clipPath);
-            m_playTimer.start(CKolvaneDlg::PlayInterval(ReadNumber(entry.m_item[LogAudioLength])));
-            m_playing = true;
+            // The rows have no mark and no continuous run.
+            m_playTimer.start(m_listPlayer.Play(clipPath, -1, 0.0, ReadNumber(entry.m_item[LogAudioLength]), false));
             m_btnPlay->setText(QStringLiteral("Stop"));
         } else {
             ShowMessage("再生に失敗しました。");
         }
     }
-    if (advance && row < m_model->rowCount() - 1) {
+    const int nextRow = advance ? CListPlayer::RowAfterEnter(row, m_model->rowCount()) : -1;
+    if (nextRow >= 0) {
         QItemSelectionModel* selection = m_listView->selectionModel();
         const QModelIndex current = m_model->index(row, 0);
-        const QModelIndex next = m_model->index(row + 1, 0);
+        const QModelIndex next = m_model->index(nextRow, 0);
         selection->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(next, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         m_listView->scrollTo(next);

@@ -14,6 +14,7 @@
 #include "app/common/WindowSeams.h"
 #include "app/common/WaitDlg.h"
 #include "archive/ArchiveFilter.h"
+#include "audio/ListPlayer.h"
 #include "fileio/IFileSystem.h"
 #include "load/IProgressView.h"
 
@@ -108,7 +109,6 @@ public:
     QProgressDialog* m_indexProgress = nullptr;
     CArchiveIndexJob* m_indexJob = nullptr;
     CArchiveCounter* m_counter = nullptr;
-    bool m_playing = false;
     QTimer m_playTimer;
     // The count of the search shown: -1 until it has arrived.
     int64_t m_count = -1;
@@ -142,6 +142,14 @@ private:
     bool CancelRequested() override { return m_cancelRequested; }
 
     std::unique_ptr<CPlayerChannel> m_player;
+    // What the list plays: whether the Play button reads "Stop".
+    CListPlayer m_listPlayer;
+
+public:
+    // The list player's state under the name the window has always had for it: the Play button reads "Stop".
+    const bool& m_playing = m_listPlayer.Playing();
+
+private:
     CWindowSeams m_seams;
     IMessageBox& m_messageBox;
     IFileChooser& m_fileChooser;

@@ -6,7 +6,6 @@
 
 #include "app/common/QtText.h"
 #include "decode/TextNumber.h"
-#include "decode/TextNumber.h"
 
 void CFilterControls::Connect(QObject* context, const std::function<void()>& changed, int clickedModes) const
 {

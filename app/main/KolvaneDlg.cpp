@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdio>
 
 #include <QApplication>
@@ -23,8 +22,9 @@
 #include "app/common/DialogBuilder.h"
 #include "app/common/IMessageBox.h"
 #include "app/main/LogModel.h"
-#include "app/common/PlayerChannel.h"
 #include "app/common/QtText.h"
+#include "app/timeline/TimelineBinding.h"
+#include "audio/PlayerChannel.h"
 #include "app/timeline/TimelineWidget.h"
 #include "audio/ClipCutter.h"
 #include "decode/ClipStart.h"
@@ -45,8 +45,6 @@ namespace {
 
 constexpr int kPlayTimerId = 1;
 constexpr int kModeBoxCount = 9;
-// How often the playhead moves while a clip plays.
-constexpr int kPlayheadMs = 40;
 
 QIcon LoadAppIcon()
 {
@@ -63,18 +61,17 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_waitDlg(this), m_hIcon(LoadAppIcon()), m_playerChannel(std::make_unique<CPlayerChannel>(player)),
-      m_player(*m_playerChannel), m_seams(this, messageBox, fileChooser), m_messageBox(&m_seams.Box()),
-      m_fileChooser(&m_seams.Chooser())
+      m_player(*m_playerChannel), m_listPlayer(m_player), m_seams(this, messageBox, fileChooser),
+      m_messageBox(&m_seams.Box()), m_fileChooser(&m_seams.Chooser())
 {
     // A clip started in another window has stopped this window's: the Play button and its timer follow.
     m_playerChannel->SetTakenHandler([this] {
         // A continuous run ends with it, as with Stop.
-        m_continuousRun = false;
-        if (!m_playing)
+        if (!m_listPlayer.Taken())
             return;
         m_playTimer.stop();
         OnTimer(kPlayTimerId);
-        SetPlayingItem(-1, 0.0);
+        ShowPlayingItem();
     });
     m_builder = std::make_unique<CDialogBuilder>(kMainDialogTemplate, this);
     m_builder->Build(m_hIcon, [](QWidget* window) { return new CTimelineWidget(window); });
@@ -210,7 +207,6 @@ bool CKolvaneDlg::OnInitDialog()
     m_exeDir = dir.isEmpty() ? std::string() : ToPath(dir) + "/";
 
     m_btnPlay->setText(QStringLiteral("Play"));
-    m_playing = false;
     m_playTimer.setSingleShot(true);
     return true;
 }
@@ -324,16 +320,13 @@ bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)
 
 void CKolvaneDlg::PlayLog(bool play, bool advance)
 {
-    if (m_playing) {
-        m_player.Stop();
-        m_playing = false;
+    // Stop ends a run, and so does any other start: a clip started below begins a run of its own.
+    if (m_listPlayer.Stop()) {
         m_btnPlay->setText(QStringLiteral("Play"));
         m_playTimer.stop();
         m_listLog->setFocus();
-        SetPlayingItem(-1, 0.0);
+        ShowPlayingItem();
     }
-    // Stop ends a run, and so does any other start: a clip started below begins a run of its own.
-    m_continuousRun = false;
     if (!play)
         return;
 
@@ -347,10 +340,11 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
     StartClip(row, clipPath);
 
     const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount());
-    if (advance && row < rows - 1) {
+    const int nextRow = advance ? CListPlayer::RowAfterEnter(row, rows) : -1;
+    if (nextRow >= 0) {
         QItemSelectionModel* selection = m_listLog->selectionModel();
         const QModelIndex current = m_listLog->model()->index(row, 0);
-        const QModelIndex next = m_listLog->model()->index(row + 1, 0);
+        const QModelIndex next = m_listLog->model()->index(nextRow, 0);
         selection->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(next, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         m_listLog->scrollTo(next);
@@ -371,27 +365,21 @@ bool CKolvaneDlg::StartClip(int row, const std::string& clipPath)
         ShowMessage("再生に失敗しました。");
         return false;
     }
-    const bool started = m_player.Play(clipPath);
-    m_playTimer.start(PlayInterval(length));
-    m_playing = true;
-    m_btnPlay->setText(QStringLiteral("Stop"));
     // A clip the player refused never ends by itself: no mark and no run wait for it.
-    SetPlayingItem(started ? item : -1, start);
-    m_continuousRun = started && m_chkContinuous->isChecked();
+    m_playTimer.start(m_listPlayer.Play(clipPath, item, start, length, m_chkContinuous->isChecked()));
+    m_btnPlay->setText(QStringLiteral("Stop"));
+    ShowPlayingItem();
     return true;
 }
 
 void CKolvaneDlg::OnClipFinished()
 {
-    const int playedRow = ItemRow(m_playingItem);
-    SetPlayingItem(-1, 0.0);
-    const bool goOn = m_continuousRun && m_chkContinuous->isChecked() && !m_loading;
-    m_continuousRun = false;
-    const int next = playedRow + 1;
-    if (!goOn || playedRow < 0 || next >= std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount()))
+    const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount());
+    const int next = m_listPlayer.Finished(ItemRow(m_playingItem), rows, m_chkContinuous->isChecked() && !m_loading);
+    ShowPlayingItem();
+    if (next < 0)
         return;
     // The clip is over; the state is PlayLog's idle one until the next clip starts, should it fail to.
-    m_playing = false;
     m_btnPlay->setText(QStringLiteral("Play"));
     m_playTimer.stop();
     SelectRow(next);
@@ -401,69 +389,34 @@ void CKolvaneDlg::OnClipFinished()
 void CKolvaneDlg::ConnectTimeline()
 {
     m_player.SetFinishedHandler([this] { OnClipFinished(); });
-    connect(m_timeline, &CTimelineWidget::ItemClicked, this, [this](int item) { SelectRow(ItemRow(item)); });
-    connect(m_timeline, &CTimelineWidget::ItemActivated, this, [this](int item) {
-        const int row = ItemRow(item);
-        if (row < 0)
-            return;
+    m_timelineBinding = std::make_unique<CTimelineBinding>(
+        *m_timeline, *m_listLog, m_listPlayer,
+        CTimelineBinding::Source{m_allLogs, m_shownLogs, m_recordingSeconds, [this](int row) { return RowItem(row); },
+                                 [this](int item) { return ItemRow(item); }});
+    connect(m_timelineBinding.get(), &CTimelineBinding::RowClicked, this, [this](int row) { SelectRow(row); });
+    connect(m_timelineBinding.get(), &CTimelineBinding::RowActivated, this, [this](int row) {
         SelectRow(row);
         PlayLog(true, false);
     });
-    connect(m_listLog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { ShowSelectionOnTimeline(); });
-    connect(&m_playheadTimer, &QTimer::timeout, this, [this] { MovePlayhead(); });
-    m_playheadTimer.setInterval(kPlayheadMs);
+    connect(m_timelineBinding.get(), &CTimelineBinding::PlayingLost, this, [this] { ShowPlayingItem(); });
 }
 
 void CKolvaneDlg::OnFilterPass()
 {
-    if (m_timelineStale || m_timeline->Items().Size() != m_allLogs.size()) {
-        m_timeline->SetItems(m_allLogs, m_recordingSeconds);
-        m_timelineStale = false;
-    }
-    m_timeline->SetShown(std::vector<int>(m_shownLogs.begin(), m_shownLogs.end()));
-    // The rows were rebuilt without a selection.
-    m_timeline->SetSelected({});
+    // The binding is made after the first pass, at start-up, and then shows the lists as that pass left them.
+    if (m_timelineBinding)
+        m_timelineBinding->ShowPass();
     // The clip that plays goes on to its end, marked where its row is now; what plays next is the user's to say.
-    m_continuousRun = false;
+    m_listPlayer.EndRun();
     m_logModel->SetMarkedRow(ItemRow(m_playingItem), m_listLog->style()->standardIcon(QStyle::SP_MediaPlay));
-    MovePlayhead();
+    if (m_timelineBinding)
+        m_timelineBinding->MovePlayhead();
 }
 
-void CKolvaneDlg::ShowSelectionOnTimeline()
+void CKolvaneDlg::ShowPlayingItem()
 {
-    std::vector<int> items;
-    for (const QItemSelectionRange& range : m_listLog->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            const int item = RowItem(row);
-            if (item >= 0)
-                items.push_back(item);
-        }
-    }
-    m_timeline->SetSelected(items);
-}
-
-void CKolvaneDlg::SetPlayingItem(int item, double start)
-{
-    m_playingItem = item;
-    m_playingStart = start;
-    m_logModel->SetMarkedRow(ItemRow(item), m_listLog->style()->standardIcon(QStyle::SP_MediaPlay));
-    if (item >= 0)
-        m_playheadTimer.start();
-    else
-        m_playheadTimer.stop();
-    MovePlayhead();
-}
-
-void CKolvaneDlg::MovePlayhead()
-{
-    const double position = m_playingItem >= 0 ? m_player.Position() : -1.0;
-    if (m_playingItem >= 0 && position < 0.0) {
-        // The player has let the clip go without a word (the sound output failed): nothing plays any more.
-        SetPlayingItem(-1, 0.0);
-        return;
-    }
-    m_timeline->SetPlayhead(m_playingItem, position < 0.0 ? -1.0 : m_playingStart + position);
+    m_logModel->SetMarkedRow(ItemRow(m_playingItem), m_listLog->style()->standardIcon(QStyle::SP_MediaPlay));
+    m_timelineBinding->FollowPlayer();
 }
 
 void CKolvaneDlg::OnTimer(int id)
@@ -471,16 +424,6 @@ void CKolvaneDlg::OnTimer(int id)
     if (id != kPlayTimerId)
         return;
     // The player stops by itself at the end of the clip; only the button needs putting back.
-    m_playing = false;
+    m_listPlayer.TimerEnded();
     m_btnPlay->setText(QStringLiteral("Play"));
-}
-
-int CKolvaneDlg::PlayInterval(double seconds)
-{
-    const double ms = seconds * 1000.0;
-    if (!(ms > 0.0))
-        return 0;
-    if (ms >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    return static_cast<int>(ms);
 }

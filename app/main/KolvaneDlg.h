@@ -13,6 +13,7 @@
 
 #include "app/common/FilterControls.h"
 #include "app/common/WindowSeams.h"
+#include "audio/ListPlayer.h"
 #include "app/common/WaitDlg.h"
 #include "load/ILoadView.h"
 #include "app/summary/SummaryDlg.h"
@@ -25,6 +26,7 @@
 class CArchiveDlg;
 class CDialogBuilder;
 class CPlayerChannel;
+class CTimelineBinding;
 class IFileChooser;
 class IMessageBox;
 class ISoundPlayer;
@@ -172,7 +174,6 @@ public:
     std::string m_exeDir;
     // Where recordings are read and exports and clips written: the system's files; tests put files in memory here.
     IFileSystem* m_files = &IFileSystem::Native();
-    bool m_playing = false;
     int m_progressMax = 0;
     int m_progressPos = 0;
     QRect m_progressRect;
@@ -201,22 +202,11 @@ public:
     QCheckBox* m_chkContinuous = nullptr;
     // The open recording's length in seconds, as the load measured it.
     double m_recordingSeconds = 0.0;
-    // The item of m_allLogs whose clip plays (the mark and the playhead), -1 when none; where its clip starts.
-    int m_playingItem = -1;
-    double m_playingStart = 0.0;
-    // A clip started with Continuous ticked: its end by itself plays the next row.
-    bool m_continuousRun = false;
-    // Moves the playhead while a clip plays.
-    QTimer m_playheadTimer;
 
     // Timer 1, single-shot.
     QTimer m_playTimer;
     // The menu standing in for the system menu, which Linux window managers keep to themselves.
     QMenu* m_sysMenu = nullptr;
-
-    // The playback timer's interval for a clip of seconds: truncated milliseconds, 0 for no positive length, at most
-    // INT_MAX.
-    static int PlayInterval(double seconds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -235,21 +225,30 @@ private:
     void FitInformationColumn();
     // The end of a load or a clip export: a close requested meanwhile is carried out now.
     void EndLongJob();
+    // The timeline's binding to the list and its player, and the player's clip end to OnClipFinished.
     void ConnectTimeline();
     // After each filter pass: the timeline greys what the pass hides, the playing row keeps its mark, a run ends.
     void OnFilterPass();
-    // The selected rows' items for the timeline's outlines.
-    void ShowSelectionOnTimeline();
     // Cuts row's clip to clipPath and plays it: the playing state and timer 1 as PlayLog has them, the mark, the
     // playhead and, with Continuous ticked, a run. Shows "再生に失敗しました。" and returns false when the clip
     // could not be cut.
     bool StartClip(int row, const std::string& clipPath);
-    void SetPlayingItem(int item, double start);
-    void MovePlayhead();
+    // The list player's item has changed: the list's mark and the timeline's playhead follow it.
+    void ShowPlayingItem();
 
     // This window's channel on the player that every window shares, and the player as this window uses it.
     std::unique_ptr<CPlayerChannel> m_playerChannel;
     ISoundPlayer& m_player;
+    // What the list plays: the playing row, the continuous run.
+    CListPlayer m_listPlayer;
+
+public:
+    // The list player's state, under the names the window has always had for it: the Play button reads "Stop"; the
+    // item of m_allLogs whose clip plays (the mark and the playhead), -1 when none.
+    const bool& m_playing = m_listPlayer.Playing();
+    const int& m_playingItem = m_listPlayer.PlayingItem();
+
+private:
     CWindowSeams m_seams;
     IMessageBox* m_messageBox;
     IFileChooser* m_fileChooser;
@@ -269,6 +268,6 @@ private:
     bool m_pumpSparingly = false; // during a load
     int m_infoColumnWidth = 0;    // the Information column's width as InitLogColumns made it
     std::string m_clipsFolder;    // where the last clip export went
-    // m_allLogs may hold other items than the timeline shows (a load has emptied or pruned it).
-    bool m_timelineStale = true;
+    // The timeline strip's wiring to the list, its items and the list player; made once the list has its model.
+    std::unique_ptr<CTimelineBinding> m_timelineBinding;
 };

@@ -20,6 +20,7 @@
 #include "app/common/ListSelection.h"
 #include "app/common/QtText.h"
 #include "app/main/LogModel.h"
+#include "app/timeline/TimelineBinding.h"
 #include "decode/Console.h"
 #include "decode/TextNumber.h"
 
@@ -92,7 +93,8 @@ void CKolvaneDlg::ShowLogList()
 void CKolvaneDlg::SetFilterDefault()
 {
     // At start-up and at the end of a load: the items may be others than the timeline has.
-    m_timelineStale = true;
+    if (m_timelineBinding)
+        m_timelineBinding->MarkStale();
     m_filterCtrls.SetDefault();
     for (int k = 0; k < CFilterControls::kModeBoxCount; ++k)
         m_modeFlag[k] = 1;

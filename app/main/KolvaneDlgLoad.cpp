@@ -21,6 +21,7 @@
 #include "app/common/IMessageBox.h"
 #include "app/common/QtText.h"
 #include "app/main/LogModel.h"
+#include "app/timeline/TimelineBinding.h"
 #include "app/timeline/TimelineWidget.h"
 #include "decode/Console.h"
 #include "decode/FrameReader.h"
@@ -218,10 +219,9 @@ void CKolvaneDlg::ClearListView()
 {
     m_logModel->Clear();
     // The items the timeline and the mark refer to are gone; a clip that plays goes on to its end unmarked.
-    m_timeline->Clear();
-    m_timelineStale = true;
-    SetPlayingItem(-1, 0.0);
-    m_continuousRun = false;
+    m_timelineBinding->Clear();
+    m_listPlayer.ForgetItem();
+    ShowPlayingItem();
     // The lines always describe what the lists hold: from here on that is the recording being loaded, and of it,
     // so far, nothing.
     SetFileText(CLogLoader::DisplayText(m_wavPath));

@@ -6,7 +6,7 @@
 #include <QTreeView>
 
 #include "app/archive/ArchiveDlg.h"
-#include "app/common/PlayerChannel.h"
+#include "audio/PlayerChannel.h"
 #include "app/main/LogModel.h"
 #include "loglist/ActivitySummary.h"
 

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/timeline/TimelineItems.h"
-#include "app/timeline/TimelineScale.h"
+#include "loglist/TimelineItems.h"
+#include "loglist/TimelineScale.h"
 #include "decode/LogItem.h"
 
 // The strip under the log list that shows the whole recording at a glance: every item a bar at its place in the

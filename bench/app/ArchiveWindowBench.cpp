@@ -25,7 +25,7 @@
 #include "app/archive/ArchiveModel.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
-#include "app/common/PlayerChannel.h"
+#include "audio/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "audio/ISoundPlayer.h"
 #include "bench/app/BenchWindow.h"

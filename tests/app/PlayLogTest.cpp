@@ -1,9 +1,8 @@
 // Playing rows: the Play button, double-click, Enter with its step to the next row, and the timer that ends a clip.
+// The timer's interval for a clip's length is tested with the list player in tests/audio.
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <limits>
 
 #include <QCheckBox>
 #include <QFile>
@@ -233,25 +232,6 @@ private slots:
                  (std::vector<std::string>{h.PathOf("gone/out.wav") + ": can not write: No such file or directory",
                                            "再生に失敗しました。"}));
         QVERIFY(!h.m_dlg.m_playing);
-    }
-
-    void PlayInterval_TruncatesAndClamps_data()
-    {
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<int>("ms");
-        QTest::newRow("1.5 s") << 1.5 << 1500;
-        QTest::newRow("truncated") << 1.0019 << 1001;
-        QTest::newRow("zero") << 0.0 << 0;
-        QTest::newRow("negative") << -3.0 << 0;
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
-        QTest::newRow("too long") << 1e12 << INT_MAX;
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << INT_MAX;
-    }
-    void PlayInterval_TruncatesAndClamps()
-    {
-        QFETCH(double, seconds);
-        QFETCH(int, ms);
-        QCOMPARE(CKolvaneDlg::PlayInterval(seconds), ms);
     }
 };
 

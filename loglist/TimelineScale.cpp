@@ -1,4 +1,4 @@
-#include "app/timeline/TimelineScale.h"
+#include "loglist/TimelineScale.h"
 
 #include <algorithm>
 #include <cmath>

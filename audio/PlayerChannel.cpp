@@ -1,4 +1,4 @@
-#include "app/common/PlayerChannel.h"
+#include "audio/PlayerChannel.h"
 
 CPlayerChannel::CPlayerChannel(ISoundPlayer& player) : m_shared(std::make_shared<Shared>(Shared{player}))
 {

@@ -1,4 +1,4 @@
-#include "app/timeline/TimelineItems.h"
+#include "loglist/TimelineItems.h"
 
 #include <algorithm>
 #include <cmath>

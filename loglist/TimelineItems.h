@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/timeline/TimelineScale.h"
+#include "loglist/TimelineScale.h"
 #include "decode/LogItem.h"
 
 // One item of a recording as the timeline draws it: where its audio lies in the recording, how strong it was and
