@@ -20,6 +20,7 @@
 #include "app/main/KolvaneDlg.h"
 #include "audio/ISoundPlayer.h"
 #include "tests/load/LoadFixtures.h"
+#include "tests/support/RecordingPlayer.h"
 #include "tools/FrameEncoder.h"
 #include "tools/RecordingWriter.h"
 
@@ -79,35 +80,15 @@ public:
     std::vector<std::string> m_folders;
 };
 
-// A sound player that only records; a clip plays until Stop, the next Play or Finish, and its position is whatever
-// the test sets.
-class CFakeSoundPlayer : public ISoundPlayer {
+// A sound player that only records; each clip starts at position 0, and its position is whatever the test sets.
+class CFakeSoundPlayer : public CRecordingPlayer {
 public:
+    CFakeSoundPlayer() { m_position = 0.0; }
     bool Play(const std::string& path) override
     {
-        m_played.push_back(path);
-        m_clipPlaying = true;
         m_position = 0.0;
-        return true;
+        return CRecordingPlayer::Play(path);
     }
-    void Stop() override
-    {
-        ++m_stops;
-        m_clipPlaying = false;
-    }
-    double Position() const override { return m_clipPlaying ? m_position : -1.0; }
-
-    // The clip that plays reaches its end by itself, as the sound output reports it.
-    void Finish()
-    {
-        m_clipPlaying = false;
-        NotifyFinished();
-    }
-
-    std::vector<std::string> m_played;
-    int m_stops = 0;
-    bool m_clipPlaying = false;
-    double m_position = 0.0;
 };
 
 // One transmission of a fixture recording.

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/audio/RecordingPlayer.h"
+#include "tests/support/RecordingPlayer.h"
 #include "tests/support/CaseName.h"
 
 namespace {

@@ -13,15 +13,6 @@
 
 namespace {
 
-CTimelineScale Scale(double total, int width, double start, double span)
-{
-    CTimelineScale scale;
-    scale.SetTotal(total);
-    scale.SetWidth(width);
-    scale.SetView(start, span);
-    return scale;
-}
-
 TEST(TimelineItems, TakeTheirPlaceLevelAndModeFromTheTexts)
 {
     LogList logs = {TimelineLogItem(3723.45, 2.5, -56, "DMR"), TimelineLogItem(90000.0, 1.0, 0, "XX"),
@@ -50,7 +41,7 @@ TEST(TimelineItems, TakeTheirPlaceLevelAndModeFromTheTexts)
 TEST(TimelineItems, ColumnsKeepTheTallestOfEachKind)
 {
     // One second a pixel; the bar area 53 pixels high.
-    const CTimelineScale scale = Scale(100.0, 100, 0.0, 100.0);
+    const CTimelineScale scale = TimelineTestScale(100.0, 100, 0.0, 100.0);
     const int area = 53;
     LogList logs = {
         TimelineLogItem(10.0, 0.2, 0, "P25"),      // 0: column 10, tallest
@@ -85,7 +76,7 @@ TEST(TimelineItems, ColumnsKeepTheTallestOfEachKind)
     EXPECT_EQ(columns[0].m_shown + columns[0].m_hidden + columns[99].m_shown, 0);
 
     // Zoomed in on 10 s to 20 s: the item at 10 s fills a tenth of the strip, the one at 50 s is off it.
-    const CTimelineScale closer = Scale(100.0, 100, 10.0, 10.0);
+    const CTimelineScale closer = TimelineTestScale(100.0, 100, 10.0, 10.0);
     const std::vector<CTimelineItems::Column> zoomed = items.Columns(closer, area);
     EXPECT_EQ(zoomed[0].m_mode, 1);
     EXPECT_EQ(zoomed[1].m_mode, 1);
@@ -149,7 +140,7 @@ TEST_P(TimelineHitTest, HitTestFindsTheItemUnderAClick)
 {
     const HitCase& c = GetParam();
     // Ten pixels a second; a 50-pixel bar area.
-    const CTimelineScale scale = Scale(100.0, 1000, 0.0, 100.0);
+    const CTimelineScale scale = TimelineTestScale(100.0, 1000, 0.0, 100.0);
     LogList logs = {TimelineLogItem(10.0, 2.0, 0),     TimelineLogItem(11.0, 2.0, 0),
                     TimelineLogItem(30.0, 0.05, -255), TimelineLogItem(60.0, 2.0, -100),
                     TimelineLogItem(44.0, 1.0, -100),  TimelineLogItem(45.15, 1.0, -100)};

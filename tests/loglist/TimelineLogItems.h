@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "decode/LogItem.h"
+#include "loglist/TimelineScale.h"
 
 // An item of a recording as the timeline reads it: its audio at start seconds (whole days included), length seconds
 // long, at a level and in a mode; the other texts are the decoder's forms.
@@ -28,4 +29,14 @@ inline LogItem TimelineLogItem(double start, double length, int level, const cha
     item[LogFrequency] = " 145.000000";
     item[LogInformation] = "CC:01 <b>";
     return item;
+}
+
+// An axis over total seconds, width pixels wide, showing span seconds from start.
+inline CTimelineScale TimelineTestScale(double total, int width, double start, double span)
+{
+    CTimelineScale scale;
+    scale.SetTotal(total);
+    scale.SetWidth(width);
+    scale.SetView(start, span);
+    return scale;
 }

@@ -8,18 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/loglist/TimelineLogItems.h"
 #include "tests/support/CaseName.h"
 
 namespace {
-
-CTimelineScale Scale(double total, int width, double start, double span)
-{
-    CTimelineScale scale;
-    scale.SetTotal(total);
-    scale.SetWidth(width);
-    scale.SetView(start, span);
-    return scale;
-}
 
 struct MapCase {
     const char* name;
@@ -52,7 +44,7 @@ class TimelineScaleMapTest : public testing::TestWithParam<MapCase> {};
 TEST_P(TimelineScaleMapTest, MapsSecondsToPixelsAndBack)
 {
     const MapCase& c = GetParam();
-    const CTimelineScale scale = Scale(c.total, c.width, c.start, c.span);
+    const CTimelineScale scale = TimelineTestScale(c.total, c.width, c.start, c.span);
     EXPECT_DOUBLE_EQ(scale.X(c.seconds), c.x);
     EXPECT_DOUBLE_EQ(scale.Seconds(c.x), c.seconds);
     EXPECT_GE(scale.ViewStart(), 0.0);
@@ -63,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(TimelineScale, TimelineScaleMapTest, testing::ValuesIn(
 
 TEST(TimelineScale, ZoomKeepsTheSecondUnderThePointer_WithinLimits)
 {
-    CTimelineScale scale = Scale(3600.0, 1000, 0.0, 3600.0);
+    CTimelineScale scale = TimelineTestScale(3600.0, 1000, 0.0, 3600.0);
     scale.ZoomAt(250.0, 0.5);
     EXPECT_DOUBLE_EQ(scale.ViewSpan(), 1800.0);
     EXPECT_DOUBLE_EQ(scale.Seconds(250.0), 900.0);
@@ -81,7 +73,7 @@ TEST(TimelineScale, ZoomKeepsTheSecondUnderThePointer_WithinLimits)
 
 TEST(TimelineScale, PanFollowsTheDrag_StopsAtTheEnds)
 {
-    CTimelineScale scale = Scale(3600.0, 1000, 1000.0, 100.0);
+    CTimelineScale scale = TimelineTestScale(3600.0, 1000, 1000.0, 100.0);
     scale.Pan(100.0); // the recording moves right: earlier time comes into view
     EXPECT_DOUBLE_EQ(scale.ViewStart(), 990.0);
     scale.Pan(-300.0);
@@ -112,7 +104,7 @@ class TimelineTickTest : public testing::TestWithParam<TickCase> {};
 TEST_P(TimelineTickTest, TicksStayApartAtEveryZoom)
 {
     const TickCase& c = GetParam();
-    const CTimelineScale scale = Scale(c.total, 1000, 0.0, c.span);
+    const CTimelineScale scale = TimelineTestScale(c.total, 1000, 0.0, c.span);
     EXPECT_DOUBLE_EQ(scale.TickStep(80.0), c.step);
     EXPECT_GE(scale.X(c.step) - scale.X(0.0), 80.0);
 }
