@@ -162,7 +162,21 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         view.ShowMessage("No data");
         return false;
     }
-    // Only now does the new recording replace the current one: a path refused above leaves the current recording's
+    // The signature is read before anything of the current recording is touched: a file of another recorder is
+    // refused as a missing one is. A short read builds the text from the samples that came; the rest of the buffer
+    // stays zero.
+    std::vector<int16_t> block(kBlockSamples);
+    uint8_t frame[kFrameBufferSize] = {};
+    const int signatureCount = GetSignatureText(block.data(), sound.ReadMono(block.data(), kSignatureSamples), frame);
+    if (!CheckSignature(block.data(), signatureCount)) {
+        // A read that failed inside the signature says nothing of what the file holds.
+        fileError = sound.GetFileError();
+        sound.Close();
+        view.ShowMessage("Not VORKEN file");
+        return false;
+    }
+
+    // Only now does the new recording replace the current one: a path or file refused above leaves the current recording's
     // lists and paths together, so playback still reads the recording that the list shows.
     target.m_wavPath = path;
     target.m_csvPath = CsvPathFor(path);
@@ -173,25 +187,11 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     view.EnableCtrls(false);
     const std::string display = DisplayText(path);
 
-    std::vector<int16_t> block(kBlockSamples);
-    uint8_t frame[kFrameBufferSize] = {};
     if (target.m_incomplete != nullptr)
         *target.m_incomplete = false;
     target.m_allLogs.clear();
     target.m_shownLogs.clear();
     view.ClearListView();
-
-    // A short read builds the text from the samples that came; the rest of the buffer stays zero.
-    const int signatureCount = GetSignatureText(block.data(), sound.ReadMono(block.data(), kSignatureSamples), frame);
-    if (!CheckSignature(block.data(), signatureCount)) {
-        // A read that failed inside the signature says nothing of what the file holds.
-        fileError = sound.GetFileError();
-        sound.Close();
-        view.ShowMessage("Not VORKEN file");
-        view.EnableCtrls(true);
-        view.ShowWait(false);
-        return false;
-    }
 
     // The count starts at the full sample count although the signature took 64 samples: whatever follows the data
     // chunk is read as samples as far as the file goes.

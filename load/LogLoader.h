@@ -50,8 +50,9 @@ public:
     // "%s: read error" once the list is shown (and in target.m_incomplete); false after any of the messages
     // "can not open wav file", "%s: can not open", "%s: in use by another program", "No data" and "Not VORKEN file",
     // and after a cancel (view.CancelRequested() between two blocks), which leaves both lists empty. target's paths
-    // change only once the recording is open and holds the 64 signature samples: a path refused before that leaves
-    // the current recording's paths as they were.
+    // change only once the recording is open and its 64 samples spell the signature: a path or file refused before
+    // that ("Not VORKEN file" included) leaves the current recording's lists and paths as they were, and the view
+    // untouched but for the message.
     bool LoadLogFile(const std::string& path, ILoadView& view, LoadTarget target);
 
     // The text shown for path above the list: longer than 80 bytes becomes the first 45, "..." and the last 13.

@@ -216,7 +216,8 @@ TEST(LogLoader, LoadLogFile_CreateMissing_NewFileIsEmpty)
 
 // ---- Signature ----------------------------------------------------------------------------------------------------
 
-TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
+// Another recorder's file is refused before the current recording is touched, as a missing one is.
+TEST(LogLoader, LoadLogFile_NoSignature_MessageOnlyCurrentRecordingKept)
 {
     TempDir dir;
     const std::string path = dir.File("other.wav");
@@ -226,13 +227,15 @@ TEST(LogLoader, LoadLogFile_NoSignature_ListsEmptiedViewClearedControlsBack)
     ASSERT_TRUE(writer.Finish());
 
     LoadRun run;
+    const LogList oldAll = run.all;
     EXPECT_FALSE(run.Load(path));
-    EXPECT_EQ(run.view.m_calls, (std::vector<std::string>{"wait:show", "ctrls:off", "clear", "message:Not VORKEN file",
-                                                          "ctrls:on", "wait:hide"}));
-    EXPECT_TRUE(run.all.empty());
-    EXPECT_TRUE(run.shown.empty());
-    EXPECT_EQ(run.wavPath, path);
-    EXPECT_EQ(run.csvPath, dir.File("other.csv"));
+    EXPECT_EQ(run.view.m_calls, std::vector<std::string>{"message:Not VORKEN file"});
+    EXPECT_EQ(run.all, oldAll);
+    EXPECT_EQ(run.shown, LogIndexList{0});
+    EXPECT_EQ(run.wavPath, "old.wav");
+    EXPECT_EQ(run.csvPath, "old.csv");
+    EXPECT_EQ(run.seconds, -1.0);
+    EXPECT_TRUE(run.incomplete);
     EXPECT_TRUE(run.view.m_positions.empty());
     EXPECT_EQ(run.trace, "");
 }
