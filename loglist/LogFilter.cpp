@@ -51,8 +51,9 @@ bool CLogFilter::Keep(const LogItem& item, int index, Console& console) const
 bool CLogFilter::Apply(const LogList& all, LogIndexList& shown, Console& console,
                        const std::function<void(int, int)>& progress) const
 {
-    // Checked whatever m_levelAll says: a stored lower bound above the upper one stops every pass until mended.
-    if (m_levelL > m_levelH)
+    // Bounds that are not in force are not checked: with the level test off, a stored lower bound above the upper one
+    // must not stop the passes of every other filter.
+    if (!m_levelAll && m_levelL > m_levelH)
         return false;
     const int n = static_cast<int>(all.size());
     LogIndexList result;

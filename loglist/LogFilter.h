@@ -31,8 +31,8 @@ public:
     // "No.%5d:mode no error\n" with index to console and follows the first mode flag; never fails otherwise.
     bool Keep(const LogItem& item, int index, Console& console) const;
 
-    // One filter pass without the window. Returns false, touching nothing and calling nothing, when m_levelL is
-    // above m_levelH (whatever m_levelAll says). Otherwise shown becomes the indices of the kept items of all in
+    // One filter pass without the window. Returns false, touching nothing and calling nothing, when the level test
+    // is on (m_levelAll false) and m_levelL is above m_levelH; with the level test off the bounds are not looked at. Otherwise shown becomes the indices of the kept items of all in
     // their order, progress(i, n) runs before item i is tested and progress(0, n) once at the end (also for n = 0);
     // returns true.
     bool Apply(const LogList& all, LogIndexList& shown, Console& console,

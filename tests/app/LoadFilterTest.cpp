@@ -120,8 +120,8 @@ private slots:
         QVERIFY(!h.m_dlg.m_waitDlg.isVisible());
     }
 
-    // A load refused before it touches the lists leaves the current recording whole: rows, both lines, both paths.
-    // One that empties the lists has its lines say so.
+    // A load refused before it touches the lists (another recorder's file included) leaves the current recording
+    // whole: rows, both lines, both paths. One that empties the lists has its lines say so.
     void Load_FailuresReportAndKeepOrClearTheList_data()
     {
         QTest::addColumn<QString>("name");
@@ -132,7 +132,7 @@ private slots:
         QTest::newRow("folder missing") << "nowhere/x.wav" << -1 << "can not open wav file" << true;
         QTest::newRow("file missing") << "missing.wav" << -1 << "%1: can not open" << true;
         QTest::newRow("63 samples") << "short.wav" << 63 << "No data" << true;
-        QTest::newRow("no signature") << "plain.wav" << 4000 << "Not VORKEN file" << false;
+        QTest::newRow("no signature") << "plain.wav" << 4000 << "Not VORKEN file" << true;
     }
     void Load_FailuresReportAndKeepOrClearTheList()
     {
@@ -607,12 +607,15 @@ private slots:
         QCOMPARE(Column(h, 4), modes);
     }
 
-    void Filters_LowerBoundAboveUpperStopsEveryPass()
+    void Filters_LowerBoundAboveUpperStopsEveryPassWhileTheLevelTestIsOn()
     {
         CDialogHarness h;
         QVERIFY(h.LoadStandard());
         Click(h.m_dlg.m_chkMode[0]); // ANALOG off: 4 rows
         Click(h.m_dlg.m_chkLevelAll);
+        h.m_dlg.m_editLevelL->setText("-80");
+        h.m_dlg.m_editLevelH->setText("-60");
+        Click(h.m_dlg.GetDlgItem(IDC_BTN_UPDATE)); // P25 and D-STAR
         h.m_dlg.m_editLevelL->setText("10");
         h.m_dlg.m_editLevelH->setText("5");
         h.Select({1});
@@ -621,24 +624,33 @@ private slots:
         QCOMPARE(h.m_dlg.m_editLevelL->text(), QString("10.0"));
         QCOMPARE(h.m_dlg.m_editLevelH->text(), QString(" 5.0"));
         // Nothing else changed: the rows, their selection and the status.
-        QCOMPARE(h.Rows(), 4);
+        QCOMPARE(h.Rows(), 2);
         QCOMPARE(h.SelectedRows(), std::vector<int>{1});
-        QCOMPARE(h.Status(), QString("4/5 log(s)"));
+        QCOMPARE(h.Status(), QString("2/5 log(s)"));
 
-        // The stored bounds still stop the pass with the level test switched off.
+        // Level ALL ticked again: the bounds are neither checked nor in force, and every other filter works.
         h.m_box.m_shown.clear();
         Click(h.m_dlg.m_chkLevelAll);
-        QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"error:LevelL > LevelH"});
         QCOMPARE(h.Rows(), 4);
+        QCOMPARE(h.Status(), QString("4/5 log(s)"));
+        Click(h.m_dlg.m_btnAllOn);
+        QCOMPARE(h.Rows(), kStandardRows);
+        Click(h.m_dlg.GetDlgItem(IDC_BTN_UPDATE));
+        QCOMPARE(h.Rows(), kStandardRows);
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.m_dlg.m_editLevelL->text(), QString("10.0"));
 
-        // A new load empties the lists; its pass stops too, and the list must not keep the old rows. The count line
-        // says what the lists hold: nothing shown of five.
+        // Unticked, the bounds are in force again and stop the pass with both messages.
+        Click(h.m_dlg.m_chkLevelAll);
+        QCOMPARE(h.m_box.m_shown, (std::vector<std::string>{"level L > level H", "error:LevelL > LevelH"}));
+        QCOMPARE(h.Rows(), kStandardRows);
+
+        // A new load ticks Level ALL: its pass goes through.
         h.m_box.m_shown.clear();
         h.Open(h.PathOf("standard.wav"));
-        QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"error:LevelL > LevelH"});
-        QCOMPARE(h.Rows(), 0);
-        QVERIFY(h.m_dlg.m_shownLogs.empty());
-        QCOMPARE(h.Status(), QString("0/5 log(s)"));
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.Rows(), kStandardRows);
+        QCOMPARE(h.Status(), QString("5/5 log(s)"));
     }
 };
 

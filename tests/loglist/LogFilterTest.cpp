@@ -170,11 +170,12 @@ TEST(LogFilter, Apply_EmptyList_ReportsProgressOnce)
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 0}}));
 }
 
-TEST(LogFilter, Apply_LowerAboveUpper_TouchesNothingEvenWithLevelAll)
+TEST(LogFilter, Apply_LowerAboveUpper_StopsOnlyWhileTheLevelTestIsOn)
 {
     const LogList all = {MakeItem("XX")};
     const LogIndexList before = {0, 0};
     for (const bool levelAll : {false, true}) {
+        SCOPED_TRACE(levelAll ? "level ALL" : "level test on");
         CLogFilter filter = ShowAll();
         filter.m_levelAll = levelAll;
         filter.m_levelL = 10.0;
@@ -183,10 +184,17 @@ TEST(LogFilter, Apply_LowerAboveUpper_TouchesNothingEvenWithLevelAll)
         std::string trace;
         Console console(&trace);
         int calls = 0;
-        EXPECT_FALSE(filter.Apply(all, shown, console, [&](int, int) { ++calls; }));
-        EXPECT_EQ(shown, before);
-        EXPECT_EQ(calls, 0);
-        EXPECT_EQ(trace, "");
+        EXPECT_EQ(filter.Apply(all, shown, console, [&](int, int) { ++calls; }), levelAll);
+        if (levelAll) {
+            // The bounds are neither checked nor used: the item passes whatever its level.
+            EXPECT_EQ(shown, LogIndexList{0});
+            EXPECT_EQ(calls, 2);
+            EXPECT_EQ(trace, "No.    0:mode no error\n");
+        } else {
+            EXPECT_EQ(shown, before);
+            EXPECT_EQ(calls, 0);
+            EXPECT_EQ(trace, "");
+        }
     }
 }
 
