@@ -1,16 +1,26 @@
 #include "app/summary/SummaryDlg.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
+#include "app/common/QtText.h"
+#include "decode/TextNumber.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
@@ -34,6 +44,31 @@ QStandardItem* NumberItem(const QString& shown, double value)
     item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     item->setEditable(false);
     return item;
+}
+
+// A text shown as it is that sorts by key.
+QStandardItem* KeyedItem(const std::string& text, double key)
+{
+    QStandardItem* item = TextItem(text);
+    item->setData(key, kSortRole);
+    return item;
+}
+
+// The order of a Start or End text ("YYYY/MM/DD hh:mm:ss") in time. The year is as wide as it needs (the C
+// library writes years before 1000 and after 9999 with fewer or more digits), so the text's own order is not the
+// time's. A text of no such form (an End left empty) sorts before every time.
+double TimeKey(const std::string& text)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d%c", &year, &month, &day, &hour, &minute, &second, &end) != 6)
+        return -std::numeric_limits<double>::infinity();
+    return ((((static_cast<double>(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
 }
 
 } // namespace
@@ -84,16 +119,58 @@ void CSummaryDlg::SetRows(std::vector<CActivitySummary::Row> rows, const std::st
     m_view->setSortingEnabled(false);
     m_model->setRowCount(0);
     for (const CActivitySummary::Row& row : m_rows) {
-        m_model->appendRow({TextItem(row.m_frequency), TextItem(row.m_mode), TextItem(row.m_information),
+        m_model->appendRow({KeyedItem(row.m_frequency, ReadNumber(row.m_frequency)), TextItem(row.m_mode),
+                            TextItem(row.m_information),
                             NumberItem(QString::number(row.m_count), static_cast<double>(row.m_count)),
                             NumberItem(QString::fromStdString(CActivitySummary::AirtimeText(row.m_airtimeMs)),
                                        static_cast<double>(row.m_airtimeMs)),
-                            TextItem(row.m_first), TextItem(row.m_last),
+                            KeyedItem(row.m_first, TimeKey(row.m_first)), KeyedItem(row.m_last, TimeKey(row.m_last)),
                             NumberItem(QString::number(row.m_levelMin), static_cast<double>(row.m_levelMin)),
                             NumberItem(QString::number(row.m_levelMax), static_cast<double>(row.m_levelMax))});
     }
     m_view->setSortingEnabled(true);
     m_view->resizeColumnsToContents();
+    if (m_fitToColumns)
+        FitToColumns();
+}
+
+void CSummaryDlg::SetKeptSize(const QSize& size)
+{
+    m_fitToColumns = false;
+    resize(size);
+}
+
+void CSummaryDlg::FitToColumns()
+{
+    // Before the window shows, its view has no width of its own to measure against.
+    if (!isVisible())
+        return;
+    QHeaderView* header = m_view->horizontalHeader();
+    // The last column stretches to the view's edge: what the columns need is measured with it at its contents'
+    // width.
+    header->setStretchLastSection(false);
+    m_view->resizeColumnToContents(kColumns - 1);
+    const int columns = header->length();
+    header->setStretchLastSection(true);
+    // Beside the columns: the view's frame, the layout's margins and room for the vertical scroll bar whether it
+    // shows or not, so that rows coming later hide no column.
+    const QScrollBar* bar = m_view->verticalScrollBar();
+    const int around = width() - m_view->viewport()->width() + (bar->isVisible() ? 0 : bar->sizeHint().width());
+    int fitted = columns + around;
+    if (const QScreen* shown = screen())
+        fitted = std::min(fitted, shown->availableGeometry().width());
+    fitted = std::max(fitted, width());
+    if (fitted != width())
+        resize(fitted, height());
+    m_fittedSize = size();
+}
+
+void CSummaryDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // A size other than the one fitted last, once the window shows, is the user's.
+    if (isVisible() && m_fittedSize.isValid() && event->size() != m_fittedSize)
+        m_fitToColumns = false;
 }
 
 std::string CSummaryDlg::TableText() const
@@ -117,12 +194,16 @@ void CSummaryDlg::CopyTable()
 
 void CSummaryDlg::SaveAsCsv()
 {
-    const std::optional<std::string> path = m_fileChooser.GetSavePath(m_folder, "summary.csv", "CSV file(*.csv)");
+    const std::string folder = m_saveFolder.empty() ? m_folder : m_saveFolder;
+    const std::optional<std::string> path = m_fileChooser.GetSavePath(folder, "summary.csv", "CSV file(*.csv)");
     if (!path)
         return;
     if (ExportExists(*path, m_files) && !m_messageBox.AskYesNo(*path + ":Do you want to overwrite the file?"))
         return;
     const CsvResult result = WriteTextFile(*path, CActivitySummary::CsvText(m_rows), m_files);
-    if (result != CsvResult::Success)
+    if (result != CsvResult::Success) {
         m_messageBox.ShowMessage(CsvResultMessage(result, *path));
+        return;
+    }
+    m_saveFolder = ToPath(QFileInfo(FromPath(*path)).path());
 }

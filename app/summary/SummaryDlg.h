@@ -34,8 +34,15 @@ public:
     std::string TableText() const;
     // Copy: TableText on the clipboard.
     void CopyTable();
-    // Save as CSV...: asks for a path, asks before replacing an existing file, writes, and says what failed.
+    // Save as CSV...: asks for a path (starting where the last save went, else in SetRows' folder), asks before
+    // replacing an existing file, writes, and says what failed.
     void SaveAsCsv();
+    // The folder of the last file Save as CSV... wrote; empty before any. SetSaveFolder sets it, as kept from an
+    // earlier run (empty: none).
+    const std::string& SaveFolder() const { return m_saveFolder; }
+    void SetSaveFolder(const std::string& folder) { m_saveFolder = folder; }
+    // The size kept from an earlier run: the window takes it and no longer widens itself to its columns.
+    void SetKeptSize(const QSize& size);
 
     QTableView* m_view = nullptr;
     QStandardItemModel* m_model = nullptr;
@@ -44,11 +51,23 @@ signals:
     // A row was double-clicked: show only its frequency (the Frequency text without blanks).
     void FrequencyChosen(const QString& frequency);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Widens the window, up to its screen's width, so that every column shows without a scroll bar; never narrows
+    // it.
+    void FitToColumns();
+
     CWindowSeams m_seams;
     IMessageBox& m_messageBox;
     IFileChooser& m_fileChooser;
     IFileSystem& m_files;
     std::vector<CActivitySummary::Row> m_rows;
     std::string m_folder;
+    std::string m_saveFolder;
+    // The window widens itself to its columns as rows come, until its size is the user's: resized by hand, or kept
+    // from an earlier run.
+    bool m_fitToColumns = true;
+    QSize m_fittedSize;
 };

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "GuiFixture.h"
@@ -57,6 +59,63 @@ private slots:
         // New rows keep the sort the user chose.
         w.dlg.SetRows(TenAndNine(), "/work");
         QCOMPARE(w.Cell(0, 1), QString("P25"));
+    }
+
+    // Frequencies sort as numbers, First and Last as times: the C library writes a year before 1000 or after 9999
+    // with fewer or more digits, where the texts' order is not the times'.
+    void Sort_FrequencyAsNumberStartAndEndAsTimes_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("Frequency") << 0;
+        QTest::newRow("First") << 5;
+        QTest::newRow("Last") << 6;
+    }
+    void Sort_FrequencyAsNumberStartAndEndAsTimes()
+    {
+        QFETCH(int, column);
+        SummaryWindow w;
+        CActivitySummary::Row early;
+        early.m_frequency = "27.045000";
+        early.m_first = "999/01/01 00:00:00";
+        early.m_last = "2024/05/01 12:35:01";
+        CActivitySummary::Row late = early;
+        late.m_frequency = "161.700000";
+        late.m_first = "2024/05/01 12:34:56";
+        late.m_last = "10000/01/01 00:00:00";
+        // The later row first in the summary's order, and first in every text order.
+        w.dlg.SetRows(column == 0 ? std::vector{late, early} : std::vector{early, late}, "/work");
+        w.dlg.m_view->sortByColumn(column, Qt::AscendingOrder);
+        const QString low = column == 0 ? "27.045000" : column == 5 ? "999/01/01 00:00:00" : "2024/05/01 12:35:01";
+        QCOMPARE(w.Cell(0, column), low);
+        w.dlg.m_view->sortByColumn(column, Qt::DescendingOrder);
+        QCOMPARE(w.Cell(1, column), low);
+    }
+
+    // The window widens to show every column, the last ones too, without a scroll bar, up to its screen's width;
+    // a size kept from an earlier run stays as it was. (The test platform's screen is 800 pixels wide, less than the
+    // window's first size: the window starts narrower here.)
+    void Size_FitsItsColumnsUnlessKept()
+    {
+        SummaryWindow w;
+        w.dlg.SetRows({}, "/work");
+        w.dlg.resize(300, 300);
+        w.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
+        w.dlg.SetRows({}, "/work");
+        QTRY_COMPARE(w.dlg.m_view->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(w.dlg.width() > 300);
+        // Wider than the screen: as wide as the screen.
+        CActivitySummary summary;
+        summary.Add(LogList{MakeItem("DMR", "-103", " 1295.123456", "NFM CTCSS:250.3", "123.456")});
+        w.dlg.SetRows(summary.Rows(), "/work");
+        QCOMPARE(w.dlg.width(), w.dlg.screen()->availableGeometry().width());
+
+        SummaryWindow kept;
+        kept.dlg.SetKeptSize(QSize(300, 240));
+        kept.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kept.dlg));
+        kept.dlg.SetRows(summary.Rows(), "/work");
+        QCOMPARE(kept.dlg.size(), QSize(300, 240));
     }
 
     // A negative airtime (a damaged recording's Audio Length) shows as the CSV writes it, sign in front, and
