@@ -28,10 +28,53 @@ constexpr int kFrame = 1;
 constexpr int kHitSlop = 2;
 // A wheel notch zooms in or out by this much.
 constexpr double kWheelZoom = 0.8;
+// Selected bars this many pixels apart or less share one outline.
+constexpr int kSelectionBridge = 2;
 
 QString Swatch(const QColor& color)
 {
     return QStringLiteral("<span style=\"color:%1\">&#9632;</span>").arg(color.name());
+}
+
+void PaintSelection(QPainter& painter, const QRect& bars, const std::vector<CTimelineItems::Column>& columns,
+                    const QColor& outline)
+{
+    // The selected bars get one outline around all of them, one pixel outside, that never covers a bar: a frame
+    // around each bar would fill narrow bars and the gaps between them, and many selected bars would turn black.
+    const int count = static_cast<int>(columns.size());
+    const auto selected = [&](int c) {
+        return c >= 0 && c < count ? columns[static_cast<std::size_t>(c)].m_selected : 0;
+    };
+    // A gap of a pixel or two between selected bars lies inside the outline, at the lower of the two heights.
+    std::vector<int> inside(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        int height = selected(c);
+        if (height == 0) {
+            int left = 0;
+            int right = 0;
+            for (int d = 1; d <= kSelectionBridge && left == 0; ++d)
+                left = selected(c - d);
+            for (int d = 1; d <= kSelectionBridge && right == 0; ++d)
+                right = selected(c + d);
+            height = std::min(left, right);
+        }
+        inside[static_cast<std::size_t>(c)] = height;
+    }
+    const auto insideAt = [&](int c) { return c >= 0 && c < count ? inside[static_cast<std::size_t>(c)] : 0; };
+    const int bottom = bars.top() + bars.height();
+    for (int c = 0; c < count; ++c) {
+        // One pixel out from the selection in every direction, the column's own bars left as they are.
+        int outer = 0;
+        for (int d = -1; d <= 1; ++d) {
+            if (insideAt(c + d) > 0)
+                outer = std::max(outer, insideAt(c + d) + 1);
+        }
+        outer = std::min(outer, bars.height());
+        const CTimelineItems::Column& col = columns[static_cast<std::size_t>(c)];
+        const int from = std::max({insideAt(c), col.m_shown, col.m_hidden});
+        if (outer > from)
+            painter.fillRect(QRect(bars.left() + c, bottom - outer, 1, outer - from), outline);
+    }
 }
 
 } // namespace
@@ -293,14 +336,7 @@ void CTimelineWidget::PaintBars(QPainter& painter, const QRect& bars)
     runs([](const auto& col) { return col.m_shown; },
          [](const auto& a, const auto& b) { return a.m_shown == b.m_shown && a.m_mode == b.m_mode; },
          [&](const auto& col, const QRect& r) { painter.fillRect(r, modeColors[std::max(col.m_mode, 0)]); });
-    // Selected items: a frame one pixel outside their bars.
-    painter.setPen(palette().color(QPalette::Text));
-    painter.setBrush(Qt::NoBrush);
-    painter.setClipRect(bars);
-    runs([](const auto& col) { return col.m_selected; },
-         [](const auto& a, const auto& b) { return a.m_selected == b.m_selected; },
-         [&](const auto&, const QRect& r) { painter.drawRect(r.adjusted(-1, -1, 0, 0)); });
-    painter.setClipping(false);
+    PaintSelection(painter, bars, columns, palette().color(QPalette::Text));
 }
 
 void CTimelineWidget::wheelEvent(QWheelEvent* event)

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <numeric>
+
 #include "GuiFixture.h"
 #include "app/main/LogModel.h"
 #include "app/timeline/TimelineWidget.h"
@@ -99,7 +101,7 @@ private slots:
                      ClipStartSeconds(h.m_dlg.m_allLogs[static_cast<std::size_t>(i)]));
             QCOMPARE(h.BarColor(i), CTimelineWidget::ModeColor(strip.Items().Bar(static_cast<std::size_t>(i)).m_mode));
         }
-        // Another recording replaces them; one that is refused leaves nothing behind of the old one.
+        // Another recording replaces them; a file that is refused leaves them as they were.
         QVERIFY(WriteFixture(h.PathOf("two.wav"), {StandardTransmissions()[0], StandardTransmissions()[1]}));
         h.Open(h.PathOf("two.wav"));
         QCOMPARE(strip.Items().Size(), std::size_t{2});
@@ -110,7 +112,7 @@ private slots:
         plain.Close();
         h.Open(h.PathOf("plain.wav"));
         QCOMPARE(h.m_box.m_shown.back(), std::string("Not VORKEN file"));
-        QCOMPARE(strip.Items().Size(), std::size_t{0});
+        QCOMPARE(strip.Items().Size(), std::size_t{2});
     }
 
     void FilterPass_HiddenItemsGreyUntilShownAgain()
@@ -166,6 +168,32 @@ private slots:
         QTest::mouseClick(h.m_dlg.m_chkMode[0], Qt::LeftButton);
         QVERIFY(!h.Strip().Items().IsSelected(1));
         QCOMPARE(h.AboveBar(1), background);
+    }
+
+    // Every row of many narrow bars selected: each bar keeps its colour, and the outline still runs above each.
+    void ListSelection_ManyNarrowBarsKeepTheirColours()
+    {
+        CShownHarness h;
+        std::vector<FixtureTransmission> many;
+        for (int i = 0; i < 20; ++i)
+            many.push_back({kModeDmr, 438500000, static_cast<uint8_t>(i % 2 == 0 ? 40 : 110), DmrInfo(1), 24000});
+        QVERIFY(WriteFixture(h.PathOf("many.wav"), many));
+        h.m_dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.m_dlg));
+        h.Open(h.PathOf("many.wav"));
+        const int rows = h.Rows();
+        QVERIFY(rows >= 10);
+        // Two or three pixels a bar.
+        h.Strip().resize(50, h.Strip().height());
+        std::vector<int> all(static_cast<std::size_t>(rows));
+        std::iota(all.begin(), all.end(), 0);
+        h.Select(all);
+        const QColor outline = h.Strip().palette().color(QPalette::Text);
+        for (int i = 0; i < rows; ++i) {
+            const TimelineBar& bar = h.Strip().Items().Bar(static_cast<std::size_t>(i));
+            QCOMPARE(h.BarColor(i), CTimelineWidget::ModeColor(bar.m_mode));
+            QCOMPARE(h.AboveBar(i), outline);
+        }
     }
 
     void Playing_RowMarkedAndPlayheadMovesUntilTheClipEnds()
