@@ -11,6 +11,8 @@
 CKolvaneApp::CKolvaneApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     KeepNumbersInCLocale();
+    // QSettings keeps the user's settings under these names (on Linux ~/.config/Kolvane/Kolvane.conf).
+    setOrganizationName(QStringLiteral("Kolvane"));
     setApplicationName(QStringLiteral("Kolvane"));
 }
 

@@ -83,6 +83,7 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     ConnectEvents();
     OnInitDialog();
     ConnectTimeline();
+    RestoreSettings();
     // Files dropped anywhere on the window open.
     setAcceptDrops(true);
     // Keys reach the focused control first; the routing has to see them before any control does. So do drags.

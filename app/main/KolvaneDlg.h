@@ -68,8 +68,9 @@ public:
     void SetProgress(int i, int n);
     void RefreshProgress();
 
-    // Loading. Open File offers the existing files of OpenFolder(): the folder of the current recording, or the
-    // working folder before any load.
+    // Loading. Open File offers the existing files of OpenFolder(): the folder of the current recording; before
+    // any load the folder of the recording on show when the window last closed, while that still exists, else the
+    // working folder.
     void OnOpenFile();
     std::string OpenFolder() const;
     // Loads path (file-system encoding). Every outcome reaches the user through a message box or the list. probe
@@ -151,7 +152,8 @@ public:
     // Selects row alone, as the current row, and scrolls it into view.
     void SelectRow(int row);
 
-    // Closing during a load cancels the load; the window closes when the load has stopped.
+    // Closing during a load cancels the load; the window closes when the load has stopped, and keeps its settings
+    // for the next run then (SaveSettings).
     void done(int result) override;
 
     // A file dragged onto the window, onto any of its controls, opens when it is dropped (the first local file of
@@ -235,6 +237,11 @@ private:
     bool StartClip(int row, const std::string& clipPath);
     // The list player's item has changed: the list's mark and the timeline's playhead follow it.
     void ShowPlayingItem();
+    // What persists from one run to the next (CSettings): read once the controls exist, written when the window
+    // closes. Only what this run knows is written: a window never shown keeps the place it had, a run that opened no
+    // archive the archive it had.
+    void RestoreSettings();
+    void SaveSettings();
 
     // This window's channel on the player that every window shares, and the player as this window uses it.
     std::unique_ptr<CPlayerChannel> m_playerChannel;
@@ -266,8 +273,10 @@ private:
     std::chrono::steady_clock::time_point m_lastPump;
     bool m_pumped = false;
     bool m_pumpSparingly = false; // during a load
-    int m_infoColumnWidth = 0;    // the Information column's width as InitLogColumns made it
+    int m_infoColumnWidth = 0;    // the Information column's width as InitLogColumns or the user made it
+    bool m_fittingInfo = false;   // FitInformationColumn is widening it: no width of the user's
     std::string m_clipsFolder;    // where the last clip export went
+    std::string m_keptOpenFolder; // where Open File started when the window closed last, while no recording is open
     // The timeline strip's wiring to the list, its items and the list player; made once the list has its model.
     std::unique_ptr<CTimelineBinding> m_timelineBinding;
 };

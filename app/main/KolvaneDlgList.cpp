@@ -64,9 +64,11 @@ int CKolvaneDlg::InitLogColumns()
     }
     // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
     m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);
-    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (column != kLogFieldCount - 1)
             FitInformationColumn();
+        else if (!m_fittingInfo)
+            m_infoColumnWidth = width;
     });
     FitInformationColumn();
     return m_logModel->columnCount() == kLogFieldCount ? 0 : 1;
@@ -80,7 +82,9 @@ void CKolvaneDlg::FitInformationColumn()
     for (int c = 0; c < kLogFieldCount - 1; ++c)
         others += m_listLog->columnWidth(c);
     const int room = m_listLog->viewport()->width() - others;
+    m_fittingInfo = true;
     m_listLog->setColumnWidth(kLogFieldCount - 1, std::max(m_infoColumnWidth, room));
+    m_fittingInfo = false;
 }
 
 void CKolvaneDlg::ShowLogList()

@@ -120,7 +120,7 @@ void CKolvaneDlg::OnOpenFile()
 std::string CKolvaneDlg::OpenFolder() const
 {
     if (m_wavPath.empty())
-        return ToPath(QDir::currentPath());
+        return m_keptOpenFolder.empty() ? ToPath(QDir::currentPath()) : m_keptOpenFolder;
     const QFileInfo recording(FromPath(m_wavPath));
     return ToPath(recording.absolutePath());
 }
@@ -165,6 +165,7 @@ void CKolvaneDlg::done(int result)
         CancelLoad();
         return;
     }
+    SaveSettings();
     QDialog::done(result);
 }
 

@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 #include "app/archive/ArchiveDlg.h"
+#include "app/common/Settings.h"
 #include "audio/PlayerChannel.h"
 #include "app/main/LogModel.h"
 #include "loglist/ActivitySummary.h"
@@ -19,6 +20,10 @@ void CKolvaneDlg::ShowSummary()
             m_chkFreqAll->setChecked(false);
             m_editFreq->setText(frequency);
         });
+        const CSettings settings(*m_files);
+        if (const std::optional<QSize> size = settings.SummarySize())
+            m_summaryDlg->SetKeptSize(*size);
+        m_summaryDlg->SetSaveFolder(settings.LastFolder(CSettings::Folder::SummaryCsv));
     }
     m_summaryDlg->show();
     m_summaryDlg->raise();
@@ -61,6 +66,10 @@ void CKolvaneDlg::OpenArchive()
     m_archiveDlg->show();
     m_archiveDlg->raise();
     m_archiveDlg->activateWindow();
-    if (first)
+    if (!first)
+        return;
+    // The archive of the last run opens at once while it is still there; Archive... chooses another.
+    const std::string last = CSettings(*m_files).LastArchive();
+    if (last.empty() || !m_archiveDlg->SetArchive(last))
         m_archiveDlg->ChooseArchive();
 }

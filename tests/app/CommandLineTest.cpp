@@ -17,9 +17,18 @@ struct Run {
     QString m_out;
     QString m_err;
 };
+// The program keeps its settings in dir, never in the user's.
+void UseSettingsIn(QProcess& process, const QString& dir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/.config"));
+    process.setProcessEnvironment(environment);
+}
+
 Run RunProgram(const QStringList& args, const QString& dir)
 {
     QProcess process;
+    UseSettingsIn(process, dir);
     process.setWorkingDirectory(dir);
     process.start(QStringLiteral(KOLVANE_PROGRAM), args);
     Run run;
@@ -121,6 +130,7 @@ private slots:
         marker.close();
         QVERIFY(WriteFixture(dir.filePath("rec.wav").toStdString(), StandardTransmissions()));
         QProcess process;
+        UseSettingsIn(process, dir.path());
         process.setWorkingDirectory(dir.path());
         // A relative path: the window makes it a full one.
         process.start(QStringLiteral(KOLVANE_PROGRAM), {"rec.wav"});

@@ -260,6 +260,7 @@ private slots:
     // archive and summary windows come up over them, not over the main window (which they would raise above them).
     void OwnDialogs_BelongToTheWindowThatAsks()
     {
+        ClearSettings();
         CFakeSoundPlayer player;
         CKolvaneDlg main(player, nullptr, nullptr);
         QWidget* owner = nullptr;

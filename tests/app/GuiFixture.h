@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +151,31 @@ inline bool WriteFile(const std::string& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The window tests keep their settings in a folder of their own, never the user's: QSettings is pointed at it as
+// the application starts, before any window reads a setting.
+inline void UsePrivateSettings()
+{
+    static QTemporaryDir folder;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, folder.path());
+    }
+}
+Q_COREAPP_STARTUP_FUNCTION(UsePrivateSettings)
+
+// Empties the tests' settings file: a window starts as on a first run.
+inline void ClearSettings()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+// Made first in a harness: its window starts from empty settings, whatever an earlier test's window kept.
+struct CFreshSettings {
+    CFreshSettings() { ClearSettings(); }
+};
+
 // The main window with every seam replaced, in a temporary folder that receives the recordings and the clip.
 class CDialogHarness {
 public:
@@ -203,6 +229,7 @@ public:
         return rows;
     }
 
+    CFreshSettings m_freshSettings;
     QTemporaryDir m_dir;
     CFakeMessageBox m_box;
     CFakeFileChooser m_chooser;
