@@ -219,6 +219,14 @@ TEST(CliOptions, HelpAndManPage_DocumentEveryOptionAndNoOther)
         manEntries.insert((*it)[2].str());
     EXPECT_EQ(manEntries, knownSet);
     EXPECT_EQ(NamedOptions(man), knownSet);
+
+#ifdef KOLVANE_ARCHIVE
+    // Both name an archive as the archive window's chooser shows it first.
+    for (const std::string* text : std::initializer_list<const std::string*>{&help, &man}) {
+        EXPECT_NE(text->find("ARCHIVE.kolvane"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("ARCHIVE.db"), std::string::npos) << *text;
+    }
+#endif
 }
 
 } // namespace
