@@ -221,9 +221,8 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
         error = "level L > level H";
         return false;
     }
-    error = filter.m_from.empty() ? std::string() : CArchiveFilter::TimeError("From", filter.m_from);
-    if (error.empty() && !filter.m_to.empty())
-        error = CArchiveFilter::TimeError("To", filter.m_to);
+    // kolvane-cli's rule for --from and --to, under the window's names.
+    error = filter.RangeError("From", "To");
     return error.empty();
 }
 

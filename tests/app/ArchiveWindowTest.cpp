@@ -26,6 +26,7 @@
 #include "audio/ClipExporter.h"
 #include "load/FreshLoad.h"
 #include "tests/support/Gate.h"
+#include "tests/archive/TimeTexts.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -321,6 +322,38 @@ private slots:
         QTest::mouseClick(dlg->m_btnUpdate, Qt::LeftButton);
         QCOMPARE(h.m_box.m_shown, std::vector<std::string>{"level L > level H"});
         QCOMPARE(Shown(*dlg), before);
+    }
+
+    // From and To take what kolvane-cli's --from and --to take (tests/cli/CliOptionsTest.cpp runs the same table);
+    // a text that is no time is said in the count line, in kolvane-cli's words.
+    void FromAndTo_TakeWhatTheCommandLineTakes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        for (const TimeTextCase& c : TimeTextCases())
+            QTest::newRow(c.name) << QByteArray::fromStdString(c.text) << c.accepted;
+    }
+    void FromAndTo_TakeWhatTheCommandLineTakes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        for (QLineEdit* edit : {dlg->m_editFrom, dlg->m_editTo}) {
+            const char* name = edit == dlg->m_editFrom ? "From" : "To";
+            edit->setText(QString::fromUtf8(text));
+            CArchiveFilter filter;
+            std::string error;
+            QCOMPARE(dlg->ReadFilter(filter, error), accepted);
+            if (accepted) {
+                QCOMPARE(edit == dlg->m_editFrom ? filter.m_from : filter.m_to, text.toStdString());
+                QVERIFY(!dlg->m_editCount->text().contains(QStringLiteral("wants a time")));
+            } else {
+                QCOMPARE(dlg->m_editCount->text().toStdString(), CArchiveFilter::TimeError(name, text.toStdString()));
+            }
+            edit->clear();
+        }
+        QVERIFY(h.m_box.m_shown.empty());
     }
 
     // Play, Enter and a double-click cut the row's clip from its own recording, the same file kolvane-cli --clip
