@@ -36,7 +36,8 @@ class QTreeView;
 // times, and plays, copies, exports or opens any row from its own recording. Non-modal; the rows come a page at a
 // time as the list scrolls, and the count of a large result follows from a thread of its own. "Add folder..."
 // indexes a folder into the archive on a thread of its own, with a progress window that can be cancelled, while the
-// window goes on searching.
+// window goes on searching. The rows follow the archive: what another program changes in it (kolvane-cli --index)
+// shows within a poll, and when the window is shown again; F5 reads the archive again at once.
 class CArchiveDlg : public QDialog, private IProgressView {
     Q_OBJECT
 public:
