@@ -395,6 +395,18 @@ bool CArchive::ItemCount(int64_t& count, std::string& error)
     return true;
 }
 
+bool CArchive::DataVersion(int64_t& version, std::string& error)
+{
+    int64_t value = 0;
+    int code = SQLITE_OK;
+    if (!PragmaInt(m_db, "PRAGMA data_version", value, code)) {
+        error = m_path + ": " + sqlite3_errmsg(m_db);
+        return false;
+    }
+    version = value;
+    return true;
+}
+
 bool CArchive::Store(Recording& recording, const LogList& items, std::string& error,
                      const std::function<void()>& beforeCommit)
 {

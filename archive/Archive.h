@@ -76,6 +76,13 @@ public:
     bool Recordings(std::vector<Recording>& recordings, std::string& error);
     // The number of items of all recordings.
     bool ItemCount(int64_t& count, std::string& error);
+    // A number that differs from the one this connection gave last time whenever another connection (an index run,
+    // kolvane-cli) has committed a change to the archive in between; cheap (SQLite's data version, no table is
+    // read). A query of this connection that is not at its end holds one snapshot of the archive, and the number
+    // stays with that snapshot until the query ends: a watcher of an archive that keeps a cursor open asks on a
+    // connection of its own. Returns false with error "PATH: ..." when it could not be read (the archive damaged or
+    // gone, or the call interrupted); version is then left as it was.
+    bool DataVersion(int64_t& version, std::string& error);
 
     // Stores recording with items (its list, row r at index r - 1) in one transaction: a recording already stored
     // at its path keeps its id and has its items replaced. beforeCommit, when given, runs inside the transaction

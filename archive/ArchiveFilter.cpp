@@ -73,11 +73,18 @@ std::string CArchiveFilter::TimeError(std::string_view name, std::string_view te
            std::string(text) + "\"";
 }
 
+std::string CArchiveFilter::RangeError(std::string_view fromName, std::string_view toName) const
+{
+    if (!m_from.empty() && !IsTimePrefix(m_from))
+        return TimeError(fromName, m_from);
+    if (!m_to.empty() && !IsTimePrefix(m_to))
+        return TimeError(toName, m_to);
+    return {};
+}
+
 bool CArchiveFilter::Check(std::string& error) const
 {
-    error = m_from.empty() ? std::string() : TimeError("--from", m_from);
-    if (error.empty() && !m_to.empty())
-        error = TimeError("--to", m_to);
+    error = RangeError("--from", "--to");
     if (!error.empty())
         return false;
     if (m_filter.m_levelL > m_filter.m_levelH) {

@@ -29,6 +29,11 @@ public:
     // ("--from", "From") and quoting text: the same words for kolvane-cli and the archive window.
     static std::string TimeError(std::string_view name, std::string_view text);
 
+    // The one rule for a range of times a user gives, in the archive window (names "From", "To") and to
+    // kolvane-cli (Check, "--from", "--to"): an empty bound is none, any other must be a time prefix. Empty when
+    // m_from and m_to follow it; else TimeError of the first that does not, under its name.
+    std::string RangeError(std::string_view fromName, std::string_view toName) const;
+
     // Whether the filter can be used; error says why not ("--from ..." or "level L > level H").
     bool Check(std::string& error) const;
 

@@ -237,13 +237,14 @@ void AddArchiveOptions(CLI::App& app, CCliOptions& o)
     };
     app.add_option_function<std::string>(
            "--index", nonEmpty("--index", o.m_indexArchive),
-           "bring the archive ARCHIVE.db up to date with the recordings and folders given instead of "
+           "bring the archive ARCHIVE.kolvane (any file name; .kolvane is the usual ending) up to date with the "
+           "recordings and folders given instead of "
            "RECORDING.wav (folders are searched through all their subfolders for *.wav in any letter case; the "
            "archive is made when missing): new and changed recordings are loaded as kolvane-cli loads them and "
            "their entries stored, unchanged ones skipped, ones gone from under the given paths marked missing "
            "(their entries stay searchable), moved or renamed ones (same size and content) kept under their new "
            "path. Progress goes to standard error.")
-        ->option_text("ARCHIVE.db")
+        ->option_text("ARCHIVE.kolvane")
         ->group(group);
     app.add_option("--forget", o.m_forget,
                    "with --index: first remove the recording PATH, or every recording under the folder PATH, from "
@@ -257,12 +258,12 @@ void AddArchiveOptions(CLI::App& app, CCliOptions& o)
         ->group(group);
     app.add_option_function<std::string>(
            "--archive", nonEmpty("--archive", o.m_searchArchive),
-           "search the archive ARCHIVE.db instead of reading recordings: its entries that pass the filters and "
+           "search the archive ARCHIVE.kolvane instead of reading recordings: its entries that pass the filters and "
            "--from and --to, in Start order, then by recording path and row; the table has the recording's path "
            "and the entry's row in that recording's list first, --format csv starts each line with the "
            "recording's path (header \"Recording,\" and the export's header), --summary summarises them, --clips "
            "cuts each from its own recording. The archive is opened read-only and never made.")
-        ->option_text("ARCHIVE.db")
+        ->option_text("ARCHIVE.kolvane")
         ->group(group);
     app.add_option_function<std::string>(
            "--from", [&o](const std::string& value) { o.m_from = TimeValue("--from", value); },
@@ -369,8 +370,8 @@ void Define(CLI::App& app, CCliOptions& o)
                "a build without the archive).");
     auto formatter = std::make_shared<CCliOptionsHelpFormatter>(LongNames(app));
     formatter->SetUsage("Usage: kolvane-cli [options] RECORDING.wav...\n"
-                        "       kolvane-cli --index ARCHIVE.db [--forget PATH]... [--purge-missing] [PATH...]\n"
-                        "       kolvane-cli --archive ARCHIVE.db [--from TIME] [--to TIME] [filters] [output]\n");
+                        "       kolvane-cli --index ARCHIVE.kolvane [--forget PATH]... [--purge-missing] [PATH...]\n"
+                        "       kolvane-cli --archive ARCHIVE.kolvane [--from TIME] [--to TIME] [filters] [output]\n");
     app.formatter(formatter);
 }
 

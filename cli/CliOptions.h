@@ -28,9 +28,9 @@ public:
     std::string m_clipsDir;
     std::vector<std::string> m_recordings;
 
-    // The archive. --index ARCHIVE.db: index the recordings and folders of m_recordings into it (made when
+    // The archive. --index ARCHIVE.kolvane: index the recordings and folders of m_recordings into it (made when
     // missing), after removing the recordings under each --forget path; --purge-missing then removes those marked
-    // missing. --archive ARCHIVE.db: search it with the filters and the Start range --from/--to (each a
+    // missing. --archive ARCHIVE.kolvane: search it with the filters and the Start range --from/--to (each a
     // "YYYY/MM/DD hh:mm:ss" or a prefix of it; empty: no bound), instead of reading recordings.
     std::string m_indexArchive;
     std::vector<std::string> m_forget;

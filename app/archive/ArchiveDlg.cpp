@@ -93,6 +93,8 @@ void CArchiveDlg::ConnectEvents()
         m_btnPlay->setText(QStringLiteral("Play"));
     });
     connect(m_counter, &CArchiveCounter::Counted, this, &CArchiveDlg::OnCounted);
+    m_pollTimer.setInterval(kPollMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { PollArchive(); });
     connect(m_indexJob, &CArchiveIndexJob::Progress, this, [this](qulonglong done, qulonglong total) {
         if (!m_indexProgress->wasCanceled()) {
             m_indexProgress->setMaximum(static_cast<int>(std::max<qulonglong>(total, 1)));
@@ -120,6 +122,11 @@ bool CArchiveDlg::eventFilter(QObject* watched, QEvent* event)
     if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_C &&
         (watched == m_listView || watched == m_listView->viewport())) {
         CopyRows();
+        return true;
+    }
+    if (modifiers == Qt::NoModifier && key->key() == Qt::Key_F5) {
+        if (!m_exporting)
+            RefreshRows();
         return true;
     }
     if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_E) {
@@ -168,6 +175,8 @@ bool CArchiveDlg::SetArchive(const std::string& path)
     m_counter->Cancel();
     m_model->Clear();
     m_archive.reset();
+    m_watch.reset();
+    m_shownFilter.reset();
     m_count = m_allCount = -1;
     const PathInfo info = m_files.Stat(path, true);
     if (info.kind == PathKind::None) {
@@ -188,6 +197,7 @@ bool CArchiveDlg::SetArchive(const std::string& path)
     }
     m_archivePath = path;
     m_archive = std::move(archive);
+    Watch();
     m_editArchive->setText(FromPath(path));
     RefreshSearch();
     return true;
@@ -211,9 +221,8 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
         error = "level L > level H";
         return false;
     }
-    error = filter.m_from.empty() ? std::string() : CArchiveFilter::TimeError("From", filter.m_from);
-    if (error.empty() && !filter.m_to.empty())
-        error = CArchiveFilter::TimeError("To", filter.m_to);
+    // kolvane-cli's rule for --from and --to, under the window's names.
+    error = filter.RangeError("From", "To");
     return error.empty();
 }
 
@@ -233,16 +242,8 @@ void CArchiveDlg::RefreshSearch()
         ShowCount();
         return;
     }
-    StopPlaying();
-    ++m_generation;
-    m_count = -1;
-    if (!m_model->Search(*m_archive, filter)) {
-        m_counter->Cancel();
-        m_editCount->setText(FromBytes(m_model->Error()));
-        return;
-    }
-    m_counter->Request(m_archivePath, filter, m_generation);
-    ShowCount();
+    MarkSeen();
+    Search(filter, false);
 }
 
 void CArchiveDlg::ShowCount()
@@ -392,12 +393,9 @@ void CArchiveDlg::OnIndexFinished(bool /*ok*/, const QString& summary)
     m_btnAddFolder->setEnabled(true);
     m_btnArchive->setEnabled(true);
     // A new archive exists now: it can be searched.
-    if (!m_archive) {
-        std::string error;
-        m_archive = CArchive::Open(m_archivePath, CArchive::Access::Search, error, m_files);
-        if (!m_archive && m_files.Stat(m_archivePath, true).kind != PathKind::None)
-            ShowMessage(error);
-    }
+    if (!m_archive)
+        OpenMadeArchive(false);
+    // The run's own changes are read here, once; the poll has nothing more to see of them.
     RefreshSearch();
     ShowMessage(ToBytes(summary));
     emit IndexFinished();

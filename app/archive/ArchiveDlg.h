@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ class QTreeView;
 // times, and plays, copies, exports or opens any row from its own recording. Non-modal; the rows come a page at a
 // time as the list scrolls, and the count of a large result follows from a thread of its own. "Add folder..."
 // indexes a folder into the archive on a thread of its own, with a progress window that can be cancelled, while the
-// window goes on searching.
+// window goes on searching. The rows follow the archive: what another program changes in it (kolvane-cli --index)
+// shows within a poll, and when the window is shown again; F5 reads the archive again at once.
 class CArchiveDlg : public QDialog, private IProgressView {
     Q_OBJECT
 public:
@@ -62,6 +64,20 @@ public:
     void RefreshSearch();
     // The filter the controls give; false with the reason in error when they give none.
     bool ReadFilter(CArchiveFilter& filter, std::string& error);
+
+    // F5: the same search again at once, reading the archive as it is now. The selected rows (by recording and row,
+    // wherever they are now), the current row and the scroll position stay; the count line keeps the last count
+    // until the new one arrives. A clip that plays goes on. Filters that give no search are said as RefreshSearch
+    // says them.
+    void RefreshRows();
+    // Whether another program (kolvane-cli --index, another Kolvane) has changed the archive since the rows were
+    // read; if so, refreshes them as RefreshRows does, and says nothing when the filters give no search. A new
+    // archive's name that another program has made into an archive meanwhile is opened and searched. Cheap when
+    // nothing changed: no table is read. Nothing happens while this window's own index run or export goes (the end
+    // of the run refreshes once). Runs every kPollMs while the window is shown, and when it is shown again. Returns
+    // whether the rows were read again.
+    bool PollArchive();
+    static constexpr int kPollMs = 1000;
 
     // Stops this window's clip; with play, cuts the first selected row's clip from its own recording exactly as the
     // main list and kolvane-cli --clip cut it, and plays it; with advance, moves the selection to the next row.
@@ -110,6 +126,7 @@ public:
     CArchiveIndexJob* m_indexJob = nullptr;
     CArchiveCounter* m_counter = nullptr;
     QTimer m_playTimer;
+    QTimer m_pollTimer;
     // The count of the search shown: -1 until it has arrived.
     int64_t m_count = -1;
     int64_t m_allCount = -1;
@@ -122,11 +139,24 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildControls();
     void ConnectEvents();
     void ShowCount();
+    // Searches the archive with filter (which must pass Check). With keepView, the selection, the current row, the
+    // scroll position, the count line and a playing clip stay as they were (see RefreshRows).
+    void Search(const CArchiveFilter& filter, bool keepView);
+    // Opens the watch connection on the archive and takes its version as seen; none when it cannot be opened.
+    void Watch();
+    // Takes the archive's version as seen now, before its rows are read: a change while they are read is seen by
+    // the next poll.
+    void MarkSeen();
+    // Opens the archive at the chosen path once something is there (made by another program or by Add folder...);
+    // quiet says nothing when it is no archive yet. Returns whether the archive is open now.
+    bool OpenMadeArchive(bool quiet);
     void OnCounted(int generation, qint64 found, qint64 all, const QString& error);
     void OnIndexFinished(bool ok, const QString& summary);
     int FirstSelectedRow() const;
@@ -157,6 +187,12 @@ private:
     OpenRecording m_openRecording;
     std::string m_archivePath;
     std::unique_ptr<CArchive> m_archive; // the search connection; null while the archive does not exist yet
+    // A second connection that only reads the archive's version: the search connection's open cursor holds the
+    // snapshot its rows came from, and would never see a change.
+    std::unique_ptr<CArchive> m_watch;
+    int64_t m_seenVersion = -1;
+    // The filter of the rows shown: what a refresh searches with again, whatever is half typed in the controls.
+    std::optional<CArchiveFilter> m_shownFilter;
     CWaitDlg m_waitDlg;
     // The filter controls, wired and read as the main window's are.
     CFilterControls m_filterCtrls;

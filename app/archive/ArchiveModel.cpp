@@ -16,6 +16,7 @@ bool CArchiveModel::Search(CArchive& archive, const CArchiveFilter& filter)
     beginResetModel();
     m_rows.clear();
     m_error.clear();
+    m_query.reset();
     m_query = std::make_unique<CArchiveQuery>(archive, filter);
     if (!m_query->Ok()) {
         m_error = m_query->Error();
@@ -62,6 +63,15 @@ bool CArchiveModel::FetchAll()
 {
     while (!AtEnd()) {
         if (!Fetch(kPage * 50))
+            return false;
+    }
+    return m_error.empty();
+}
+
+bool CArchiveModel::FetchTo(int count)
+{
+    while (!AtEnd() && rowCount() < count) {
+        if (!Fetch(static_cast<std::size_t>(count - rowCount())))
             return false;
     }
     return m_error.empty();

@@ -25,7 +25,8 @@ public:
     ~CArchiveModel() override;
 
     // Starts a search of archive (which must outlive it, or the next Search or Clear) and shows its first page; the
-    // views drop their selection. Returns false, with no rows, when the search could not run (Error() says why).
+    // views drop their selection. The search reads the archive as it is now: the cursor of the last search, which
+    // holds the snapshot it began with, ends first. Returns false, with no rows, when the search could not run (Error() says why).
     bool Search(CArchive& archive, const CArchiveFilter& filter);
     // Shows no rows and forgets the search.
     void Clear();
@@ -33,6 +34,8 @@ public:
 
     // Reads every remaining row (for an export of the whole result). Returns false when reading failed.
     bool FetchAll();
+    // Reads rows until count are shown or the search has no more. Returns false when reading failed.
+    bool FetchTo(int count);
     // Whether the search has been read to its end.
     bool AtEnd() const { return m_query == nullptr || m_query->AtEnd(); }
 

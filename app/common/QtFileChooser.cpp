@@ -8,7 +8,9 @@
 
 // Linux file names are case-sensitive, so the pattern names both spellings the receiver's card may carry.
 const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
-const char* const CQtFileChooser::kArchiveFilter = "Kolvane archive(*.db);;All files(*)";
+// kolvane-cli --index makes an archive under any name; *.kolvane is the usual one, and the names earlier archives
+// were given stay in view.
+const char* const CQtFileChooser::kArchiveFilter = "Kolvane archive(*.kolvane *.db *.sqlite);;All files(*)";
 
 namespace {
 
@@ -70,6 +72,6 @@ std::optional<std::string> CQtFileChooser::GetArchivePath(const std::string& fol
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QString::fromLatin1(kArchiveFilter));
-    dialog.setDefaultSuffix(QStringLiteral("db"));
+    dialog.setDefaultSuffix(QStringLiteral("kolvane"));
     return Chosen(dialog);
 }

@@ -5,8 +5,8 @@
 class QWidget;
 
 // Qt's file dialogs. The open-file dialog is for recordings: type "VORKEN WAV FILE", matching .wav in either case;
-// existing files only. The archive dialog takes an existing archive or a new name, adding .db to a name without a
-// suffix. The save dialog leaves the overwrite question to the caller; the folder dialog shows folders
+// existing files only. The archive dialog takes an existing archive or a new name, adding .kolvane to a name
+// without a suffix. The save dialog leaves the overwrite question to the caller; the folder dialog shows folders
 // only.
 class CQtFileChooser : public IFileChooser {
 public:

@@ -12,17 +12,21 @@
 #include <QClipboard>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "GuiFixture.h"
 #include "app/archive/ArchiveDlg.h"
 #include "app/archive/ArchiveIndexJob.h"
 #include "app/archive/ArchiveModel.h"
+#include "app/common/QtFileChooser.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
 #include "audio/ClipExporter.h"
 #include "load/FreshLoad.h"
 #include "tests/support/Gate.h"
+#include "tests/archive/TimeTexts.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -320,6 +324,38 @@ private slots:
         QCOMPARE(Shown(*dlg), before);
     }
 
+    // From and To take what kolvane-cli's --from and --to take (tests/cli/CliOptionsTest.cpp runs the same table);
+    // a text that is no time is said in the count line, in kolvane-cli's words.
+    void FromAndTo_TakeWhatTheCommandLineTakes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        for (const TimeTextCase& c : TimeTextCases())
+            QTest::newRow(c.name) << QByteArray::fromStdString(c.text) << c.accepted;
+    }
+    void FromAndTo_TakeWhatTheCommandLineTakes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        for (QLineEdit* edit : {dlg->m_editFrom, dlg->m_editTo}) {
+            const char* name = edit == dlg->m_editFrom ? "From" : "To";
+            edit->setText(QString::fromUtf8(text));
+            CArchiveFilter filter;
+            std::string error;
+            QCOMPARE(dlg->ReadFilter(filter, error), accepted);
+            if (accepted) {
+                QCOMPARE(edit == dlg->m_editFrom ? filter.m_from : filter.m_to, text.toStdString());
+                QVERIFY(!dlg->m_editCount->text().contains(QStringLiteral("wants a time")));
+            } else {
+                QCOMPARE(dlg->m_editCount->text().toStdString(), CArchiveFilter::TimeError(name, text.toStdString()));
+            }
+            edit->clear();
+        }
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
     // Play, Enter and a double-click cut the row's clip from its own recording, the same file kolvane-cli --clip
     // cuts from that row, and play it; Enter moves on to the next row.
     void Play_CutsTheSameClipAsTheCommandLine()
@@ -512,6 +548,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 60000);
         QVERIFY(h.m_box.m_shown.back().find("2 added, 0 changed, 1 unchanged") != std::string::npos);
         QCOMPARE(Shown(*dlg), Expected(m_recordings->m_paths, CArchiveFilter()));
+        // The run's end read the rows; the poll has nothing more to read.
+        QVERIFY(!dlg->PollArchive());
     }
 
     // The progress window's Cancel stops the run.
@@ -692,6 +730,153 @@ private slots:
         QTest::mouseClick(dlg->m_btnAllOff, Qt::LeftButton);
         QTest::mouseClick(dlg->m_btnAllOn, Qt::LeftButton);
         QVERIFY(!std::filesystem::exists(h.Dir() + "/later.db"));
+    }
+
+    // A recording moved away and back: the index run of another program (the archive's own indexer, as
+    // kolvane-cli --index runs it) marks it present again, and the open window shows that within its poll, keeping
+    // the selected rows; the row plays again. Closed and opened again, the window shows what changed meanwhile at
+    // once.
+    void AnotherProgramsIndexRun_ShowsInTheOpenWindowAndAfterReopening()
+    {
+        Recordings recordings(2);
+        QCOMPARE(recordings.m_paths.size(), std::size_t{2});
+        const std::string db = recordings.Db("a.kolvane");
+        QVERIFY(Index(db, {recordings.Folder()}));
+        const std::vector<std::string> all = Expected(recordings.m_paths, CArchiveFilter());
+        const std::string moved = CArchiveIndexer::AbsolutePath(recordings.m_paths[0]);
+        const std::string away = recordings.m_dir.path().toStdString() + "/away.wav";
+        std::filesystem::rename(moved, away);
+        QVERIFY(Index(db, {recordings.Folder()}));
+
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        QTRY_COMPARE(dlg->m_editCount->text().toStdString(), CLogFilter::CountText(all.size(), all.size()));
+        const auto rowOf = [dlg](const std::string& recording, int64_t row) {
+            for (int r = 0; r < dlg->m_model->rowCount(); ++r) {
+                if (dlg->m_model->Row(r).m_recording == recording && dlg->m_model->Row(r).m_row == row)
+                    return r;
+            }
+            return -1;
+        };
+        const int missingRow = rowOf(moved, 2);
+        QVERIFY(missingRow >= 0);
+        QVERIFY(dlg->m_model->Row(missingRow).m_missing);
+        SelectRow(*dlg, missingRow);
+        QVERIFY(!dlg->PollArchive()); // nothing changed
+
+        std::filesystem::rename(away, moved);
+        QVERIFY(Index(db, {recordings.Folder()}));
+        // The window's own timer finds the change.
+        QTRY_VERIFY(!dlg->m_model->Row(rowOf(moved, 2)).m_missing);
+        QCOMPARE(dlg->m_model->index(rowOf(moved, 2), 0).data().toString().toStdString(), moved);
+        QCOMPARE(dlg->SelectedRows(), std::vector<int>{rowOf(moved, 2)});
+        QTRY_COMPARE(dlg->m_editCount->text().toStdString(), CLogFilter::CountText(all.size(), all.size()));
+        h.m_box.m_shown.clear();
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_box.m_shown.empty());
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+
+        // Closed, the recording goes away again and the other one with it; opened again, the rows say so at once.
+        dlg->close();
+        QVERIFY(!dlg->isVisible());
+        std::filesystem::rename(moved, away);
+        std::filesystem::remove(recordings.m_paths[1]);
+        QVERIFY(Index(db, {recordings.Folder()}));
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(h.m_dlg.m_archiveDlg, dlg);
+        QVERIFY(dlg->isVisible());
+        for (const ArchiveRow& row : dlg->m_model->Rows())
+            QVERIFY2(row.m_missing, row.m_recording.c_str());
+    }
+
+    // F5 reads the archive again at once: rows another program added before the selected ones move them down, and
+    // the selection follows them (by recording and row); the current row and the scroll position stay.
+    void F5_RefreshesKeepingTheSelectionAndTheScrollPosition()
+    {
+        QTemporaryDir dir;
+        const std::string db = dir.path().toStdString() + "/big.kolvane";
+        const int items = static_cast<int>(CArchiveModel::kPage) * 2 + 50;
+        const auto store = [&db](const std::string& path, int count, const char* day) {
+            std::string error;
+            std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+            if (!archive)
+                return false;
+            LogList list(static_cast<std::size_t>(count));
+            char text[32];
+            for (int i = 0; i < count; ++i) {
+                LogItem& item = list[static_cast<std::size_t>(i)];
+                std::snprintf(text, sizeof text, "2024/06/%s %02d:%02d:%02d", day, i / 3600, i / 60 % 60, i % 60);
+                item[LogStart] = item[LogEnd] = text;
+                item[LogMode] = "ANALOG";
+            }
+            CArchive::Recording recording;
+            recording.m_path = path;
+            return archive->Store(recording, list, error);
+        };
+        QVERIFY(store("/nowhere/big.wav", items, "02"));
+        CDialogHarness h;
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        dlg->resize(900, 500);
+        // Down into the second page, two rows selected there, the current one last.
+        dlg->m_model->FetchTo(static_cast<int>(CArchiveModel::kPage) + 100);
+        QItemSelectionModel* selection = dlg->m_listView->selectionModel();
+        for (const int row : {250, 260}) {
+            selection->setCurrentIndex(dlg->m_model->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        dlg->m_listView->scrollTo(dlg->m_model->index(260, 0), QAbstractItemView::PositionAtCenter);
+        const int scroll = dlg->m_listView->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const int before = dlg->m_model->rowCount();
+
+        const int added = 30;
+        QVERIFY(store("/nowhere/earlier.wav", added, "01"));
+        QTest::keyClick(dlg->m_listView, Qt::Key_F5);
+        QVERIFY(dlg->m_model->rowCount() >= before);
+        QCOMPARE(dlg->m_model->Row(0).m_recording, std::string("/nowhere/earlier.wav"));
+        QCOMPARE(dlg->SelectedRows(), (std::vector<int>{250 + added, 260 + added}));
+        QCOMPARE(dlg->m_model->Row(260 + added).m_row, int64_t{261});
+        QCOMPARE(dlg->m_listView->currentIndex().row(), 260 + added);
+        QCOMPARE(dlg->m_listView->verticalScrollBar()->value(), scroll);
+        QTRY_COMPARE(dlg->m_count, int64_t{items + added});
+        QCOMPARE(
+            dlg->m_editCount->text().toStdString(),
+            CLogFilter::CountText(static_cast<std::size_t>(items + added), static_cast<std::size_t>(items + added)));
+        // F5 took the change in: the poll has nothing more to read.
+        QVERIFY(!dlg->PollArchive());
+    }
+
+    // A new archive's name that another program makes into an archive is searched by the window's poll.
+    void NewArchiveMadeByAnotherProgram_IsSearchedByThePoll()
+    {
+        CDialogHarness h;
+        const std::string db = h.Dir() + "/made.kolvane";
+        CArchiveDlg* dlg = OpenArchiveWindow(h, db);
+        QVERIFY(dlg->m_editCount->text().startsWith(QStringLiteral("New archive")));
+        QVERIFY(!dlg->PollArchive());
+        QVERIFY(Index(db, {m_recordings->Folder()}));
+        QVERIFY(dlg->PollArchive());
+        QCOMPARE(Shown(*dlg), Expected(m_recordings->m_paths, CArchiveFilter()));
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // The archive chooser shows archives made under the usual name (*.kolvane) and the older names alike.
+    void ArchiveChooser_ShowsEveryArchiveName()
+    {
+        const QString filter = QString::fromLatin1(CQtFileChooser::kArchiveFilter).split(QStringLiteral(";;"))[0];
+        const QString inside = filter.section('(', 1).section(')', 0, 0);
+        const QStringList patterns = inside.split(' ', Qt::SkipEmptyParts);
+        const auto shown = [&patterns](const QString& name) {
+            for (const QString& pattern : patterns) {
+                if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(name).hasMatch())
+                    return true;
+            }
+            return false;
+        };
+        for (const char* name : {"receiver.kolvane", "receiver.db", "receiver.sqlite"})
+            QVERIFY2(shown(QString::fromLatin1(name)), name);
+        QVERIFY(!shown(QStringLiteral("receiver.wav")));
     }
 
 private:

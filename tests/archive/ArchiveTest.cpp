@@ -262,6 +262,68 @@ TEST_F(ArchiveSearchTest, Interrupt_FromAnotherThreadWhileCounting_CountFailsAnd
     EXPECT_EQ(items, all);
 }
 
+// The archive window's watch: another connection (an index run, kolvane-cli) commits; the version a watching
+// connection reads changes, and stays the same while nothing happens. A connection whose cursor is still open keeps
+// its snapshot, version and rows alike, until the cursor ends; its next search then sees the present.
+TEST(ArchiveDataVersionTest, AnotherConnectionsCommitChangesItAndAFreshSearchSeesTheNewRows)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.kolvane");
+    std::string error;
+    std::unique_ptr<CArchive> writer = CArchive::Open(path, CArchive::Access::Index, error);
+    ASSERT_TRUE(writer) << error;
+    LogList items(5);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i][LogStart] = "2024/05/01 12:00:0" + std::to_string(i);
+        items[i][LogMode] = "ANALOG";
+    }
+    CArchive::Recording moved;
+    moved.m_path = "/recordings/moved.wav";
+    ASSERT_TRUE(writer->Store(moved, items, error)) << error;
+    ASSERT_TRUE(writer->SetMissing(moved.m_id, true, error)) << error;
+
+    std::unique_ptr<CArchive> watch = CArchive::Open(path, CArchive::Access::Search, error);
+    std::unique_ptr<CArchive> search = CArchive::Open(path, CArchive::Access::Search, error);
+    ASSERT_TRUE(watch && search) << error;
+    int64_t before = -1;
+    int64_t again = -1;
+    ASSERT_TRUE(watch->DataVersion(before, error)) << error;
+    ASSERT_TRUE(watch->DataVersion(again, error)) << error;
+    EXPECT_EQ(again, before);
+    int64_t searchBefore = -1;
+    ASSERT_TRUE(search->DataVersion(searchBefore, error)) << error;
+    auto cursor = std::make_unique<CArchiveQuery>(*search, CArchiveFilter());
+    std::vector<ArchiveRow> page;
+    ASSERT_EQ(cursor->Fetch(2, page), 2u);
+    EXPECT_TRUE(page[0].m_missing);
+
+    // The recording is back, as an index run finds it, and another one is added.
+    ASSERT_TRUE(writer->SetMissing(moved.m_id, false, error)) << error;
+    CArchive::Recording added;
+    added.m_path = "/recordings/added.wav";
+    ASSERT_TRUE(writer->Store(added, items, error)) << error;
+
+    int64_t after = -1;
+    ASSERT_TRUE(watch->DataVersion(after, error)) << error;
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(watch->DataVersion(again, error)) << error;
+    EXPECT_EQ(again, after);
+    int64_t searchHeld = -1;
+    ASSERT_TRUE(search->DataVersion(searchHeld, error)) << error;
+    EXPECT_EQ(searchHeld, searchBefore);
+    ASSERT_EQ(cursor->Fetch(10, page), 3u);
+    EXPECT_TRUE(page.back().m_missing);
+
+    cursor.reset();
+    int64_t searchAfter = -1;
+    ASSERT_TRUE(search->DataVersion(searchAfter, error)) << error;
+    EXPECT_NE(searchAfter, searchBefore);
+    const std::vector<ArchiveRow> present = Search(*search, CArchiveFilter());
+    ASSERT_EQ(present.size(), 2 * items.size());
+    for (const ArchiveRow& row : present)
+        EXPECT_FALSE(row.m_missing) << row.m_recording;
+}
+
 // Items stored through the archive's own insert code come back byte for byte, and the text filters are literal
 // byte strings: SQL's pattern characters mean nothing, upper and lower case differ.
 TEST(ArchiveStoreTest, TextsComeBackByteForByteAndFiltersAreLiteral)

@@ -1,4 +1,5 @@
 #include "cli/CliOptions.h"
+#include "tests/archive/TimeTexts.h"
 #include "tests/support/CaseName.h"
 
 #include <fstream>
@@ -78,6 +79,31 @@ TEST_P(UsageTest, Parse_BadCommandLine_UsageErrorWithReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(CliOptions, UsageTest, testing::ValuesIn(kUsageCases), CaseName());
+
+#ifdef KOLVANE_ARCHIVE
+class TimeTextTest : public testing::TestWithParam<TimeTextCase> {};
+
+// --from and --to take what the archive window's From and To take (tests/app/ArchiveWindowTest.cpp runs the same
+// table through the window).
+TEST_P(TimeTextTest, Parse_FromAndTo_TakeATimeAndNothingElse)
+{
+    const TimeTextCase& c = GetParam();
+    for (const std::string name : {"--from", "--to"}) {
+        CCliOptions options;
+        std::string error;
+        const CCliOptions::ParseResult result = options.Parse({"--archive", "a.kolvane", name, c.text}, error);
+        EXPECT_EQ(result, c.accepted ? CCliOptions::ParseResult::Run : CCliOptions::ParseResult::UsageError)
+            << name << " " << error;
+        if (c.accepted) {
+            EXPECT_EQ(name == "--from" ? options.m_from : options.m_to, c.text);
+        } else {
+            EXPECT_NE(error.find(name + " wants a time"), std::string::npos) << error;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CliOptions, TimeTextTest, testing::ValuesIn(TimeTextCases()), CaseName());
+#endif
 
 CCliOptions Parsed(const Args& args)
 {
@@ -219,6 +245,14 @@ TEST(CliOptions, HelpAndManPage_DocumentEveryOptionAndNoOther)
         manEntries.insert((*it)[2].str());
     EXPECT_EQ(manEntries, knownSet);
     EXPECT_EQ(NamedOptions(man), knownSet);
+
+#ifdef KOLVANE_ARCHIVE
+    // Both name an archive as the archive window's chooser shows it first.
+    for (const std::string* text : std::initializer_list<const std::string*>{&help, &man}) {
+        EXPECT_NE(text->find("ARCHIVE.kolvane"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("ARCHIVE.db"), std::string::npos) << *text;
+    }
+#endif
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+// The archive window's searches and how it keeps up with its archive: a search with its count, F5, and the poll that
+// sees another program's changes (kolvane-cli --index run while the window is open).
+#include "app/archive/ArchiveDlg.h"
+
+#include <set>
+#include <utility>
+
+#include <QItemSelection>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include "app/archive/ArchiveCounter.h"
+#include "app/archive/ArchiveIndexJob.h"
+#include "app/archive/ArchiveModel.h"
+#include "app/common/QtText.h"
+#include "archive/Archive.h"
+
+void CArchiveDlg::Search(const CArchiveFilter& filter, bool keepView)
+{
+    // A row is known by its recording and its row there: a refresh may have put others before it.
+    std::set<std::pair<std::string, int64_t>> selected;
+    std::pair<std::string, int64_t> current;
+    const int shown = m_model->rowCount();
+    const int scroll = m_listView->verticalScrollBar()->value();
+    const int across = m_listView->horizontalScrollBar()->value();
+    if (keepView) {
+        for (const int row : SelectedRows())
+            selected.emplace(m_model->Row(row).m_recording, m_model->Row(row).m_row);
+        const QModelIndex index = m_listView->currentIndex();
+        if (index.isValid() && index.row() < shown)
+            current = {m_model->Row(index.row()).m_recording, m_model->Row(index.row()).m_row};
+    } else {
+        StopPlaying();
+    }
+    ++m_generation;
+    m_count = -1;
+    m_shownFilter = filter;
+    if (!m_model->Search(*m_archive, filter)) {
+        m_counter->Cancel();
+        m_editCount->setText(FromBytes(m_model->Error()));
+        return;
+    }
+    m_counter->Request(m_archivePath, filter, m_generation);
+    if (!keepView) {
+        ShowCount();
+        return;
+    }
+    // The rows down to where the view was, so that its place and its selection can be found again.
+    m_model->FetchTo(shown);
+    QItemSelection selection;
+    QModelIndex currentIndex;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const ArchiveRow& entry = m_model->Row(row);
+        const std::pair<std::string, int64_t> key(entry.m_recording, entry.m_row);
+        if (selected.count(key) != 0)
+            selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
+        if (key == current)
+            currentIndex = m_model->index(row, 0);
+    }
+    QItemSelectionModel* selectionModel = m_listView->selectionModel();
+    if (currentIndex.isValid())
+        selectionModel->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The scroll bars know the new rows only once the view has laid them out.
+    m_listView->doItemsLayout();
+    m_listView->verticalScrollBar()->setValue(scroll);
+    m_listView->horizontalScrollBar()->setValue(across);
+    // The count line keeps the last count until the new one arrives; a search that had none says it counts.
+    if (m_allCount < 0)
+        ShowCount();
+}
+
+void CArchiveDlg::RefreshRows()
+{
+    if (!m_archive && !OpenMadeArchive(false)) {
+        ShowCount();
+        return;
+    }
+    if (!m_shownFilter) {
+        RefreshSearch();
+        return;
+    }
+    MarkSeen();
+    Search(*m_shownFilter, true);
+}
+
+bool CArchiveDlg::PollArchive()
+{
+    if (m_archivePath.empty() || m_indexJob->Running() || m_exporting)
+        return false;
+    if (!m_archive) {
+        if (!OpenMadeArchive(true))
+            return false;
+    } else {
+        int64_t version = 0;
+        std::string error;
+        // A version that cannot be read (the archive busy past the timeout, or gone) is looked at again next time.
+        if (!m_watch || !m_watch->DataVersion(version, error) || version == m_seenVersion)
+            return false;
+    }
+    CArchiveFilter filter;
+    if (m_shownFilter) {
+        filter = *m_shownFilter;
+    } else {
+        std::string error;
+        if (!ReadFilter(filter, error))
+            return false;
+    }
+    MarkSeen();
+    Search(filter, true);
+    return true;
+}
+
+void CArchiveDlg::Watch()
+{
+    std::string error;
+    m_watch = CArchive::Open(m_archivePath, CArchive::Access::Search, error, m_files);
+    MarkSeen();
+}
+
+void CArchiveDlg::MarkSeen()
+{
+    std::string error;
+    if (!m_watch || !m_watch->DataVersion(m_seenVersion, error))
+        m_seenVersion = -1;
+}
+
+bool CArchiveDlg::OpenMadeArchive(bool quiet)
+{
+    if (m_archive)
+        return true;
+    if (m_archivePath.empty() || m_files.Stat(m_archivePath, true).kind == PathKind::None)
+        return false;
+    std::string error;
+    m_archive = CArchive::Open(m_archivePath, CArchive::Access::Search, error, m_files);
+    if (!m_archive) {
+        if (!quiet)
+            ShowMessage(error);
+        return false;
+    }
+    Watch();
+    return true;
+}
+
+void CArchiveDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown again after a close: what changed meanwhile shows at once.
+    PollArchive();
+    m_pollTimer.start();
+}
+
+void CArchiveDlg::hideEvent(QHideEvent* event)
+{
+    m_pollTimer.stop();
+    QDialog::hideEvent(event);
+}
