@@ -75,10 +75,11 @@ public:
     // at most INT_MAX.
     static int PlayInterval(double seconds);
 
-private:
-    // Forgets the queued clip, on the player too.
+    // Forgets the queued clip, on the player too (Continuous unticked during a run): the playing clip is the last
+    // unless a clip is queued again. Nothing when no clip is queued.
     void DropQueued();
 
+private:
     ISoundPlayer& m_player;
     bool m_playing = false;
     int m_playingItem = -1;
