@@ -18,9 +18,9 @@ public:
     // seconds of that clip.
     virtual double Position() const = 0;
     // Hands over the file at path, read at once, to sound right after the last sample of the clip that plays now,
-    // in the same output stream; a clip queued before is replaced. Returns false, with nothing queued, when nothing
-    // plays, the file cannot be read, its format (rate) differs from the playing clip's, or the output has already
-    // taken the whole playing clip; the caller then plays it with Play once the playing clip has finished.
+    // in the same output stream. Returns false, with nothing queued, when nothing plays, a clip is queued already,
+    // the file cannot be read, its format (rate) differs from the playing clip's, or the output has already taken
+    // the whole playing clip; the caller then plays it with Play once the playing clip has finished.
     virtual bool Queue(const std::string& path) = 0;
     // Forgets the queued clip, if any: the playing clip then ends the run of the player's sound. Nothing otherwise.
     virtual void DropQueued() = 0;

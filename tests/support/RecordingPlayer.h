@@ -25,7 +25,7 @@ public:
     }
     bool Queue(const std::string& path) override
     {
-        if (!m_clipPlaying || m_refuseQueue)
+        if (!m_clipPlaying || m_refuseQueue || !m_queued.empty())
             return false;
         m_queuedPaths.push_back(path);
         m_queued = path;
