@@ -6,8 +6,9 @@
 
 // What a list window keeps while it plays its rows, without the window: whether its Play button reads "Stop" (and
 // its timer runs), the item whose clip plays (the list's mark and the timeline's playhead), and the continuous run
-// in which a clip that ends by itself plays the next row. The window keeps its timer and its button and calls in
-// here on each event; it cuts the clip itself, since each window reads its rows from elsewhere.
+// in which the next row's clip is queued on the player as soon as a clip starts, so that it sounds right after the
+// last sample of the one before. The window keeps its timer and its button and calls in here on each event; it cuts
+// the clips itself, since each window reads its rows from elsewhere.
 class CListPlayer {
 public:
     // player plays the clips (a window's channel on the program's player); it must outlive this list player.
@@ -24,6 +25,8 @@ public:
     double PlayingStart() const { return m_playingStart; }
     // A clip started with Continuous ticked, whose end by itself plays the next row.
     bool InRun() const { return m_run; }
+    // The item whose clip the player holds to follow the playing one, -1 when none.
+    int QueuedItem() const { return m_queuedItem; }
 
     // Stops this list's clip when Playing() and ends a run. Returns true when it was playing (the window then puts
     // its button and timer back); false, with nothing stopped, when it was not.
@@ -39,14 +42,28 @@ public:
     // Another window's clip has stopped this list's. A run ends. Returns true when Playing() was, and then the item
     // is gone too; false, leaving the item to the playhead's next look, when the timer had already run out.
     bool Taken();
-    // The rows were rebuilt (a filter pass): what plays next is the user's to say, so a run ends; the clip plays on.
-    void EndRun() { m_run = false; }
-    // The lists were emptied (a load): the item and a run are forgotten; a clip that plays goes on to its end.
+    // The rows were rebuilt (a filter pass): what plays next is the user's to say, so a run ends and a queued clip
+    // is dropped; the clip plays on.
+    void EndRun();
+    // The lists were emptied (a load): the item, a run and a queued clip are forgotten; a clip that plays goes on to
+    // its end.
     void ForgetItem();
+    // The row whose clip is to be queued now, called when a clip of a run starts. playedRow: the row that shows
+    // PlayingItem(), -1 when none; rows: the rows shown; goOn: Continuous is still ticked and nothing else holds the
+    // window. Returns playedRow + 1 in a run that has a row after playedRow and nothing queued yet; -1 otherwise.
+    int Upcoming(int playedRow, int rows, bool goOn) const;
+    // Queues the cut clip at path for item, which starts at start seconds into its recording and lasts length
+    // seconds, to sound right after the playing clip. Returns false, with nothing queued, when no run plays or the
+    // player refuses the clip (another rate, or too late); the run then plays that row at Finished as before.
+    bool Queue(const std::string& path, int item, double start, double length);
+    // The player says the queued clip sounds now: it becomes the playing item, the run goes on and Playing() is
+    // true. Returns the timer's interval for the new clip; -1, with nothing changed, when no clip was queued.
+    int NextStarted();
     // The player's clip has played to its end. playedRow: the row that shows PlayingItem() now, -1 when none; rows:
-    // the rows shown; goOn: Continuous is still ticked and nothing else holds the window. The item is gone and a run
-    // ends. Returns the row to play next, whose clip the window then cuts and plays: playedRow + 1 in a run that has
-    // a row after playedRow, and then Playing() is false until that clip starts. Returns -1 otherwise.
+    // the rows shown; goOn: Continuous is still ticked and nothing else holds the window. The item is gone, a run
+    // ends and Playing() is false: the button reads "Play" at once. Returns the row to play next, whose clip the
+    // window then cuts and plays: playedRow + 1 in a run that has a row after playedRow (a row the player could not
+    // take queued). Returns -1 otherwise.
     int Finished(int playedRow, int rows, bool goOn);
     // Where the sound of the playing item is, in seconds into its recording; -1 when no item plays. When the player
     // has let the clip go without a word (its sound output failed), the item is gone and -1 is returned.
@@ -58,10 +75,18 @@ public:
     // at most INT_MAX.
     static int PlayInterval(double seconds);
 
+    // Forgets the queued clip, on the player too (Continuous unticked during a run): the playing clip is the last
+    // unless a clip is queued again. Nothing when no clip is queued.
+    void DropQueued();
+
 private:
     ISoundPlayer& m_player;
     bool m_playing = false;
     int m_playingItem = -1;
     double m_playingStart = 0.0;
     bool m_run = false;
+    int m_queuedItem = -1;
+    double m_queuedStart = 0.0;
+    double m_queuedLength = 0.0;
+    bool m_queued = false;
 };

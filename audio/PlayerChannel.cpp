@@ -9,6 +9,11 @@ CPlayerChannel::CPlayerChannel(ISoundPlayer& player) : m_shared(std::make_shared
         if (state && state->m_owner != nullptr)
             state->m_owner->NotifyFinished();
     });
+    player.SetNextStartedHandler([shared = std::weak_ptr<Shared>(m_shared)] {
+        const std::shared_ptr<Shared> state = shared.lock();
+        if (state && state->m_owner != nullptr)
+            state->m_owner->NotifyNextStarted();
+    });
 }
 
 CPlayerChannel::CPlayerChannel(std::shared_ptr<Shared> shared) : m_shared(std::move(shared))
@@ -18,8 +23,10 @@ CPlayerChannel::CPlayerChannel(std::shared_ptr<Shared> shared) : m_shared(std::m
 CPlayerChannel::~CPlayerChannel()
 {
     // The last channel gone, the player reports to nobody.
-    if (m_shared.use_count() == 1)
+    if (m_shared.use_count() == 1) {
         m_shared->m_player.SetFinishedHandler({});
+        m_shared->m_player.SetNextStartedHandler({});
+    }
     if (m_shared->m_owner == this)
         m_shared->m_owner = nullptr;
 }
@@ -55,6 +62,17 @@ void CPlayerChannel::Stop()
         return;
     m_shared->m_owner = nullptr;
     m_shared->m_player.Stop();
+}
+
+bool CPlayerChannel::Queue(const std::string& path)
+{
+    return m_shared->m_owner == this && m_shared->m_player.Queue(path);
+}
+
+void CPlayerChannel::DropQueued()
+{
+    if (m_shared->m_owner == this)
+        m_shared->m_player.DropQueued();
 }
 
 void CPlayerChannel::TakeOver()

@@ -8,7 +8,8 @@ bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKOLVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-playback kolvane-bench-gui \
-  kolvane-bench-archive kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline
+  kolvane-bench-archive kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline \
+  kolvane-bench-gapless
 
 echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB)"
 "$build/bench/load/kolvane-bench-load"
@@ -39,3 +40,5 @@ echo "== the archive window: a search's first rows drawn, over 1,000,000 items (
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window"
 echo "== the timeline: 100,000 items painted, and a keystroke with the timeline showing them (target: <= 16 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-timeline"
+echo "== Continuous play: the silence between consecutive clips of a 6-clip run, heard on the sink's monitor (target: median <= 50 ms)"
+( source scripts/sound.sh && "$build/bench/qtsound/kolvane-bench-gapless" )

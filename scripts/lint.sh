@@ -14,7 +14,7 @@ fi
 rm -f /tmp/kolvane-format.$$
 
 # Qt may appear in app/ and qtsound/, and in the tests and benchmarks of the window and the sound layer.
-qt=$(printf '%s\n' "${sources[@]}" | grep -v -E '^(app|qtsound|tests/app|tests/qtsound|bench/app)/' |
+qt=$(printf '%s\n' "${sources[@]}" | grep -v -E '^(app|qtsound|tests/app|tests/qtsound|bench/app|bench/qtsound)/' |
   xargs -r grep -l -E '^\s*#\s*include\s*<Q' || true)
 if [ -n "$qt" ]; then
   echo "lint: Qt is included outside app/ and qtsound/:"

@@ -93,6 +93,7 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
 CKolvaneDlg::~CKolvaneDlg()
 {
     m_player.SetFinishedHandler({});
+    m_player.SetNextStartedHandler({});
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
     // The archive window plays through this window's player and loads into this window: it goes first.
@@ -370,19 +371,51 @@ bool CKolvaneDlg::StartClip(int row, const std::string& clipPath)
     m_playTimer.start(m_listPlayer.Play(clipPath, item, start, length, m_chkContinuous->isChecked()));
     m_btnPlay->setText(QStringLiteral("Stop"));
     ShowPlayingItem();
+    QueueNextClip();
     return true;
+}
+
+void CKolvaneDlg::QueueNextClip()
+{
+    const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount());
+    const int next = m_listPlayer.Upcoming(ItemRow(m_playingItem), rows, m_chkContinuous->isChecked() && !m_loading);
+    if (next < 0 || !Shown().Holds(static_cast<std::size_t>(next)))
+        return;
+    const LogItem& shown = Shown()[static_cast<std::size_t>(next)];
+    const double start = ClipStartSeconds(shown);
+    const double length = ReadNumber(shown[LogAudioLength]);
+    // The player has read the playing clip whole, so the scratch file is free for the next one. A cut that fails
+    // here is said by StartClip when the run reaches the row.
+    const std::string clipPath = ClipDirectory(m_exeDir, *m_files) + "out.wav";
+    if (!CutWav(
+            m_wavPath, clipPath, start, length, [](const std::string&) {}, *m_files))
+        return;
+    m_listPlayer.Queue(clipPath, RowItem(next), start, length);
+}
+
+void CKolvaneDlg::OnNextClipStarted()
+{
+    const int interval = m_listPlayer.NextStarted();
+    if (interval < 0)
+        return;
+    SelectRow(ItemRow(m_playingItem));
+    m_playTimer.start(interval);
+    m_btnPlay->setText(QStringLiteral("Stop"));
+    ShowPlayingItem();
+    QueueNextClip();
 }
 
 void CKolvaneDlg::OnClipFinished()
 {
     const int rows = std::min(static_cast<int>(m_shownLogs.size()), m_logModel->rowCount());
     const int next = m_listPlayer.Finished(ItemRow(m_playingItem), rows, m_chkContinuous->isChecked() && !m_loading);
+    // The clip is over: the mark, the playhead and the button go together; the state is PlayLog's idle one until
+    // the next clip starts, should it fail to.
+    m_btnPlay->setText(QStringLiteral("Play"));
+    m_playTimer.stop();
     ShowPlayingItem();
     if (next < 0)
         return;
-    // The clip is over; the state is PlayLog's idle one until the next clip starts, should it fail to.
-    m_btnPlay->setText(QStringLiteral("Play"));
-    m_playTimer.stop();
     SelectRow(next);
     StartClip(next, ClipDirectory(m_exeDir, *m_files) + "out.wav");
 }
@@ -390,6 +423,14 @@ void CKolvaneDlg::OnClipFinished()
 void CKolvaneDlg::ConnectTimeline()
 {
     m_player.SetFinishedHandler([this] { OnClipFinished(); });
+    m_player.SetNextStartedHandler([this] { OnNextClipStarted(); });
+    // Unticked during a run, the clip that plays is the last; ticked again before its end, the run goes on.
+    connect(m_chkContinuous, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            QueueNextClip();
+        else
+            m_listPlayer.DropQueued();
+    });
     m_timelineBinding = std::make_unique<CTimelineBinding>(
         *m_timeline, *m_listLog, m_listPlayer,
         CTimelineBinding::Source{m_allLogs, m_shownLogs, m_recordingSeconds, [this](int row) { return RowItem(row); },
@@ -424,7 +465,13 @@ void CKolvaneDlg::OnTimer(int id)
 {
     if (id != kPlayTimerId)
         return;
-    // The player stops by itself at the end of the clip; only the button needs putting back.
+    // The player's own word ends a clip it still plays, so that the button goes back with the mark; a clip it let
+    // go (or refused) will bring no word, and then the button goes back now.
+    if (m_player.Position() >= 0.0)
+        return;
     m_listPlayer.TimerEnded();
     m_btnPlay->setText(QStringLiteral("Play"));
+    // The mark goes with the button: the player's negative position lets the list player drop the item.
+    m_listPlayer.TrackPlayhead();
+    ShowPlayingItem();
 }

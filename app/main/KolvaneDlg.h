@@ -139,11 +139,20 @@ public:
     // Stops a playing clip; with play, cuts the first selected row's audio into m_exeDir + "out.wav" and plays it;
     // with advance, moves the selection to the next row. With Continuous ticked a clip started here begins a run.
     void PlayLog(bool play, bool advance);
-    // Timer 1: the clip has had its time, the Play button reads "Play" again.
+    // Timer 1: the clip has had its time. The button waits for the player's word while the player still plays the
+    // clip; it reads "Play" again at once when the player has let the clip go without one (or refused it).
     void OnTimer(int id);
-    // The player's clip has played to its end: the playing row loses its mark, and in a run the next row is
-    // selected and plays, until the last row has played.
+    // The player's clip has played to its end: the playing row loses its mark and the button reads "Play" in the
+    // same event; in a run the next row is selected and plays (when the player could not take it queued), until the
+    // last row has played.
     void OnClipFinished();
+    // The player has begun the queued clip of a run: the mark, the selection, the button and timer 1 and the
+    // playhead go to its row in the same event, and the row after it is queued.
+    void OnNextClipStarted();
+    // In a run with Continuous ticked, cuts the next row's clip while the playing one sounds and hands it to the
+    // player, to sound right after the playing clip's last sample. Says nothing when the clip cannot be cut or the
+    // player refuses it: the run then plays that row when the playing clip ends, as StartClip does.
+    void QueueNextClip();
 
     // Which item of m_allLogs row r of the list shows, -1 for none; the row that shows item i, -1 when the filters
     // hide it.
@@ -227,13 +236,14 @@ private:
     void FitInformationColumn();
     // The end of a load or a clip export: a close requested meanwhile is carried out now.
     void EndLongJob();
-    // The timeline's binding to the list and its player, and the player's clip end to OnClipFinished.
+    // The timeline's binding to the list and its player, the player's clip end to OnClipFinished and its next clip
+    // to OnNextClipStarted; unticking Continuous drops a queued clip.
     void ConnectTimeline();
     // After each filter pass: the timeline greys what the pass hides, the playing row keeps its mark, a run ends.
     void OnFilterPass();
     // Cuts row's clip to clipPath and plays it: the playing state and timer 1 as PlayLog has them, the mark, the
-    // playhead and, with Continuous ticked, a run. Shows "再生に失敗しました。" and returns false when the clip
-    // could not be cut.
+    // playhead and, with Continuous ticked, a run whose next clip is queued at once. Shows "再生に失敗しました。"
+    // and returns false when the clip could not be cut.
     bool StartClip(int row, const std::string& clipPath);
     // The list player's item has changed: the list's mark and the timeline's playhead follow it.
     void ShowPlayingItem();

@@ -31,6 +31,8 @@ public:
     bool Play(const std::string&) override { return true; }
     void Stop() override {}
     double Position() const override { return -1.0; }
+    bool Queue(const std::string&) override { return false; }
+    void DropQueued() override {}
 };
 
 // The window, shown.

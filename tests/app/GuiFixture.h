@@ -90,6 +90,11 @@ public:
         m_position = 0.0;
         return CRecordingPlayer::Play(path);
     }
+    bool StartNext() override
+    {
+        m_position = 0.0;
+        return CRecordingPlayer::StartNext();
+    }
 };
 
 // One transmission of a fixture recording.

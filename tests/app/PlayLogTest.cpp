@@ -1,4 +1,5 @@
-// Playing rows: the Play button, double-click, Enter with its step to the next row, and the timer that ends a clip.
+// Playing rows: the Play button, double-click, Enter with its step to the next row, the end of a clip and the
+// continuous run's queued clips.
 // The timer's interval for a clip's length is tested with the list player in tests/audio.
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "GuiFixture.h"
 #include "decode/ClipStart.h"
+#include "app/main/LogModel.h"
+#include "app/timeline/TimelineWidget.h"
 #include "res/DialogTemplates.h"
 
 namespace {
@@ -193,17 +196,164 @@ private slots:
             QVERIFY2(lines[row + 1].contains(frequencies[row].trimmed()), qPrintable(lines[row + 1]));
     }
 
-    void Timer_PutsThePlayButtonBack()
+    // A clip alone: the button and the mark go back together on the player's word that the clip has been heard to
+    // its end, not when the timer guesses so; the timer puts the button back alone only when no word will come.
+    void SingleClip_ButtonAndMarkGoTogether_data()
     {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the player's end") << "finish";
+        QTest::newRow("the player let the clip go") << "drop";
+        QTest::newRow("the player refused the clip") << "refuse";
+    }
+    void SingleClip_ButtonAndMarkGoTogether()
+    {
+        QFETCH(QString, end);
         CDialogHarness h;
         QVERIFY(h.LoadStandard());
+        h.m_player.m_refuse = end == "refuse";
         h.Select({4});
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
         QVERIFY(h.m_dlg.m_playing);
-        QTRY_VERIFY_WITH_TIMEOUT(!h.m_dlg.m_playing, 10000);
+        QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), end == "refuse" ? -1 : 4);
+        if (end == "drop")
+            h.m_player.Drop();
+        h.m_dlg.OnTimer(1);
+        if (end == "finish") {
+            // The timer has run out, but the output still sounds the clip.
+            QVERIFY(h.m_dlg.m_playing);
+            QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
+            QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), 4);
+            h.m_player.Finish();
+        }
+        QVERIFY(!h.m_dlg.m_playing);
         QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Play"));
-        // The timer only restores the button; the player ends the clip by itself.
+        QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), -1);
+        QCOMPARE(h.m_dlg.m_timeline->PlayingItem(), -1);
+        // The player ends the clip by itself; nothing stops it.
         QCOMPARE(h.m_player.m_stops, 0);
+    }
+
+    // A run hands the next row's clip to the player while the first plays; when the player says it has begun, the
+    // mark, the selection, the button, the timer and the playhead are on its row in the same event, and the row
+    // after it is queued. The whole run is one Play: no clip waits for the one before to be stopped and restarted.
+    void Continuous_QueuesTheNextClip_AndMovesOnThePlayersWord()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        QTest::mouseClick(h.m_dlg.m_chkContinuous, Qt::LeftButton);
+        h.Select({1});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        const std::string clip = h.PathOf("out.wav");
+        QCOMPARE(h.m_player.m_played, std::vector<std::string>{clip});
+        QCOMPARE(h.m_player.m_queued, clip);
+        QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), 1);
+        // The scratch clip holds row 2's 2.5 s now: the player has read row 1's whole.
+        QCOMPARE(QFileInfo(QString::fromStdString(clip)).size(), 44 + 48000 * 2);
+
+        for (int row = 2; row < kStandardRows; ++row) {
+            h.m_player.m_position = 0.75;
+            QVERIFY(h.m_player.StartNext());
+            QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), row);
+            QCOMPARE(h.SelectedRows(), std::vector<int>{row});
+            QVERIFY(h.m_dlg.m_playing);
+            QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
+            QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[row]);
+            QVERIFY(h.m_dlg.m_playTimer.isActive());
+            QCOMPARE(h.m_dlg.m_timeline->PlayingItem(), row);
+            QCOMPARE(h.m_dlg.m_timeline->Playhead(), h.m_dlg.m_timeline->Items().Bar(row).m_start);
+            QCOMPARE(h.m_player.m_queued, row + 1 < kStandardRows ? clip : std::string());
+        }
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QCOMPARE(h.m_player.m_queuedPaths.size(), std::size_t{3});
+        QCOMPARE(h.m_player.m_stops, 0);
+
+        // The last row's end: the button, the mark and the playhead go together.
+        h.m_player.Finish();
+        QVERIFY(!h.m_dlg.m_playing);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Play"));
+        QVERIFY(!h.m_dlg.m_playTimer.isActive());
+        QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), -1);
+        QCOMPARE(h.m_dlg.m_timeline->PlayingItem(), -1);
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // What ends a run drops the clip it queued, so that it never sounds; the clip that plays ends it. Ticked again
+    // before that clip's end, Continuous queues the next row anew.
+    void Continuous_RunEnds_TheQueuedClipIsDropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("drops");
+        QTest::addColumn<int>("stops");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("Stop") << "stop" << 0 << 1 << false;
+        QTest::newRow("filter pass") << "filter" << 1 << 0 << false;
+        QTest::newRow("Continuous unticked") << "untick" << 1 << 0 << false;
+        QTest::newRow("unticked and ticked again") << "retick" << 1 << 0 << true;
+        QTest::newRow("another row played") << "play" << 0 << 1 << false;
+    }
+    void Continuous_RunEnds_TheQueuedClipIsDropped()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, drops);
+        QFETCH(int, stops);
+        QFETCH(bool, goesOn);
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        QTest::mouseClick(h.m_dlg.m_chkContinuous, Qt::LeftButton);
+        h.Select({0});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(!h.m_player.m_queued.empty());
+        if (how == "stop") {
+            QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        } else if (how == "filter") {
+            QTest::mouseClick(h.m_dlg.GetDlgItem(IDC_BTN_UPDATE), Qt::LeftButton);
+        } else if (how == "untick" || how == "retick") {
+            QTest::mouseClick(h.m_dlg.m_chkContinuous, Qt::LeftButton);
+            QVERIFY(h.m_player.m_queued.empty());
+            if (how == "retick")
+                QTest::mouseClick(h.m_dlg.m_chkContinuous, Qt::LeftButton);
+        } else if (how == "play") {
+            h.Select({3});
+            QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton); // Stop
+            QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton); // Play row 3, a run of its own
+        }
+        QCOMPARE(h.m_player.m_drops, drops);
+        QCOMPARE(h.m_player.m_stops, stops);
+        if (how == "play") {
+            // Row 3's run queues row 4.
+            QCOMPARE(h.m_player.m_queuedPaths.size(), std::size_t{2});
+            QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), 3);
+            return;
+        }
+        QCOMPARE(h.m_player.m_queued.empty(), !goesOn);
+        QCOMPARE(h.m_player.StartNext(), goesOn);
+        QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), goesOn ? 1 : (how == "stop" ? -1 : 0));
+        if (!goesOn) {
+            // However late the player's end comes, nothing further plays.
+            h.m_player.Finish();
+            QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Play"));
+            QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), -1);
+        }
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
+        QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    // A clip the player cannot take queued (another rate) is played when the one before has ended, as before.
+    void Continuous_QueueRefused_TheEndPlaysTheNextRow()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_player.m_refuseQueue = true;
+        QTest::mouseClick(h.m_dlg.m_chkContinuous, Qt::LeftButton);
+        h.Select({2});
+        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
+        QVERIFY(h.m_player.m_queued.empty());
+        h.m_player.Finish();
+        QCOMPARE(h.m_player.m_played.size(), std::size_t{2});
+        QCOMPARE(h.m_dlg.m_playTimer.interval(), kRowIntervals[3]);
+        QCOMPARE(h.m_dlg.m_logModel->MarkedRow(), 3);
+        QCOMPARE(h.m_dlg.m_btnPlay->text(), QString("Stop"));
     }
 
     void CutFailure_TellsTwiceStaysIdleAndStillStepsOn()

@@ -215,16 +215,15 @@ private slots:
         h.m_player.m_position = 1.25;
         QTRY_COMPARE(h.Strip().Playhead(), start + 1.25);
 
-        // The clip ends by itself: no mark, no playhead; the button waits for its timer, as designed.
+        // The clip ends by itself: no mark, no playhead, and the button goes back with them.
         h.m_player.Finish();
         QCOMPARE(h.MarkedRow(), -1);
         QCOMPARE(h.Strip().PlayingItem(), -1);
         QVERIFY(h.Strip().Playhead() < 0.0);
-        QVERIFY(h.m_dlg.m_playing);
+        QVERIFY(!h.m_dlg.m_playing);
         QCOMPARE(h.m_player.m_played.size(), std::size_t{1});
 
         // Stopped with the button: the mark goes at once.
-        QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton); // Stop
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton); // Play row 2 again
         QCOMPARE(h.MarkedRow(), 2);
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);

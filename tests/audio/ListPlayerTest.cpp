@@ -16,13 +16,28 @@ namespace {
 
 // One event a list window passes on, and what the call returns.
 struct Step {
-    enum Kind { Play, PlayRefused, Stop, Timer, Taken, Finished, EndRun, Forget, Playhead, PlayerLetsGo } kind;
-    int item = -1;        // Play: the item; Finished: the row that shows the playing item
-    double seconds = 0.0; // Play: the clip's length
-    int rows = 0;         // Finished: the rows shown
-    bool flag = false;    // Play: Continuous ticked; Finished: the run may go on
-    double result = 0.0;  // Play: the interval; Stop, Taken: 1 when it was playing; Finished: the next row;
-                          // Playhead: the seconds into the recording
+    enum Kind {
+        Play,
+        PlayRefused,
+        Stop,
+        Timer,
+        Taken,
+        Finished,
+        EndRun,
+        Forget,
+        Playhead,
+        PlayerLetsGo,
+        Upcoming,
+        Queue,
+        QueueRefused,
+        NextStarted
+    } kind;
+    int item = -1;        // Play, Queue: the item; Finished, Upcoming: the row that shows the playing item
+    double seconds = 0.0; // Play, Queue: the clip's length
+    int rows = 0;         // Finished, Upcoming: the rows shown
+    bool flag = false;    // Play: Continuous ticked; Finished, Upcoming: the run may go on
+    double result = 0.0;  // Play, NextStarted: the interval; Stop, Taken, Queue: 1 when it was playing / taken;
+                          // Finished, Upcoming: the next row; Playhead: the seconds into the recording
 };
 
 Step PlayItem(int item, double length, bool continuous, int interval)
@@ -36,6 +51,14 @@ Step Refused(int item, bool continuous)
 Step ClipEnd(int playedRow, int rows, bool goOn, int next)
 {
     return {Step::Finished, playedRow, 0.0, rows, goOn, static_cast<double>(next)};
+}
+Step Next(int playedRow, int rows, bool goOn, int next)
+{
+    return {Step::Upcoming, playedRow, 0.0, rows, goOn, static_cast<double>(next)};
+}
+Step QueueItem(int item, double length, bool taken)
+{
+    return {Step::Queue, item, length, 0, false, taken ? 1.0 : 0.0};
 }
 Step Simple(Step::Kind kind, double result = 0.0)
 {
@@ -52,8 +75,10 @@ struct ListCase {
     bool playing;
     int item;
     bool run;
-    int plays; // clips handed to the player
-    int stops; // the player's Stop calls
+    int plays;       // clips handed to the player
+    int stops;       // the player's Stop calls
+    int queued = -1; // the item queued at the end
+    int drops = 0;   // queued clips dropped on the player without a Stop
 };
 
 const ListCase kListCases[] = {
@@ -85,25 +110,31 @@ const ListCase kListCases[] = {
      false,
      1,
      0},
-    {"ClipEndAtTheLastRow_EndsTheRun", {PlayItem(4, 1.5, true, 1500), ClipEnd(4, 5, true, -1)}, true, -1, false, 1, 0},
-    {"ClipEndWithoutARun_GoesNowhere", {PlayItem(1, 1.5, false, 1500), ClipEnd(1, 5, true, -1)}, true, -1, false, 1, 0},
+    {"ClipEndAtTheLastRow_EndsTheRun", {PlayItem(4, 1.5, true, 1500), ClipEnd(4, 5, true, -1)}, false, -1, false, 1, 0},
+    {"ClipEndWithoutARun_GoesNowhere",
+     {PlayItem(1, 1.5, false, 1500), ClipEnd(1, 5, true, -1)},
+     false,
+     -1,
+     false,
+     1,
+     0},
     {"ClipEndWithContinuousUnticked_GoesNowhere",
      {PlayItem(1, 1.5, true, 1500), ClipEnd(1, 5, false, -1)},
-     true,
+     false,
      -1,
      false,
      1,
      0},
     {"ClipEndOfAHiddenRow_GoesNowhere",
      {PlayItem(1, 1.5, true, 1500), ClipEnd(-1, 5, true, -1)},
-     true,
+     false,
      -1,
      false,
      1,
      0},
     {"FilterPass_EndsTheRun_TheClipStaysMarked",
      {PlayItem(1, 1.5, true, 1500), Simple(Step::EndRun), ClipEnd(1, 5, true, -1)},
-     true,
+     false,
      -1,
      false,
      1,
@@ -147,6 +178,104 @@ const ListCase kListCases[] = {
      -1,
      true,
      1,
+     0},
+    // A run queues the next row's clip as soon as a clip starts; the player's word moves the item on.
+    {"RunStart_TheNextRowIsDecidedAtOnce", {PlayItem(2, 1.5, true, 1500), Next(2, 5, true, 3)}, true, 2, true, 1, 0},
+    {"RunAtTheLastRow_NothingComesNext", {PlayItem(4, 1.5, true, 1500), Next(4, 5, true, -1)}, true, 4, true, 1, 0},
+    {"NoRun_NothingComesNext", {PlayItem(2, 1.5, false, 1500), Next(2, 5, true, -1)}, true, 2, false, 1, 0},
+    {"ContinuousUnticked_NothingComesNext", {PlayItem(2, 1.5, true, 1500), Next(2, 5, false, -1)}, true, 2, true, 1, 0},
+    {"HiddenRow_NothingComesNext", {PlayItem(2, 1.5, true, 1500), Next(-1, 5, true, -1)}, true, 2, true, 1, 0},
+    {"Queued_NothingMoreComesNext",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Next(2, 5, true, -1)},
+     true,
+     2,
+     true,
+     1,
+     0,
+     3},
+    {"QueuedClipStarts_BecomesThePlayingItem_RunGoesOn",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::NextStarted, 2000), Next(3, 5, true, 4)},
+     true,
+     3,
+     true,
+     1,
+     0},
+    {"QueuedClipStartsAfterTheTimer_ButtonSaysStopAgain",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::Timer), Simple(Step::NextStarted, 2000)},
+     true,
+     3,
+     true,
+     1,
+     0},
+    {"QueuedClipStarts_PlayheadCountsFromItsStart",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::NextStarted, 2000),
+      Simple(Step::Playhead, kStart + kHeard)},
+     true,
+     3,
+     true,
+     1,
+     0},
+    {"NextStartedWithoutQueue_ChangesNothing",
+     {PlayItem(2, 1.5, true, 1500), Simple(Step::NextStarted, -1)},
+     true,
+     2,
+     true,
+     1,
+     0},
+    {"QueueWithoutRun_Refused", {PlayItem(2, 1.5, false, 1500), QueueItem(3, 2.0, false)}, true, 2, false, 1, 0},
+    {"QueueRefusedByThePlayer_TheClipEndPlaysTheRow",
+     {PlayItem(2, 1.5, true, 1500), {Step::QueueRefused, 3, 2.0, 0, false, 0.0}, ClipEnd(2, 5, true, 3)},
+     false,
+     -1,
+     false,
+     1,
+     0},
+    {"LastOfTheRunEnds_ButtonAndMarkGoTogether",
+     {PlayItem(3, 1.5, true, 1500), QueueItem(4, 2.0, true), Simple(Step::NextStarted, 2000), ClipEnd(4, 5, true, -1)},
+     false,
+     -1,
+     false,
+     1,
+     0},
+    {"Stop_DropsTheQueuedClipWithThePlayer",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::Stop, 1), Simple(Step::NextStarted, -1)},
+     false,
+     -1,
+     false,
+     1,
+     1},
+    {"FilterPass_DropsTheQueuedClip_TheClipPlaysOn",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::EndRun), Simple(Step::NextStarted, -1)},
+     true,
+     2,
+     false,
+     1,
+     0,
+     -1,
+     1},
+    {"Load_DropsTheQueuedClip",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::Forget)},
+     true,
+     -1,
+     false,
+     1,
+     0,
+     -1,
+     1},
+    {"Taken_ForgetsTheQueuedClip",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), Simple(Step::Taken, 1), Simple(Step::NextStarted, -1)},
+     false,
+     -1,
+     false,
+     1,
+     0},
+    {"PlayDuringARun_ForgetsTheQueuedClip",
+     {PlayItem(2, 1.5, true, 1500), QueueItem(3, 2.0, true), PlayItem(0, 1.0, false, 1000),
+      Simple(Step::NextStarted, -1)},
+     true,
+     0,
+     false,
+     2,
      0},
 };
 
@@ -192,6 +321,19 @@ TEST_P(ListPlayerTest, Events_GiveTheState)
         case Step::PlayerLetsGo:
             player.Drop();
             break;
+        case Step::Upcoming:
+            EXPECT_EQ(list.Upcoming(step.item, step.rows, step.flag), step.result);
+            break;
+        case Step::Queue:
+        case Step::QueueRefused:
+            player.m_refuseQueue = step.kind == Step::QueueRefused;
+            EXPECT_EQ(list.Queue("next.wav", step.item, kStart, step.seconds), step.result != 0.0);
+            break;
+        case Step::NextStarted:
+            // As the window hears it: the player's notice, when it has a clip queued, then the list player.
+            player.StartNext();
+            EXPECT_EQ(list.NextStarted(), step.result);
+            break;
         }
     }
     EXPECT_EQ(list.Playing(), c.playing);
@@ -199,6 +341,8 @@ TEST_P(ListPlayerTest, Events_GiveTheState)
     EXPECT_EQ(list.InRun(), c.run);
     EXPECT_EQ(static_cast<int>(player.m_played.size()), c.plays);
     EXPECT_EQ(player.m_stops, c.stops);
+    EXPECT_EQ(list.QueuedItem(), c.queued);
+    EXPECT_EQ(player.m_drops, c.drops);
 }
 
 INSTANTIATE_TEST_SUITE_P(ListPlayer, ListPlayerTest, testing::ValuesIn(kListCases), CaseName());

@@ -12,7 +12,22 @@
 namespace {
 
 // Two windows' channels on one player: A, the first, and B, its sibling.
-enum class Op { PlayA, PlayB, StopA, StopB, TakeOverA, TakeOverB, Finish, DestroyA, DestroyB };
+enum class Op {
+    PlayA,
+    PlayB,
+    StopA,
+    StopB,
+    TakeOverA,
+    TakeOverB,
+    Finish,
+    DestroyA,
+    DestroyB,
+    QueueA,
+    QueueB,
+    DropA,
+    DropB,
+    StartNext
+};
 
 // Who owns the player at the end: a channel, or neither.
 enum class Owner { None, A, B };
@@ -20,11 +35,14 @@ enum class Owner { None, A, B };
 struct ChannelCase {
     const char* name;
     std::vector<Op> ops;
-    std::vector<std::string> played; // what reached the player, in order
-    int stops;                       // the player's Stop calls
-    int takenA, takenB;              // each channel's taken handler
-    int finishedA, finishedB;        // each channel's finished handler
-    Owner owner;                     // a clip that ended by itself stays its starter's
+    std::vector<std::string> played;      // what reached the player, in order
+    int stops;                            // the player's Stop calls
+    int takenA, takenB;                   // each channel's taken handler
+    int finishedA, finishedB;             // each channel's finished handler
+    Owner owner;                          // a clip that ended by itself stays its starter's
+    std::vector<std::string> queued = {}; // what reached the player's queue, in order
+    int drops = 0;                        // queued clips the player dropped
+    int startedA = 0, startedB = 0;       // each channel's next-started handler
 };
 
 const ChannelCase kChannelCases[] = {
@@ -61,6 +79,56 @@ const ChannelCase kChannelCases[] = {
      0,
      0,
      Owner::None},
+    // A queued clip belongs to the channel whose clip plays: only it may queue or drop, and only it hears the start.
+    {"QueueOfOwner_ReachesThePlayer_StartToItAlone",
+     {Op::PlayA, Op::QueueA, Op::StartNext},
+     {"a"},
+     0,
+     0,
+     0,
+     0,
+     0,
+     Owner::A,
+     {"a"},
+     0,
+     1,
+     0},
+    {"QueueOfNonOwner_Refused", {Op::PlayA, Op::QueueB, Op::StartNext}, {"a"}, 0, 0, 0, 0, 0, Owner::A},
+    {"QueueWhenIdle_Refused", {Op::QueueA}, {}, 0, 0, 0, 0, 0, Owner::None},
+    {"DropOfNonOwner_LeavesTheQueue",
+     {Op::PlayB, Op::QueueB, Op::DropA, Op::StartNext},
+     {"b"},
+     0,
+     0,
+     0,
+     0,
+     0,
+     Owner::B,
+     {"b"},
+     0,
+     0,
+     1},
+    {"DropOfOwner_DropsTheQueue",
+     {Op::PlayB, Op::QueueB, Op::DropB, Op::StartNext},
+     {"b"},
+     0,
+     0,
+     0,
+     0,
+     0,
+     Owner::B,
+     {"b"},
+     1},
+    {"PlayOnB_DropsAsQueue_AsStartNeverHeard",
+     {Op::PlayA, Op::QueueA, Op::PlayB, Op::StartNext},
+     {"a", "b"},
+     0,
+     1,
+     0,
+     0,
+     0,
+     Owner::B,
+     {"a"}},
 };
 
 class PlayerChannelTest : public testing::TestWithParam<ChannelCase> {};
@@ -76,6 +144,9 @@ TEST_P(PlayerChannelTest, Channels_ShareOnePlayer)
     b->SetTakenHandler([&] { ++takenB; });
     a->SetFinishedHandler([&] { ++finishedA; });
     b->SetFinishedHandler([&] { ++finishedB; });
+    int startedA = 0, startedB = 0;
+    a->SetNextStartedHandler([&] { ++startedA; });
+    b->SetNextStartedHandler([&] { ++startedB; });
     for (const Op op : c.ops) {
         switch (op) {
         case Op::PlayA:
@@ -105,6 +176,21 @@ TEST_P(PlayerChannelTest, Channels_ShareOnePlayer)
         case Op::DestroyB:
             b.reset();
             break;
+        case Op::QueueA:
+            a->Queue("a");
+            break;
+        case Op::QueueB:
+            b->Queue("b");
+            break;
+        case Op::DropA:
+            a->DropQueued();
+            break;
+        case Op::DropB:
+            b->DropQueued();
+            break;
+        case Op::StartNext:
+            player.StartNext();
+            break;
         }
     }
     EXPECT_EQ(player.m_played, c.played);
@@ -113,6 +199,10 @@ TEST_P(PlayerChannelTest, Channels_ShareOnePlayer)
     EXPECT_EQ(takenB, c.takenB);
     EXPECT_EQ(finishedA, c.finishedA);
     EXPECT_EQ(finishedB, c.finishedB);
+    EXPECT_EQ(player.m_queuedPaths, c.queued);
+    EXPECT_EQ(player.m_drops, c.drops);
+    EXPECT_EQ(startedA, c.startedA);
+    EXPECT_EQ(startedB, c.startedB);
     // The owner hears the player's position; any other channel a negative one.
     if (a) {
         EXPECT_EQ(a->Owns(), c.owner == Owner::A);

@@ -11,6 +11,7 @@
 #include <QAudioDevice>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,6 +101,11 @@ private slots:
     void Play_ClipWithoutSamples_ReturnsTrue();
     void Play_ClipPlaysToItsEnd_FinishedOnceAfterItWasHeard();
     void Play_StoppedOrReplaced_NeverReportsThatClip();
+    void Queue_ClipFollowsInTheSameStream_FinishedOnceAtTheEndOfTheSecond();
+    void Queue_Refused_data();
+    void Queue_Refused();
+    void Queue_DroppedOrStopped_TheQueuedClipNeverSounds_data();
+    void Queue_DroppedOrStopped_TheQueuedClipNeverSounds();
 
 private:
     enum class Heard { Nothing, First, Second, Unclear };
@@ -300,6 +306,115 @@ void TestSoundPlayer::Play_StoppedOrReplaced_NeverReportsThatClip()
     QTRY_VERIFY_WITH_TIMEOUT(!finishedAfterMs.empty(), kWaitMs);
     QVERIFY2(finishedAfterMs.front() >= 1190, qPrintable(QString::number(finishedAfterMs.front())));
     QCOMPARE(finishedAfterMs.size(), std::size_t{1});
+}
+
+// A queued clip sounds after the first one's last sample without a new stream: the next-started notice comes once the
+// first has been heard whole, the position then counts within the second, and the finished notice comes once, when
+// the second has been heard whole too.
+void TestSoundPlayer::Queue_ClipFollowsInTheSameStream_FinishedOnceAtTheEndOfTheSecond()
+{
+    const QString first = m_dir.filePath("queue-first.wav");
+    const QString second = m_dir.filePath("queue-second.wav");
+    QVERIFY(WriteTone(first, kFirstTone, 1.0));
+    QVERIFY(WriteTone(second, kSecondTone, 1.5));
+    CSoundPlayer player;
+    QElapsedTimer clock;
+    std::vector<qint64> startedAfterMs;
+    std::vector<double> positionsAtStart;
+    std::vector<qint64> finishedAfterMs;
+    player.SetNextStartedHandler([&] {
+        startedAfterMs.push_back(clock.elapsed());
+        positionsAtStart.push_back(player.Position());
+    });
+    player.SetFinishedHandler([&] { finishedAfterMs.push_back(clock.elapsed()); });
+    clock.start();
+    QVERIFY(player.Play(first.toStdString()));
+    QVERIFY(player.Queue(second.toStdString()));
+    // The queue holds the clip read at once: the file may be rewritten (as the scratch clip is) and be gone.
+    QVERIFY(WriteTone(second, kFirstTone, 0.1));
+    QVERIFY(QFile::remove(second));
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::First, qPrintable(Describe()), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(startedAfterMs.size(), std::size_t{1}, kWaitMs);
+    QVERIFY2(startedAfterMs[0] >= 990, qPrintable(QString::number(startedAfterMs[0])));
+    QVERIFY2(positionsAtStart[0] >= 0.0 && positionsAtStart[0] < 0.5, qPrintable(QString::number(positionsAtStart[0])));
+    QVERIFY(finishedAfterMs.empty());
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::Second || !finishedAfterMs.empty(), qPrintable(Describe()), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(finishedAfterMs.size(), std::size_t{1}, kWaitMs);
+    QVERIFY2(finishedAfterMs[0] >= 2490, qPrintable(QString::number(finishedAfterMs[0])));
+    QCOMPARE(startedAfterMs.size(), std::size_t{1});
+    QVERIFY(player.Position() < 0.0);
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::Nothing, qPrintable(Describe()), kWaitMs);
+    QCOMPARE(finishedAfterMs.size(), std::size_t{1});
+}
+
+void TestSoundPlayer::Queue_Refused_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::newRow("nothing plays") << "idle";
+    QTest::newRow("another rate") << "rate";
+    QTest::newRow("file missing") << "missing";
+    QTest::newRow("a clip queued already") << "twice";
+    QTest::newRow("an empty clip plays") << "empty";
+}
+
+void TestSoundPlayer::Queue_Refused()
+{
+    QFETCH(QString, why);
+    const QString playing = m_dir.filePath("refused-playing.wav");
+    const QString queued = m_dir.filePath("refused-queued.wav");
+    QVERIFY(WriteTone(playing, kFirstTone, kToneSeconds));
+    QVERIFY(WriteTone(queued, kSecondTone, 0.5));
+    CSoundPlayer player;
+    if (why == "empty")
+        QVERIFY(WriteEmptyClip(playing, 1, kClipRate));
+    if (why != "idle")
+        QVERIFY(player.Play(playing.toStdString()));
+    if (why == "rate")
+        QVERIFY(WriteEmptyClip(queued, 1, kClipRate / 2));
+    if (why == "missing")
+        QVERIFY(QFile::remove(queued));
+    if (why == "twice")
+        QVERIFY(player.Queue(queued.toStdString()));
+    QVERIFY(!player.Queue(queued.toStdString()));
+    player.Stop();
+}
+
+// A queued clip that is dropped or stopped never sounds and never reports: with DropQueued the first clip ends the
+// sound on its own finished notice; with Stop nothing reports at all.
+void TestSoundPlayer::Queue_DroppedOrStopped_TheQueuedClipNeverSounds_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("dropped") << false;
+    QTest::newRow("stopped") << true;
+}
+
+void TestSoundPlayer::Queue_DroppedOrStopped_TheQueuedClipNeverSounds()
+{
+    QFETCH(bool, stop);
+    const QString first = m_dir.filePath("drop-first.wav");
+    const QString second = m_dir.filePath("drop-second.wav");
+    QVERIFY(WriteTone(first, kFirstTone, 1.0));
+    QVERIFY(WriteTone(second, kSecondTone, kToneSeconds));
+    CSoundPlayer player;
+    int started = 0;
+    int finished = 0;
+    player.SetNextStartedHandler([&] { ++started; });
+    player.SetFinishedHandler([&] { ++finished; });
+    QVERIFY(player.Play(first.toStdString()));
+    QVERIFY(player.Queue(second.toStdString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::First, qPrintable(Describe()), kWaitMs);
+    if (stop) {
+        player.Stop();
+        QVERIFY(player.Position() < 0.0);
+    } else {
+        player.DropQueued();
+        QVERIFY(player.Position() >= 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, kWaitMs);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(Listen() == Heard::Nothing, qPrintable(Describe()), kWaitMs);
+    QCOMPARE(started, 0);
+    QCOMPARE(finished, stop ? 0 : 1);
+    QVERIFY(player.Position() < 0.0);
 }
 
 int main(int argc, char** argv)
