@@ -7,6 +7,7 @@
 
 #include "audio/Sound.h"
 #include "fileio/WholeFile.h"
+#include "lang/Messages.h"
 
 namespace {
 
@@ -34,15 +35,15 @@ void Report(const std::function<void(const std::string&)>& showMessage, const st
 // Why a file could not be opened: a lock held by another program is named as such.
 std::string OpenFailure(const std::string& path, FileError error)
 {
-    return error == FileError::Locked ? path + ": in use by another program" : path + ":ファイルが開けません";
+    return error == FileError::Locked ? Text(Msg::InUse, {path}) : Text(Msg::CanNotOpen, {path, FileErrorText(error)});
 }
 
 // Why the clip could not be written, in the system's words; a lock held by another program is named as such.
 std::string WriteFailure(const std::string& clip, FileError error)
 {
     if (error == FileError::Locked)
-        return clip + ": in use by another program";
-    return clip + ": can not write: " + FileErrorText(error);
+        return Text(Msg::InUse, {clip});
+    return Text(Msg::CanNotWrite, {clip, FileErrorText(error)});
 }
 
 // Gives up a clip that is not whole: a new file goes and the old file stays; a clip written in place, its old

@@ -1,28 +1,39 @@
 #include "fileio/FileTypes.h"
 
-const char* FileErrorText(FileError error)
+#include "lang/Messages.h"
+
+namespace {
+
+Msg MessageOf(FileError error)
 {
     switch (error) {
     case FileError::None:
-        return "Success";
+        return Msg::FileSuccess;
     case FileError::NotFound:
-        return "No such file or directory";
+        return Msg::FileNotFound;
     case FileError::Denied:
-        return "Permission denied";
+        return Msg::FileDenied;
     case FileError::Locked:
-        return "In use by another program";
+        return Msg::FileLocked;
     case FileError::NotRegular:
-        return "Not a regular file";
+        return Msg::FileNotRegular;
     case FileError::Exists:
-        return "File exists";
+        return Msg::FileExists;
     case FileError::NoSpace:
-        return "No space left on device";
+        return Msg::FileNoSpace;
     case FileError::Io:
-        return "Input/output error";
+        return Msg::FileIo;
     case FileError::Invalid:
-        return "Invalid argument";
+        return Msg::FileInvalid;
     case FileError::Other:
         break;
     }
-    return "Unknown error";
+    return Msg::FileUnknown;
+}
+
+} // namespace
+
+const char* FileErrorText(FileError error)
+{
+    return RawText(CurrentLanguage(), MessageOf(error));
 }

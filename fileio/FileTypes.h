@@ -16,7 +16,7 @@ enum class FileError {
     Other,
 };
 
-// The system's words for error, for messages ("No space left on device").
+// The system's words for error in the process's language, for messages ("No space left on device").
 const char* FileErrorText(FileError error);
 
 // What lies at a path, as seen without opening it.

@@ -22,26 +22,27 @@ if [ -n "$qt" ]; then
   status=1
 fi
 
-# Which folder may include which. The core is a stack, each folder on those before it: fileio, decode, loglist,
-# audio, load; archive/ stands on load/ and what is under it but not on the sound layer (it keeps a database of
+# Which folder may include which. The core is a stack, each folder on those before it: lang, fileio, decode,
+# loglist, audio, load; archive/ stands on load/ and what is under it but not on the sound layer (it keeps a database of
 # logs, it never plays or cuts). The command-line tool and the writer's tools stand on the core, the fuzzers on the
 # core and the tools, the Qt sound layer on audio/, the window program on all of it but cli/ and tools/.
 # Inside the window program, common/ holds what every window uses and knows no window; a window folder includes
 # common/, the timeline strip and itself, and only the main window, which owns the Summary and archive windows,
 # includes theirs; so no two window folders include each other, let alone both ways. The tests and benchmarks are
 # free to include what they test.
-core="fileio decode loglist audio load archive"
+core="lang fileio decode loglist audio load archive"
 declare -A may=(
-  [fileio]="fileio"
-  [decode]="fileio decode"
-  [loglist]="fileio decode loglist"
-  [audio]="fileio decode loglist audio"
-  [load]="fileio decode loglist audio load"
-  [archive]="fileio decode loglist load archive"
+  [lang]="lang"
+  [fileio]="lang fileio"
+  [decode]="lang fileio decode"
+  [loglist]="lang fileio decode loglist"
+  [audio]="lang fileio decode loglist audio"
+  [load]="lang fileio decode loglist audio load"
+  [archive]="lang fileio decode loglist load archive"
   [cli]="$core cli"
   [tools]="$core tools"
   [fuzz]="$core tools fuzz"
-  [qtsound]="audio qtsound"
+  [qtsound]="lang audio qtsound"
   [res]="res"
   [app/common]="$core qtsound res app/common"
   [app/timeline]="$core qtsound res app/common app/timeline"

@@ -1,0 +1,6 @@
+#include "lang/Version.h"
+
+const char* KolvaneVersion()
+{
+    return KOLVANE_VERSION;
+}
