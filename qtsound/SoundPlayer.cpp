@@ -6,9 +6,36 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
+#include <QFile>
 #include <QMediaDevices>
 
 #include "audio/Sound.h"
+
+namespace {
+
+// The sound output's word for why it would not start, with the device's name.
+QString SinkErrorText(QAudio::Error error, const QString& device)
+{
+    const char* what = QT_TRANSLATE_NOOP("CSoundPlayer", "the sound output %1 did not start");
+    switch (error) {
+    case QAudio::OpenError:
+        what = QT_TRANSLATE_NOOP("CSoundPlayer", "the sound output %1 could not be opened");
+        break;
+    case QAudio::IOError:
+        what = QT_TRANSLATE_NOOP("CSoundPlayer", "the sound output %1 reported an input/output error");
+        break;
+    case QAudio::FatalError:
+        what = QT_TRANSLATE_NOOP("CSoundPlayer", "the sound output %1 is not usable");
+        break;
+    case QAudio::NoError:
+    case QAudio::UnderrunError:
+        break;
+    }
+    return QCoreApplication::translate("CSoundPlayer", what).arg(device);
+}
+
+} // namespace
 
 void CSoundPlayer::CClipFeed::Append(std::vector<int16_t> samples)
 {
@@ -110,10 +137,14 @@ CSoundPlayer::~CSoundPlayer()
 bool CSoundPlayer::Play(const std::string& path)
 {
     Stop();
+    m_failure.clear();
     std::vector<int16_t> samples;
     int rate = 0;
-    if (!LoadClip(path, samples, rate))
+    if (!LoadClip(path, samples, rate)) {
+        m_failure = QCoreApplication::translate("CSoundPlayer", "the clip %1 can not be read as 16-bit mono WAV")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(path)));
         return false;
+    }
     m_rate = rate;
     if (samples.empty()) {
         // Nothing to hear: finished as soon as the caller is back in the event loop.
@@ -125,6 +156,7 @@ bool CSoundPlayer::Play(const std::string& path)
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         Stop();
+        m_failure = QCoreApplication::translate("CSoundPlayer", "no sound output device");
         return false;
     }
     QAudioFormat format;
@@ -138,6 +170,7 @@ bool CSoundPlayer::Play(const std::string& path)
     m_sink = std::make_unique<QAudioSink>(device, format);
     m_sink->start(&m_feed);
     if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+        m_failure = SinkErrorText(m_sink->error(), device.description());
         Stop();
         return false;
     }

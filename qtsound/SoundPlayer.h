@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "audio/ISoundPlayer.h"
+#include "qtsound/ISoundFailure.h"
 
 class QAudioSink;
 
@@ -19,7 +20,7 @@ class QAudioSink;
 // place between plays, so nothing may be cached by name) and closes it before returning, so the next cut can replace
 // it while the clip still sounds. Lives on the thread of the program's Qt event loop, which must exist; the handlers
 // run there, from that loop.
-class CSoundPlayer : public ISoundPlayer {
+class CSoundPlayer : public ISoundPlayer, public ISoundFailure {
 public:
     CSoundPlayer();
     ~CSoundPlayer() override;
@@ -44,6 +45,9 @@ public:
     void Stop() override;
     // The sound output's own count of the playing clip played so far, in seconds; negative when nothing plays.
     double Position() const override;
+    // Why the last Play returned false: the clip could not be read, there is no sound output device, or the device
+    // would not start (with Qt's word for its error). Empty after a Play that started its clip.
+    QString PlayFailure() const override { return m_failure; }
 
     // Upper bound of the samples held for one clip: 64 MiB, 29 minutes at the receiver's 19200 Hz.
     static constexpr int64_t kMaxSamples = int64_t(1) << 25;
@@ -112,4 +116,5 @@ private:
     QTimer m_watch;
     // Fires at once for a clip without samples.
     QTimer m_emptyTimer;
+    QString m_failure;
 };

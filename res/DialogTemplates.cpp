@@ -47,14 +47,17 @@ constexpr DialogControl kMainControls[] = {
     {IDC_STATIC, ControlKind::GroupBox, "Level", 327, 263 + kStrip, 145, 92, kBottom},
     {IDOK, ControlKind::PushButton, "QUIT", 506, 325 + kStrip, 51, 24, kButton | kBottomRight},
     {IDC_BTN_PLAY, ControlKind::PushButton, "Play", 512, 10, 40, 24, kButton | AnchorRight},
-    {IDC_CHK_CONTINUOUS, ControlKind::CheckBox, "Continuous", 454, 16, 54, 11, kCheck | AnchorRight},
+    {IDC_CHK_CONTINUOUS, ControlKind::CheckBox, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "Continuous"), 454, 16, 54, 11,
+     kCheck | AnchorRight},
     {IDC_CHK_DMR, ControlKind::CheckBox, "DMR", 93, 303 + kStrip, 49, 11, kCheck | kBottom},
     {IDC_BTN_WRITECSV, ControlKind::PushButton, "Write to CSV", 506, 299 + kStrip, 51, 24, kButton | kBottomRight},
 };
 
+// The receiver program's box said "バージョン 1.0" beside a title of version 0.1; it now names the build's version.
 constexpr DialogControl kAboutControls[] = {
     {IDC_STATIC, ControlKind::Icon, "", 14, 14, 21, 20, StyleNone},
-    {IDC_STATIC, ControlKind::Label, "Kolvane、バージョン 1.0", 42, 14, 114, 8, StyleNone},
+    {IDC_STATIC, ControlKind::Label, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "Kolvane, version %1"), 42, 14, 114, 8,
+     StyleNone},
     {IDOK, ControlKind::PushButton, "OK", 113, 41, 50, 14, StyleTabStop | StyleDefaultButton},
 };
 
@@ -67,11 +70,11 @@ constexpr DialogControl kWaitControls[] = {
 } // namespace
 
 const DialogTemplate kMainDialogTemplate = {
-    IDD_KOLVANE_DIALOG, "Kolvane VORKEN Ver.0.1", 571, 362 + kStrip, 9, "MS UI Gothic", kMainControls,
+    IDD_KOLVANE_DIALOG, "Kolvane VORKEN Ver.%1", 571, 362 + kStrip, 9, "MS UI Gothic", kMainControls,
 };
 
 const DialogTemplate kAboutDialogTemplate = {
-    IDD_ABOUTBOX, "Kolvane について", 170, 62, 9, "MS UI Gothic", kAboutControls,
+    IDD_ABOUTBOX, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "About Kolvane"), 170, 62, 9, "MS UI Gothic", kAboutControls,
 };
 
 const DialogTemplate kWaitDialogTemplate = {

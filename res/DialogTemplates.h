@@ -6,6 +6,12 @@
 // The window code builds its controls from these tables, so positions, sizes, captions and the tab order live in one
 // place.
 
+// Marks a text of these tables (and of the string table) that a user reads in a language of the user's: it stays the
+// English text here, lupdate finds it through scripts/lupdate.sh (which names this macro to it) and the window
+// translates it where it reads it, in the context given. Captions without the mark are the receiver program's own
+// and read the same in every language.
+#define KOLVANE_TRANSLATE_NOOP(context, text) text
+
 // Resource numbers.
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_KOLVANE_DIALOG = 102;
@@ -86,7 +92,7 @@ enum ControlAnchor : unsigned {
 struct DialogControl {
     int m_id;
     ControlKind m_kind;
-    const char* m_text;
+    const char* m_text; // "%1" in it stands for the program's version
     int m_x;
     int m_y;
     int m_w;
@@ -96,8 +102,8 @@ struct DialogControl {
 
 struct DialogTemplate {
     int m_id;
-    const char* m_caption;
-    int m_w; // client area, dialog units
+    const char* m_caption; // "%1" in it stands for the program's version
+    int m_w;               // client area, dialog units
     int m_h;
     int m_pointSize;
     const char* m_fontFace;

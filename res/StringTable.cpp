@@ -10,7 +10,7 @@ struct StringEntry {
 };
 
 constexpr StringEntry kStrings[] = {
-    {IDS_ABOUTBOX, "Kolvaneについて(&A)..."},
+    {IDS_ABOUTBOX, KOLVANE_TRANSLATE_NOOP("StringTable", "&About Kolvane...")},
 };
 
 } // namespace

@@ -9,6 +9,7 @@ packages=(
   libcli11-dev
   libsqlite3-dev libxxhash-dev
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libgl-dev
+  qt6-l10n-tools qt6-translations-l10n
   pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-ipafont-gothic
   clang libclang-rt-14-dev

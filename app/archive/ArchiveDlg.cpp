@@ -23,6 +23,7 @@
 #include "app/common/IMessageBox.h"
 #include "app/common/ListMenu.h"
 #include "app/common/ListSelection.h"
+#include "app/common/PlayTexts.h"
 #include "app/common/QtText.h"
 #include "audio/PlayerChannel.h"
 #include "archive/Archive.h"
@@ -40,7 +41,7 @@ CArchiveDlg::CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* me
       m_seams(this, messageBox, fileChooser), m_messageBox(m_seams.Box()), m_fileChooser(m_seams.Chooser()),
       m_files(files), m_openRecording(std::move(openRecording)), m_waitDlg(this)
 {
-    setWindowTitle(QStringLiteral("Kolvane Archive"));
+    setWindowTitle(tr("Kolvane Archive"));
     setWindowIcon(parent != nullptr ? parent->windowIcon() : QIcon());
     m_model = new CArchiveModel(this);
     m_counter = new CArchiveCounter(this);
@@ -99,10 +100,8 @@ void CArchiveDlg::ConnectEvents()
         if (!m_indexProgress->wasCanceled()) {
             m_indexProgress->setMaximum(static_cast<int>(std::max<qulonglong>(total, 1)));
             m_indexProgress->setValue(static_cast<int>(done));
-            m_indexProgress->setLabelText(QStringLiteral("Indexing %1\nindexed %2/%3 recordings")
-                                              .arg(FromPath(m_addFolder))
-                                              .arg(done)
-                                              .arg(total));
+            m_indexProgress->setLabelText(
+                tr("Indexing %1\nindexed %2/%3 recordings").arg(FromPath(m_addFolder)).arg(done).arg(total));
         }
     });
     connect(m_indexJob, &CArchiveIndexJob::Finished, this, &CArchiveDlg::OnIndexFinished);
@@ -168,7 +167,8 @@ void CArchiveDlg::ChooseArchive()
 bool CArchiveDlg::SetArchive(const std::string& path)
 {
     if (m_indexJob->Running()) {
-        ShowMessage("An index run is still going: wait for it, or cancel it, before choosing another archive.");
+        ShowMessage(
+            ToBytes(tr("An index run is still going: wait for it, or cancel it, before choosing another archive.")));
         return false;
     }
     StopPlaying();
@@ -222,7 +222,7 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
         return false;
     }
     // kolvane-cli's rule for --from and --to, under the window's names.
-    error = filter.RangeError("From", "To");
+    error = filter.RangeError(ToBytes(tr("From")), ToBytes(tr("To")));
     return error.empty();
 }
 
@@ -249,17 +249,16 @@ void CArchiveDlg::RefreshSearch()
 void CArchiveDlg::ShowCount()
 {
     if (m_archivePath.empty()) {
-        m_editCount->setText(QStringLiteral("Choose an archive with Archive..., or name a new one."));
+        m_editCount->setText(tr("Choose an archive with Archive..., or name a new one."));
         return;
     }
     if (!m_archive) {
-        m_editCount->setText(QStringLiteral("New archive: Add folder... indexes the recordings of a folder into it."));
+        m_editCount->setText(tr("New archive: Add folder... indexes the recordings of a folder into it."));
         return;
     }
     if (m_count < 0) {
-        m_editCount->setText(QStringLiteral("counting... (%1%2 shown)")
-                                 .arg(m_model->rowCount())
-                                 .arg(m_model->AtEnd() ? QString() : QStringLiteral(" or more")));
+        m_editCount->setText((m_model->AtEnd() ? tr("counting... (%1 shown)") : tr("counting... (%1 or more shown)"))
+                                 .arg(m_model->rowCount()));
         return;
     }
     m_editCount->setText(FromBytes(CLogFilter::CountText(static_cast<std::size_t>(m_count),
@@ -309,17 +308,18 @@ void CArchiveDlg::PlayRow(bool play, bool advance)
         return;
     const int row = FirstSelectedRow();
     if (row < 0) {
-        ShowMessage("選択されていません");
+        ShowMessage(NothingSelectedText());
         return;
     }
     // Copied now: a message box below runs an event loop, and a search may replace the rows meanwhile.
     const ArchiveRow entry = m_model->Row(row);
     std::string reason;
     if (entry.m_missing) {
-        ShowMessage(entry.m_recording +
-                    ": the recording was not found by the last index run; its clips cannot be played");
+        ShowMessage(ToBytes(tr("%1: the recording was not found by the last index run; its clips cannot be played")
+                                .arg(FromBytes(entry.m_recording))));
     } else if (CheckClipSource(entry, m_files, reason) == ArchiveClipSource::Changed) {
-        ShowMessage(entry.m_recording + ": " + reason + "; its clips cannot be played");
+        ShowMessage(
+            ToBytes(tr("%1: %2; its clips cannot be played").arg(FromBytes(entry.m_recording), FromBytes(reason))));
     } else {
         // Whatever another window plays stops first, as a new clip there would stop this one.
         m_player->TakeOver();
@@ -330,8 +330,10 @@ void CArchiveDlg::PlayRow(bool play, bool advance)
             // The rows have no mark and no continuous run.
             m_playTimer.start(m_listPlayer.Play(clipPath, -1, 0.0, ReadNumber(entry.m_item[LogAudioLength]), false));
             m_btnPlay->setText(QStringLiteral("Stop"));
+            if (m_player->Position() < 0.0)
+                ShowMessage(PlaybackFailedText(PlayerRefusedReason(m_soundFailure)));
         } else {
-            ShowMessage("再生に失敗しました。");
+            ShowMessage(PlaybackFailedText(ClipNotMadeReason()));
         }
     }
     const int nextRow = advance ? CListPlayer::RowAfterEnter(row, m_model->rowCount()) : -1;
@@ -350,12 +352,13 @@ void CArchiveDlg::OpenSelectedRecording()
 {
     const int row = FirstSelectedRow();
     if (row < 0) {
-        ShowMessage("選択されていません");
+        ShowMessage(NothingSelectedText());
         return;
     }
     const ArchiveRow entry = m_model->Row(row);
     if (entry.m_missing) {
-        ShowMessage(entry.m_recording + ": the recording was not found by the last index run");
+        ShowMessage(
+            ToBytes(tr("%1: the recording was not found by the last index run").arg(FromBytes(entry.m_recording))));
         return;
     }
     if (m_openRecording)
@@ -372,7 +375,8 @@ void CArchiveDlg::AddFolder()
             return;
     }
     const std::string start = m_addFolder.empty() ? StartFolder() : m_addFolder;
-    const std::optional<std::string> folder = m_fileChooser.GetFolderPath(start, "Add folder to the archive");
+    const std::optional<std::string> folder =
+        m_fileChooser.GetFolderPath(start, ToBytes(tr("Add folder to the archive")));
     if (!folder || folder->empty())
         return;
     m_addFolder = *folder;
@@ -382,7 +386,7 @@ void CArchiveDlg::AddFolder()
     m_btnArchive->setEnabled(false);
     m_indexProgress->reset();
     m_indexProgress->setRange(0, 0);
-    m_indexProgress->setLabelText(QStringLiteral("Indexing %1").arg(FromPath(*folder)));
+    m_indexProgress->setLabelText(tr("Indexing %1").arg(FromPath(*folder)));
     m_indexProgress->show();
 }
 
@@ -457,7 +461,7 @@ void CArchiveDlg::ExportClips()
         } else if (check.Check(entry, reason, first) == ArchiveClipSource::Changed) {
             ++changedRows;
             if (first)
-                changed.push_back(entry.m_recording + ": " + reason);
+                changed.push_back(ToBytes(tr("%1: %2").arg(FromBytes(entry.m_recording), FromBytes(reason))));
         } else {
             entries.push_back({entry.m_recording, static_cast<std::size_t>(entry.m_row), entry.m_item});
         }
@@ -465,15 +469,15 @@ void CArchiveDlg::ExportClips()
     if (!missing.empty()) {
         std::sort(missing.begin(), missing.end());
         missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-        ShowMessage(std::to_string(rows.size() - entries.size() - changedRows) +
-                    " row(s) of recordings that were not found by the last index run are left out:" +
+        ShowMessage(ToBytes(tr("%1 row(s) of recordings that were not found by the last index run are left out:")
+                                .arg(rows.size() - entries.size() - changedRows)) +
                     NamesList(missing, CClipExportJob::kNamesShown, "  "));
         if (entries.empty() && changed.empty())
             return;
     }
     if (!changed.empty()) {
         std::sort(changed.begin(), changed.end());
-        ShowMessage(std::to_string(changedRows) + " row(s) of recordings that can no longer be cut are left out:" +
+        ShowMessage(ToBytes(tr("%1 row(s) of recordings that can no longer be cut are left out:").arg(changedRows)) +
                     NamesList(changed, CClipExportJob::kNamesShown, "  "));
         if (entries.empty())
             return;
@@ -511,10 +515,10 @@ void CArchiveDlg::ShowListMenu(const QPoint& globalPos)
                      m_playing || anySelected,
                      {},
                      [this] { m_btnPlay->click(); }},
-                    {QStringLiteral("Open recording"), anySelected, {}, [this] { OpenSelectedRecording(); }},
-                    {QStringLiteral("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
-                    {QStringLiteral("Export clips..."), !m_exporting && m_model->rowCount() > 0,
-                     QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportClips(); }},
+                    {tr("Open recording"), anySelected, {}, [this] { OpenSelectedRecording(); }},
+                    {tr("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
+                    {tr("Export clips..."), !m_exporting && m_model->rowCount() > 0, QKeySequence(Qt::CTRL | Qt::Key_E),
+                     [this] { ExportClips(); }},
                 });
 }
 

@@ -26,6 +26,7 @@ class CArchiveModel;
 class CPlayerChannel;
 class IFileChooser;
 class IMessageBox;
+class ISoundFailure;
 class QCheckBox;
 class QLineEdit;
 class QProgressDialog;
@@ -50,6 +51,8 @@ public:
     CArchiveDlg(std::unique_ptr<CPlayerChannel> player, IMessageBox* messageBox, IFileChooser* fileChooser,
                 IFileSystem& files, OpenRecording openRecording, QWidget* parent = nullptr);
     ~CArchiveDlg() override;
+    // The program player's reason for a clip it refuses, said after "Playback failed:"; null: none is given.
+    void SetSoundFailure(const ISoundFailure* failure) { m_soundFailure = failure; }
 
     // "Archive...": asks for an archive to search, or the name of a new one; nothing changes when cancelled.
     void ChooseArchive();
@@ -185,6 +188,8 @@ private:
     IFileChooser& m_fileChooser;
     IFileSystem& m_files;
     OpenRecording m_openRecording;
+    // The program player's reason for a refused clip (SetSoundFailure); null when it gives none.
+    const ISoundFailure* m_soundFailure = nullptr;
     std::string m_archivePath;
     std::unique_ptr<CArchive> m_archive; // the search connection; null while the archive does not exist yet
     // A second connection that only reads the archive's version: the search connection's open cursor holds the

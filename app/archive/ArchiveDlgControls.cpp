@@ -25,7 +25,6 @@ namespace {
 constexpr int kModeBoxCount = CFilterControls::kModeBoxCount;
 constexpr const char* kModeCaptions[kModeBoxCount] = {"ANALOG", "P25",   "D-STAR", "EJ-47", "DCR/NXDN",
                                                       "dPMR",   "YAESU", "DMR",    "TETRA"};
-constexpr const char* kTimeHint = "YYYY/MM/DD hh:mm:ss or the start of one (2024/06)";
 
 } // namespace
 
@@ -34,16 +33,16 @@ void CArchiveDlg::BuildControls()
     auto* top = new QVBoxLayout(this);
 
     auto* archiveRow = new QHBoxLayout;
-    archiveRow->addWidget(new QLabel(QStringLiteral("Archive:"), this));
+    archiveRow->addWidget(new QLabel(tr("Archive:"), this));
     m_editArchive = new QLineEdit(this);
     m_editArchive->setReadOnly(true);
-    m_editArchive->setPlaceholderText(QStringLiteral("no archive chosen"));
+    m_editArchive->setPlaceholderText(tr("no archive chosen"));
     archiveRow->addWidget(m_editArchive, 1);
-    m_btnArchive = new QPushButton(QStringLiteral("Archive..."), this);
-    m_btnArchive->setToolTip(QStringLiteral("Open an archive, or name a new one for Add folder..."));
+    m_btnArchive = new QPushButton(tr("Archive..."), this);
+    m_btnArchive->setToolTip(tr("Open an archive, or name a new one for Add folder..."));
     archiveRow->addWidget(m_btnArchive);
-    m_btnAddFolder = new QPushButton(QStringLiteral("Add folder..."), this);
-    m_btnAddFolder->setToolTip(QStringLiteral("Index every recording of a folder into the archive"));
+    m_btnAddFolder = new QPushButton(tr("Add folder..."), this);
+    m_btnAddFolder->setToolTip(tr("Index every recording of a folder into the archive"));
     archiveRow->addWidget(m_btnAddFolder);
     top->addLayout(archiveRow);
 
@@ -73,7 +72,7 @@ void CArchiveDlg::BuildControls()
         const int design = c == 0 ? ColumnWidths::kRecording : ColumnWidths::kLog[c - 1];
         const char* widest = c == 0 ? "" : ColumnWidths::kWidestLog[c - 1];
         m_listView->setColumnWidth(
-            c, ColumnWidths::Fit(metrics, design, charWidth, widest, QString::fromLatin1(CArchiveModel::Title(c)), 16));
+            c, ColumnWidths::Fit(metrics, design, charWidth, widest, CArchiveModel::ShownTitle(c), 16));
     }
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(m_listView, 1);
@@ -111,38 +110,38 @@ void CArchiveDlg::BuildControls()
     m_editLevelH = new QLineEdit(levelBox);
     m_chkLevelAll = new QCheckBox(QStringLiteral("ALL"), levelBox);
     m_btnUpdate = new QPushButton(QStringLiteral("Update"), levelBox);
-    levelGrid->addWidget(new QLabel(QStringLiteral("L"), levelBox), 0, 0);
+    levelGrid->addWidget(new QLabel(tr("L"), levelBox), 0, 0);
     levelGrid->addWidget(m_editLevelL, 0, 1);
-    levelGrid->addWidget(new QLabel(QStringLiteral("H"), levelBox), 1, 0);
+    levelGrid->addWidget(new QLabel(tr("H"), levelBox), 1, 0);
     levelGrid->addWidget(m_editLevelH, 1, 1);
     levelGrid->addWidget(m_chkLevelAll, 2, 1);
     levelGrid->addWidget(m_btnUpdate, 3, 1);
     filters->addWidget(levelBox);
 
-    auto* timeBox = new QGroupBox(QStringLiteral("Time"), this);
+    auto* timeBox = new QGroupBox(tr("Time"), this);
     auto* timeGrid = new QGridLayout(timeBox);
     m_editFrom = new QLineEdit(timeBox);
     m_editTo = new QLineEdit(timeBox);
     for (QLineEdit* edit : {m_editFrom, m_editTo}) {
         edit->setPlaceholderText(QStringLiteral("YYYY/MM/DD hh:mm:ss"));
-        edit->setToolTip(QString::fromLatin1(kTimeHint) + QStringLiteral(": a start stands for every time that "
-                                                                         "begins with it"));
+        edit->setToolTip(tr("YYYY/MM/DD hh:mm:ss or the start of one (2024/06): a start stands for every time "
+                            "that begins with it"));
         edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) + 16);
     }
-    timeGrid->addWidget(new QLabel(QStringLiteral("From"), timeBox), 0, 0);
+    timeGrid->addWidget(new QLabel(tr("From"), timeBox), 0, 0);
     timeGrid->addWidget(m_editFrom, 0, 1);
-    timeGrid->addWidget(new QLabel(QStringLiteral("To"), timeBox), 1, 0);
+    timeGrid->addWidget(new QLabel(tr("To"), timeBox), 1, 0);
     timeGrid->addWidget(m_editTo, 1, 1);
     timeGrid->setRowStretch(2, 1);
     filters->addWidget(timeBox);
 
     auto* buttons = new QVBoxLayout;
     m_btnPlay = new QPushButton(QStringLiteral("Play"), this);
-    m_btnOpenRecording = new QPushButton(QStringLiteral("Open recording"), this);
-    m_btnOpenRecording->setToolTip(QStringLiteral("Load the selected row's recording into the main window"));
-    m_btnExport = new QPushButton(QStringLiteral("Export clips..."), this);
-    m_btnExport->setToolTip(QStringLiteral("The clips of the selected rows, or of every row when none is selected"));
-    m_btnClose = new QPushButton(QStringLiteral("Close"), this);
+    m_btnOpenRecording = new QPushButton(tr("Open recording"), this);
+    m_btnOpenRecording->setToolTip(tr("Load the selected row's recording into the main window"));
+    m_btnExport = new QPushButton(tr("Export clips..."), this);
+    m_btnExport->setToolTip(tr("The clips of the selected rows, or of every row when none is selected"));
+    m_btnClose = new QPushButton(tr("Close"), this);
     for (QPushButton* button : {m_btnPlay, m_btnOpenRecording, m_btnExport, m_btnClose}) {
         // Enter plays the selected row; no button takes it.
         button->setAutoDefault(false);
@@ -155,7 +154,7 @@ void CArchiveDlg::BuildControls()
     top->addLayout(filters);
 
     m_indexProgress = new QProgressDialog(this);
-    m_indexProgress->setWindowTitle(QStringLiteral("Add folder"));
+    m_indexProgress->setWindowTitle(tr("Add folder"));
     m_indexProgress->setModal(false);
     m_indexProgress->setAutoClose(false);
     m_indexProgress->setAutoReset(false);

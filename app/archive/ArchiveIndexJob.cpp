@@ -93,13 +93,19 @@ std::string CArchiveIndexJob::Summary(const std::string& folder, bool opened, co
 {
     std::string text;
     if (opened) {
-        text = folder + ": " + std::to_string(counts.m_found) + " recording(s): " + std::to_string(counts.m_added) +
-               " added, " + std::to_string(counts.m_replaced) + " changed, " + std::to_string(counts.m_unchanged) +
-               " unchanged, " + std::to_string(counts.m_moved) + " moved, " + std::to_string(counts.m_missing) +
-               " newly missing, " + std::to_string(counts.m_failed) + " failed to load";
+        text = ToBytes(tr("%1: %2 recording(s): %3 added, %4 changed, %5 unchanged, %6 moved, %7 newly missing, %8 "
+                          "failed to load")
+                           .arg(FromBytes(folder))
+                           .arg(counts.m_found)
+                           .arg(counts.m_added)
+                           .arg(counts.m_replaced)
+                           .arg(counts.m_unchanged)
+                           .arg(counts.m_moved)
+                           .arg(counts.m_missing)
+                           .arg(counts.m_failed));
         if (counts.m_cancelled)
-            text +=
-                "\nCancelled: the recordings indexed so far stay in the archive; Add folder... again does the rest.";
+            text += "\n" + ToBytes(tr("Cancelled: the recordings indexed so far stay in the archive; Add folder... "
+                                      "again does the rest."));
     }
     const std::string lines = NamesList(messages, kLinesShown, "");
     // The lines follow the counts; without counts the first line starts the text.

@@ -1,6 +1,7 @@
 #include "app/archive/ArchiveModel.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QPalette>
 
 #include "app/common/QtText.h"
@@ -97,7 +98,8 @@ const char* CArchiveModel::Title(int column)
 std::string CArchiveModel::Text(const ArchiveRow& row, int column)
 {
     if (column == 0)
-        return row.m_missing ? row.m_recording + kMissingMark : row.m_recording;
+        return row.m_missing ? row.m_recording + ToBytes(QCoreApplication::translate("CArchiveModel", kMissingMark))
+                             : row.m_recording;
     if (column < 0 || column >= kColumnCount)
         return {};
     return row.m_item[static_cast<std::size_t>(kColumnOrder[column - 1])];
@@ -115,7 +117,9 @@ QVariant CArchiveModel::data(const QModelIndex& index, int role) const
         return FromBytes(Text(row, index.column()));
     case Qt::ToolTipRole:
         if (index.column() == 0 && row.m_missing)
-            return QStringLiteral("The recording was not found by the last index run: its clips cannot be played.");
+            return QCoreApplication::translate("CArchiveModel",
+                                               "The recording was not found by the last index run: its clips cannot "
+                                               "be played.");
         if (index.column() == 0)
             return FromPath(row.m_recording);
         return {};
@@ -132,7 +136,14 @@ QVariant CArchiveModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return {};
-    return QString::fromLatin1(Title(section));
+    return ShownTitle(section);
+}
+
+QString CArchiveModel::ShownTitle(int column)
+{
+    if (column == 0)
+        return QCoreApplication::translate("CArchiveModel", "Recording");
+    return QString::fromLatin1(Title(column));
 }
 
 bool CArchiveModel::canFetchMore(const QModelIndex& parent) const

@@ -19,7 +19,7 @@ public:
     static constexpr std::size_t kPage = 200;
     static constexpr int kColumnCount = kLogFieldCount + 1;
     // The Recording column's mark for a recording that was not found by the last index run.
-    static constexpr const char* kMissingMark = " (missing)";
+    static constexpr const char* kMissingMark = QT_TRANSLATE_NOOP("CArchiveModel", " (missing)");
 
     explicit CArchiveModel(QObject* parent = nullptr);
     ~CArchiveModel() override;
@@ -50,9 +50,13 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // The column's title ("Recording", then the log list's titles).
+    // The column's title ("Recording", then the log list's titles), as Copy rows copies it.
     static const char* Title(int column);
-    // The text of row in column, as the view shows it and Copy rows copies it.
+    // The title as the list's header shows it: "Recording" in the window's language, the log list's titles as they
+    // are in every language.
+    static QString ShownTitle(int column);
+    // The text of row in column, as the view shows it and Copy rows copies it (the mark of a missing recording in the
+    // window's language).
     static std::string Text(const ArchiveRow& row, int column);
 
 private:

@@ -4,6 +4,7 @@
 
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
+#include "app/common/QtText.h"
 #include "load/IProgressView.h"
 #include "loglist/NamesList.h"
 
@@ -33,7 +34,7 @@ CClipExportJob::CClipExportJob(IProgressView& view, IMessageBox& messageBox, IFi
 std::string CClipExportJob::Run(const std::vector<CClipExporter::Entry>& entries, const std::string& startFolder,
                                 const Protection& protection)
 {
-    const std::optional<std::string> folder = m_fileChooser.GetFolderPath(startFolder, "Export clips to");
+    const std::optional<std::string> folder = m_fileChooser.GetFolderPath(startFolder, ToBytes(tr("Export clips to")));
     if (!folder || folder->empty())
         return {};
     CClipExporter exporter(*folder, false, m_files);
@@ -71,16 +72,16 @@ std::string CClipExportJob::ReplaceQuestion(const std::string& folder, const std
     std::vector<std::string> names;
     for (const std::string& path : existing)
         names.push_back(FileName(path));
-    return folder + ": " + std::to_string(existing.size()) + " file(s) exist already:" + Lines(names) +
-           "\nDo you want to overwrite them?";
+    return ToBytes(tr("%1: %2 file(s) exist already:").arg(FromBytes(folder)).arg(existing.size())) + Lines(names) +
+           "\n" + ToBytes(tr("Do you want to overwrite them?"));
 }
 
 std::string CClipExportJob::EndMessage(const std::string& folder, std::size_t total, std::size_t handled,
                                        const CClipExporter::Outcome& clips, const CClipExporter::Outcome& list)
 {
-    std::string text = std::to_string(clips.m_written) + " clip(s) written to " + folder;
+    std::string text = ToBytes(tr("%1 clip(s) written to %2").arg(clips.m_written).arg(FromBytes(folder)));
     if (clips.m_cancelled)
-        text += "\nCancelled: " + std::to_string(total - handled) + " clip(s) not written.";
+        text += "\n" + ToBytes(tr("Cancelled: %1 clip(s) not written.").arg(total - handled));
     std::vector<std::string> leftAlone;
     std::vector<std::string> failed;
     std::vector<std::string> notes;
@@ -95,10 +96,10 @@ std::string CClipExportJob::EndMessage(const std::string& folder, std::size_t to
         }
     }
     if (!leftAlone.empty())
-        text += "\nLeft alone, as they exist already:" + Lines(leftAlone);
+        text += "\n" + ToBytes(tr("Left alone, as they exist already:")) + Lines(leftAlone);
     if (!failed.empty())
-        text += "\nNot written:" + Lines(failed);
+        text += "\n" + ToBytes(tr("Not written:")) + Lines(failed);
     if (!notes.empty())
-        text += "\nNote:" + Lines(notes);
+        text += "\n" + ToBytes(tr("Note:")) + Lines(notes);
     return text;
 }

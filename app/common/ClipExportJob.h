@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "audio/ClipExporter.h"
 #include "fileio/IFileSystem.h"
 
@@ -17,6 +19,8 @@ class IMessageBox;
 // what came of it. The progress window's Cancel stops the export between two clips; the clips written by then stay
 // and are listed.
 class CClipExportJob {
+    Q_DECLARE_TR_FUNCTIONS(CClipExportJob)
+
 public:
     // view is the window's progress window, controls and event pump, used as a load uses them. All must outlive the
     // job.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -16,6 +17,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "lang/Version.h"
+
 namespace {
 
 // a * b / c rounded half away from zero, as the conversions of dialog units have always rounded.
@@ -26,6 +29,14 @@ int MulDiv(int a, int b, int c)
 
 } // namespace
 
+QString CDialogBuilder::TemplateText(const char* text)
+{
+    QString translated = QCoreApplication::translate("DialogTemplate", text);
+    if (translated.contains(QStringLiteral("%1")))
+        translated = translated.arg(QString::fromUtf8(KolvaneVersion()));
+    return translated;
+}
+
 CDialogBuilder::CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* window)
     : m_template(dialogTemplate), m_window(window)
 {
@@ -35,7 +46,7 @@ CDialogBuilder::CDialogBuilder(const DialogTemplate& dialogTemplate, QWidget* wi
     m_baseY = QFontMetrics(font, m_window).height();
     const QRect client = MapDialogRect(0, 0, m_template.m_w, m_template.m_h);
     m_clientSize = client.size();
-    m_window->setWindowTitle(QString::fromUtf8(m_template.m_caption));
+    m_window->setWindowTitle(TemplateText(m_template.m_caption));
     m_window->setFixedSize(m_clientSize);
 }
 
@@ -110,7 +121,7 @@ void CDialogBuilder::Relayout(const QSize& client)
 QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon& icon,
                                        const ControlMaker& makeTimeline)
 {
-    const QString text = QString::fromUtf8(control.m_text);
+    const QString text = TemplateText(control.m_text);
     switch (control.m_kind) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(text, m_window);

@@ -29,6 +29,11 @@ public:
     // draws the Japanese texts (the About box, the messages).
     static QFont DialogFont(int pointSize);
 
+    // A caption or control text of a template as the window shows it: translated in the context "DialogTemplate"
+    // when the template marks it (KOLVANE_TRANSLATE_NOOP; unmarked texts come back as they are), its "%1" the
+    // program's version.
+    static QString TemplateText(const char* text);
+
     // Makes a control that a window folder provides (the timeline strip) on the window it is given.
     using ControlMaker = std::function<QWidget*(QWidget* window)>;
 

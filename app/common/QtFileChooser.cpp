@@ -1,5 +1,6 @@
 #include "app/common/QtFileChooser.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QString>
@@ -10,7 +11,8 @@
 const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
 // kolvane-cli --index makes an archive under any name; *.kolvane is the usual one, and the names earlier archives
 // were given stay in view.
-const char* const CQtFileChooser::kArchiveFilter = "Kolvane archive(*.kolvane *.db *.sqlite);;All files(*)";
+const char* const CQtFileChooser::kArchiveFilter =
+    QT_TRANSLATE_NOOP("CQtFileChooser", "Kolvane archive(*.kolvane *.db *.sqlite);;All files(*)");
 
 namespace {
 
@@ -66,12 +68,12 @@ std::optional<std::string> CQtFileChooser::GetFolderPath(const std::string& fold
 
 std::optional<std::string> CQtFileChooser::GetArchivePath(const std::string& folder)
 {
-    QFileDialog dialog(m_owner, QStringLiteral("Open or name an archive"));
+    QFileDialog dialog(m_owner, QCoreApplication::translate("CQtFileChooser", "Open or name an archive"));
     dialog.setDirectory(FromPath(folder));
     // An existing archive opens; a new name is an archive that Add folder... will make.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QString::fromLatin1(kArchiveFilter));
+    dialog.setNameFilter(QCoreApplication::translate("CQtFileChooser", kArchiveFilter));
     dialog.setDefaultSuffix(QStringLiteral("kolvane"));
     return Chosen(dialog);
 }

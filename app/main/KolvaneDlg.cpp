@@ -21,6 +21,7 @@
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/DialogBuilder.h"
 #include "app/common/IMessageBox.h"
+#include "app/common/PlayTexts.h"
 #include "app/main/LogModel.h"
 #include "app/common/QtText.h"
 #include "app/timeline/TimelineBinding.h"
@@ -32,6 +33,7 @@
 #include "audio/ISoundPlayer.h"
 #include "decode/Console.h"
 #include "decode/TextNumber.h"
+#include "qtsound/ISoundFailure.h"
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 
@@ -62,7 +64,8 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_waitDlg(this), m_hIcon(LoadAppIcon()), m_playerChannel(std::make_unique<CPlayerChannel>(player)),
       m_player(*m_playerChannel), m_listPlayer(m_player), m_seams(this, messageBox, fileChooser),
-      m_messageBox(&m_seams.Box()), m_fileChooser(&m_seams.Chooser())
+      m_messageBox(&m_seams.Box()), m_fileChooser(&m_seams.Chooser()),
+      m_soundFailure(dynamic_cast<const ISoundFailure*>(&player))
 {
     // A clip started in another window has stopped this window's: the Play button and its timer follow.
     m_playerChannel->SetTakenHandler([this] {
@@ -174,11 +177,11 @@ void CKolvaneDlg::ConnectEvents()
 
 bool CKolvaneDlg::OnInitDialog()
 {
-    const std::string aboutText = LoadResString(IDS_ABOUTBOX);
+    const char* aboutText = LoadResString(IDS_ABOUTBOX);
     m_sysMenu = new QMenu(this);
-    if (!aboutText.empty()) {
+    if (*aboutText != '\0') {
         m_sysMenu->addSeparator();
-        QAction* about = m_sysMenu->addAction(FromBytes(aboutText));
+        QAction* about = m_sysMenu->addAction(QCoreApplication::translate("StringTable", aboutText));
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
     }
     setWindowIcon(m_hIcon);
@@ -336,7 +339,7 @@ void CKolvaneDlg::PlayLog(bool play, bool advance)
     const std::string clipPath = ClipDirectory(m_exeDir, *m_files) + "out.wav";
     const int row = FirstSelectedRow();
     if (row < 0 || !Shown().Holds(static_cast<std::size_t>(row))) {
-        ShowMessage("選択されていません");
+        ShowMessage(NothingSelectedText());
         return;
     }
     StartClip(row, clipPath);
@@ -364,13 +367,18 @@ bool CKolvaneDlg::StartClip(int row, const std::string& clipPath)
 
     if (!CutWav(
             m_wavPath, clipPath, start, length, [this](const std::string& text) { ShowMessage(text); }, *m_files)) {
-        ShowMessage("再生に失敗しました。");
+        ShowMessage(PlaybackFailedText(ClipNotMadeReason()));
         return false;
     }
     // A clip the player refused never ends by itself: no mark and no run wait for it.
     m_playTimer.start(m_listPlayer.Play(clipPath, item, start, length, m_chkContinuous->isChecked()));
     m_btnPlay->setText(QStringLiteral("Stop"));
     ShowPlayingItem();
+    if (m_player.Position() < 0.0) {
+        // Said once the state is settled: the box's event loop may run the timer.
+        ShowMessage(PlaybackFailedText(PlayerRefusedReason(m_soundFailure)));
+        return false;
+    }
     QueueNextClip();
     return true;
 }

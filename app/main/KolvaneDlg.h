@@ -29,6 +29,7 @@ class CPlayerChannel;
 class CTimelineBinding;
 class IFileChooser;
 class IMessageBox;
+class ISoundFailure;
 class ISoundPlayer;
 class QCheckBox;
 class QLineEdit;
@@ -242,8 +243,9 @@ private:
     // After each filter pass: the timeline greys what the pass hides, the playing row keeps its mark, a run ends.
     void OnFilterPass();
     // Cuts row's clip to clipPath and plays it: the playing state and timer 1 as PlayLog has them, the mark, the
-    // playhead and, with Continuous ticked, a run whose next clip is queued at once. Shows "再生に失敗しました。"
-    // and returns false when the clip could not be cut.
+    // playhead and, with Continuous ticked, a run whose next clip is queued at once. Shows "Playback failed:
+    // REASON" ("再生に失敗しました。") and returns false when the clip could not be cut (after the cutter's message)
+    // or the player refused it (REASON the player's, such as "no sound output device").
     bool StartClip(int row, const std::string& clipPath);
     // The list player's item has changed: the list's mark and the timeline's playhead follow it.
     void ShowPlayingItem();
@@ -269,6 +271,8 @@ private:
     CWindowSeams m_seams;
     IMessageBox* m_messageBox;
     IFileChooser* m_fileChooser;
+    // The player's reason for a refused clip, when it can give one (the program's player can; a test's may).
+    const ISoundFailure* m_soundFailure;
     std::unique_ptr<CDialogBuilder> m_builder;
     // The filter controls above, wired and read as the archive window's are.
     CFilterControls m_filterCtrls;

@@ -69,7 +69,8 @@ void CKolvaneDlg::WriteCsv()
     // A list cut short by a read error is not the recording's whole log: the user decides whether it is still worth
     // an export.
     if (m_listIncomplete &&
-        !m_messageBox->AskYesNo(m_wavPath + ": the list is incomplete (read error). Write it anyway?"))
+        !m_messageBox->AskYesNo(
+            ToBytes(tr("%1: the list is incomplete (read error). Write it anyway?").arg(FromBytes(m_wavPath)))))
         return;
     if (ExportExists(m_csvPath, *m_files)) {
         if (!m_messageBox->AskYesNo(m_csvPath + ":Do you want to overwrite the file?"))

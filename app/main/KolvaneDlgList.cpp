@@ -167,18 +167,18 @@ void CKolvaneDlg::SelectRow(int row)
 void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
 {
     const bool anySelected = !SelectedRows().empty();
-    RunListMenu(this, globalPos,
-                {
-                    {m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"),
-                     m_btnPlay->isEnabled() && (m_playing || anySelected),
-                     {},
-                     [this] { m_btnPlay->click(); }},
-                    {QStringLiteral("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
-                    {QStringLiteral("Export clips of selected rows..."), !m_loading && !m_shownLogs.empty(),
-                     QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportClips(); }},
-                    {},
-                    {QStringLiteral("Summary..."), true, QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowSummary(); }},
-                    {QStringLiteral("Open Archive..."), true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
-                     [this] { OpenArchive(); }},
-                });
+    RunListMenu(
+        this, globalPos,
+        {
+            {m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"),
+             m_btnPlay->isEnabled() && (m_playing || anySelected),
+             {},
+             [this] { m_btnPlay->click(); }},
+            {tr("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
+            {tr("Export clips of selected rows..."), !m_loading && !m_shownLogs.empty(),
+             QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportClips(); }},
+            {},
+            {tr("Summary..."), true, QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowSummary(); }},
+            {tr("Open Archive..."), true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { OpenArchive(); }},
+        });
 }

@@ -63,6 +63,7 @@ void CKolvaneDlg::OpenArchive()
             this);
     }
     m_archiveDlg->m_exeDir = m_exeDir;
+    m_archiveDlg->SetSoundFailure(m_soundFailure);
     m_archiveDlg->show();
     m_archiveDlg->raise();
     m_archiveDlg->activateWindow();

@@ -26,6 +26,20 @@
 namespace {
 
 constexpr int kColumns = CActivitySummary::kColumnCount;
+
+// The header's titles, in the order of CActivitySummary::kColumnTitles (which Copy and the CSV file keep as they
+// are): the designed captions Frequency(MHz) and Mode as they are in every language, the rest in the window's.
+constexpr const char* kShownTitles[kColumns] = {
+    "Frequency(MHz)",
+    "Mode",
+    QT_TRANSLATE_NOOP("CSummaryDlg", "Information"),
+    QT_TRANSLATE_NOOP("CSummaryDlg", "Count"),
+    QT_TRANSLATE_NOOP("CSummaryDlg", "Airtime(s)"),
+    QT_TRANSLATE_NOOP("CSummaryDlg", "First"),
+    QT_TRANSLATE_NOOP("CSummaryDlg", "Last"),
+    QT_TRANSLATE_NOOP("CSummaryDlg", "Level min"),
+    QT_TRANSLATE_NOOP("CSummaryDlg", "Level max"),
+};
 // Sorting follows this role: the numbers as numbers, the texts as texts.
 constexpr int kSortRole = Qt::UserRole + 1;
 
@@ -77,12 +91,12 @@ CSummaryDlg::CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFi
     : QDialog(parent, Qt::Window), m_seams(this, messageBox, fileChooser), m_messageBox(m_seams.Box()),
       m_fileChooser(m_seams.Chooser()), m_files(files)
 {
-    setWindowTitle(QStringLiteral("Summary"));
+    setWindowTitle(tr("Summary"));
     setModal(false);
     m_model = new QStandardItemModel(0, kColumns, this);
     m_model->setSortRole(kSortRole);
     for (int c = 0; c < kColumns; ++c)
-        m_model->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(CActivitySummary::kColumnTitles[c]));
+        m_model->setHeaderData(c, Qt::Horizontal, tr(kShownTitles[c]));
     m_view = new QTableView(this);
     m_view->setModel(m_model);
     // No column is sorted until the user clicks one: the summary's own order comes first.
@@ -97,8 +111,8 @@ CSummaryDlg::CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFi
         emit FrequencyChosen(frequency);
     });
 
-    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
-    auto* save = new QPushButton(QStringLiteral("Save as CSV..."), this);
+    auto* copy = new QPushButton(tr("Copy"), this);
+    auto* save = new QPushButton(tr("Save as CSV..."), this);
     connect(copy, &QPushButton::clicked, this, &CSummaryDlg::CopyTable);
     connect(save, &QPushButton::clicked, this, &CSummaryDlg::SaveAsCsv);
     auto* buttons = new QHBoxLayout;
@@ -195,7 +209,8 @@ void CSummaryDlg::CopyTable()
 void CSummaryDlg::SaveAsCsv()
 {
     const std::string folder = m_saveFolder.empty() ? m_folder : m_saveFolder;
-    const std::optional<std::string> path = m_fileChooser.GetSavePath(folder, "summary.csv", "CSV file(*.csv)");
+    const std::optional<std::string> path =
+        m_fileChooser.GetSavePath(folder, "summary.csv", ToBytes(tr("CSV file(*.csv)")));
     if (!path)
         return;
     if (ExportExists(*path, m_files) && !m_messageBox.AskYesNo(*path + ":Do you want to overwrite the file?"))

@@ -84,8 +84,8 @@ CTimelineWidget::CTimelineWidget(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Timeline"));
-    setAccessibleDescription(QStringLiteral("The transmissions of the recording over its time"));
+    setAccessibleName(tr("Timeline"));
+    setAccessibleDescription(tr("The transmissions of the recording over its time"));
     m_scale.SetTotal(0.0);
 }
 
@@ -202,22 +202,23 @@ QString CTimelineWidget::ItemText(int item, bool shown) const
     const LogItem& log = (*m_logs)[static_cast<std::size_t>(item)];
     if (log.size() < kLogFieldCount)
         return {};
-    const auto row = [&](const char* title, LogField field) {
+    // The list's own column captions, which read the same in every language, and the information in the window's.
+    const auto row = [&](const QString& title, LogField field) {
         return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-            .arg(QString::fromLatin1(title), FromBytes(log[field]).trimmed().toHtmlEscaped());
+            .arg(title, FromBytes(log[field]).trimmed().toHtmlEscaped());
     };
     const TimelineBar& bar = m_items.Bar(static_cast<std::size_t>(item));
     QString text = QStringLiteral("<table>");
-    text += row("Start", LogStart);
-    text += row("Frequency", LogFrequency);
+    text += row(QStringLiteral("Start"), LogStart);
+    text += row(QStringLiteral("Frequency"), LogFrequency);
     text += QStringLiteral("<tr><td>Mode</td><td>%1 %2</td></tr>")
                 .arg(Swatch(shown ? ModeColor(bar.m_mode) : HiddenColor()),
                      FromBytes(log[LogMode]).trimmed().toHtmlEscaped());
-    text += row("Level", LogLevel);
-    text += row("Information", LogInformation);
+    text += row(QStringLiteral("Level"), LogLevel);
+    text += row(tr("Information"), LogInformation);
     text += QStringLiteral("</table>");
     if (!shown)
-        text += QStringLiteral("<i>hidden by the filters</i>");
+        text += QStringLiteral("<i>%1</i>").arg(tr("hidden by the filters"));
     return text;
 }
 
@@ -228,8 +229,9 @@ QString CTimelineWidget::LegendText() const
         text += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
                     .arg(Swatch(ModeColor(k)), QString::fromLatin1(ModeTable[k + 1]));
     }
-    text += QStringLiteral("<tr><td>%1</td><td>hidden by the filters</td></tr></table>").arg(Swatch(HiddenColor()));
-    text += QStringLiteral("Wheel: zoom &middot; drag: pan &middot; double-click or Home: whole recording");
+    text += QStringLiteral("<tr><td>%1</td><td>%2</td></tr></table>")
+                .arg(Swatch(HiddenColor()), tr("hidden by the filters"));
+    text += tr("Wheel: zoom &middot; drag: pan &middot; double-click or Home: whole recording");
     return text;
 }
 

@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("several paths: the first")
             << Args{"a.wav", "b.wav"} << false << std::optional<std::string>("a.wav") << "";
         QTest::newRow("unknown option") << Args{"--fast", "a.wav"} << false << std::optional<std::string>("a.wav")
-                                        << "unknown option --fast";
+                                        << "--fast";
         QTest::newRow("after --, a path")
             << Args{"--", "-odd.wav"} << false << std::optional<std::string>("-odd.wav") << "";
         QTest::newRow("empty argument skipped")
@@ -81,7 +81,7 @@ private slots:
         const StartArguments parsed = ParseStartArguments(args);
         QCOMPARE(parsed.m_help, help);
         QCOMPARE(parsed.m_recording, recording);
-        QCOMPARE(QString::fromStdString(parsed.m_error), error);
+        QCOMPARE(QString::fromStdString(parsed.m_unknown), error);
     }
 
     // What the command line opens is loaded without ever creating a file.
