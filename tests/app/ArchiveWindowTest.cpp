@@ -444,6 +444,13 @@ private slots:
         SelectRow(*dlg, otherRow);
         h.m_box.m_shown.clear();
         QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
+        QCOMPARE(h.m_box.m_shown,
+                 (std::vector<std::string>{"Can not open " + other + ": No such file or directory",
+                                           "Playback failed: the clip could not be cut from the recording"}));
+        // In the receiver program's Japanese, its own two messages.
+        CLanguageScope japanese(Language::Japanese);
+        h.m_box.m_shown.clear();
+        QTest::mouseClick(dlg->m_btnPlay, Qt::LeftButton);
         QCOMPARE(h.m_box.m_shown, (std::vector<std::string>{other + ":ファイルが開けません", "再生に失敗しました。"}));
         QVERIFY(h.m_player.m_played.empty());
     }

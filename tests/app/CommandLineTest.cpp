@@ -6,6 +6,7 @@
 
 #include "GuiFixture.h"
 #include "app/main/StartArguments.h"
+#include "lang/Version.h"
 
 namespace {
 
@@ -17,18 +18,20 @@ struct Run {
     QString m_out;
     QString m_err;
 };
-// The program keeps its settings in dir, never in the user's.
-void UseSettingsIn(QProcess& process, const QString& dir)
+// The program keeps its settings in dir, never in the user's, and speaks language ("en" or "ja") whatever the
+// system's is.
+void UseSettingsIn(QProcess& process, const QString& dir, const QString& language = QStringLiteral("en"))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("KOLVANE_LANG"), language);
     process.setProcessEnvironment(environment);
 }
 
-Run RunProgram(const QStringList& args, const QString& dir)
+Run RunProgram(const QStringList& args, const QString& dir, const QString& language = QStringLiteral("en"))
 {
     QProcess process;
-    UseSettingsIn(process, dir);
+    UseSettingsIn(process, dir, language);
     process.setWorkingDirectory(dir);
     process.start(QStringLiteral(KOLVANE_PROGRAM), args);
     Run run;
@@ -55,31 +58,37 @@ private slots:
     {
         QTest::addColumn<Args>("args");
         QTest::addColumn<bool>("help");
+        QTest::addColumn<bool>("version");
         QTest::addColumn<std::optional<std::string>>("recording");
         QTest::addColumn<QString>("error");
         const std::optional<std::string> none;
-        QTest::newRow("nothing") << Args{} << false << none << "";
-        QTest::newRow("a path") << Args{"rec.wav"} << false << std::optional<std::string>("rec.wav") << "";
-        QTest::newRow("--help") << Args{"--help"} << true << none << "";
-        QTest::newRow("-h after a path") << Args{"rec.wav", "-h"} << true << std::optional<std::string>("rec.wav")
-                                         << "";
+        QTest::newRow("nothing") << Args{} << false << false << none << "";
+        QTest::newRow("a path") << Args{"rec.wav"} << false << false << std::optional<std::string>("rec.wav") << "";
+        QTest::newRow("--help") << Args{"--help"} << true << false << none << "";
+        QTest::newRow("-h after a path") << Args{"rec.wav", "-h"} << true << false
+                                         << std::optional<std::string>("rec.wav") << "";
+        QTest::newRow("--version") << Args{"--version"} << false << true << none << "";
+        QTest::newRow("after --, --version is a path")
+            << Args{"--", "--version"} << false << false << std::optional<std::string>("--version") << "";
         QTest::newRow("several paths: the first")
-            << Args{"a.wav", "b.wav"} << false << std::optional<std::string>("a.wav") << "";
-        QTest::newRow("unknown option") << Args{"--fast", "a.wav"} << false << std::optional<std::string>("a.wav")
-                                        << "--fast";
+            << Args{"a.wav", "b.wav"} << false << false << std::optional<std::string>("a.wav") << "";
+        QTest::newRow("unknown option") << Args{"--fast", "a.wav"} << false << false
+                                        << std::optional<std::string>("a.wav") << "--fast";
         QTest::newRow("after --, a path")
-            << Args{"--", "-odd.wav"} << false << std::optional<std::string>("-odd.wav") << "";
+            << Args{"--", "-odd.wav"} << false << false << std::optional<std::string>("-odd.wav") << "";
         QTest::newRow("empty argument skipped")
-            << Args{"", "b.wav"} << false << std::optional<std::string>("b.wav") << "";
+            << Args{"", "b.wav"} << false << false << std::optional<std::string>("b.wav") << "";
     }
     void Parse_PathHelpAndUnknownOptions()
     {
         QFETCH(Args, args);
         QFETCH(bool, help);
+        QFETCH(bool, version);
         QFETCH(std::optional<std::string>, recording);
         QFETCH(QString, error);
         const StartArguments parsed = ParseStartArguments(args);
         QCOMPARE(parsed.m_help, help);
+        QCOMPARE(parsed.m_version, version);
         QCOMPARE(parsed.m_recording, recording);
         QCOMPARE(QString::fromStdString(parsed.m_unknown), error);
     }
@@ -116,8 +125,29 @@ private slots:
             QVERIFY(run.m_out.contains("nothing is created"));
             QVERIFY(run.m_out.contains("Ctrl+O"));
         }
+        // In Japanese when asked for.
+        const Run japanese = RunProgram({"--help"}, dir.path(), "ja");
+        QCOMPARE(japanese.m_code, 0);
+        QVERIFY2(japanese.m_out.startsWith("使い方: kolvane [PATH.wav]\n"), qPrintable(japanese.m_out));
+        QVERIFY(japanese.m_out.contains("KOLVANE_LANG=ja"));
         // No file appears where it ran.
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The build's version, the one the window's title and About box show, without a window: no display is needed.
+    void Program_Version_PrintsTheBuildsVersion()
+    {
+        QTemporaryDir dir;
+        QProcess process;
+        UseSettingsIn(process, dir.path());
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KOLVANE_PROGRAM), {"--version"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QString("kolvane ") + KolvaneVersion() + "\n");
     }
 
     // Started with a recording and console.txt, the program writes the load's trace to a pipe line by line: its END

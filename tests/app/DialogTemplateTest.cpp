@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "GuiFixture.h"
+#include "lang/Version.h"
 #include "app/common/AboutDlg.h"
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/DialogBuilder.h"
@@ -87,7 +88,7 @@ private slots:
         QCOMPARE(QFontInfo(font).family(), QString("DejaVu Sans"));
         QVERIFY(font.families().contains("IPAGothic"));
         // Every Japanese text of the program gets a glyph for every character: none is drawn as a missing box.
-        for (const char* text : {"Kolvane について", "Kolvane、バージョン 1.0", "Kolvaneについて(&A)...",
+        for (const char* text : {"Kolvane について", "Kolvane、バージョン 0.1", "Kolvaneについて(&A)...",
                                  "選択されていません", "再生に失敗しました。", "x.wav:ファイルが開けません"}) {
             QTextLayout layout(QString::fromUtf8(text), font);
             layout.beginLayout();
@@ -292,7 +293,7 @@ private slots:
     void Captions_TitleBarsShowTheirCaptionsWhole()
     {
         QWidget owner;
-        owner.setWindowTitle(QString::fromUtf8(kMainDialogTemplate.m_caption));
+        owner.setWindowTitle(CDialogBuilder::TemplateText(kMainDialogTemplate.m_caption));
         CQtMessageBox boxes(&owner);
         int width = 0;
         int needed = 0;
@@ -332,8 +333,11 @@ private slots:
                      qPrintable(window->windowTitle()));
     }
 
+    // In the receiver program's Japanese; its box said "バージョン 1.0" while the title said 0.1: it names the build's
+    // version now, as the title does.
     void AboutBox_ShowsIconVersionAndOk()
     {
+        CLanguageScope japanese(Language::Japanese);
         CAboutDlg about(QIcon(":/kolvane/icons/kolvane_32.png"), nullptr);
         QCOMPARE(about.windowTitle(), QString("Kolvane について"));
         QStringList texts;
@@ -345,7 +349,7 @@ private slots:
                 texts << label->text();
         }
         QVERIFY(hasIcon);
-        QCOMPARE(texts, QStringList{"Kolvane、バージョン 1.0"});
+        QCOMPARE(texts, QStringList{QString("Kolvane、バージョン ") + KolvaneVersion()});
         auto* ok = about.findChild<QPushButton*>();
         QCOMPARE(ok->text(), QString("OK"));
         QVERIFY(ok->isDefault());
@@ -357,7 +361,7 @@ private slots:
 
     void Resources_StringsTemplatesAndIcon()
     {
-        QCOMPARE(QString::fromUtf8(LoadResString(IDS_ABOUTBOX)), QString("Kolvaneについて(&A)..."));
+        QCOMPARE(QString::fromUtf8(LoadResString(IDS_ABOUTBOX)), QString("&About Kolvane..."));
         QCOMPARE(QString::fromUtf8(LoadResString(12345)), QString());
         QCOMPARE(FindDialogTemplate(IDD_KOLVANE_DIALOG), &kMainDialogTemplate);
         QCOMPARE(FindDialogTemplate(IDD_ABOUTBOX), &kAboutDialogTemplate);

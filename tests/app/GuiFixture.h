@@ -18,12 +18,16 @@
 
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
+#include "app/common/WindowLanguage.h"
 #include "app/main/KolvaneDlg.h"
 #include "audio/ISoundPlayer.h"
+#include "qtsound/ISoundFailure.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/RecordingPlayer.h"
 #include "tools/FrameEncoder.h"
 #include "tools/RecordingWriter.h"
+
+Q_DECLARE_METATYPE(Language)
 
 // Message boxes that record what they were asked and answer Yes or No as told.
 class CFakeMessageBox : public IMessageBox {
@@ -81,9 +85,13 @@ public:
     std::vector<std::string> m_folders;
 };
 
-// A sound player that only records; each clip starts at position 0, and its position is whatever the test sets.
-class CFakeSoundPlayer : public CRecordingPlayer {
+// A sound player that only records; each clip starts at position 0, and its position is whatever the test sets. A
+// refused clip is refused for m_failure, as the program's player gives its reason.
+class CFakeSoundPlayer : public CRecordingPlayer, public ISoundFailure {
 public:
+    QString PlayFailure() const override { return m_refuse ? m_failure : QString(); }
+    QString m_failure;
+
     CFakeSoundPlayer() { m_position = 0.0; }
     bool Play(const std::string& path) override
     {
@@ -181,10 +189,29 @@ struct CFreshSettings {
     CFreshSettings() { ClearSettings(); }
 };
 
-// The main window with every seam replaced, in a temporary folder that receives the recordings and the clip.
+// The window's texts and the core's messages in language while it lives, loaded as the program's start loads them;
+// English again after.
+class CLanguageScope {
+public:
+    explicit CLanguageScope(Language language)
+    {
+        if (!LoadWindowLanguage(language))
+            qFatal("the translation for %s is not built into the program", LanguageCode(language));
+    }
+    ~CLanguageScope() { LoadWindowLanguage(Language::English); }
+    CLanguageScope(const CLanguageScope&) = delete;
+    CLanguageScope& operator=(const CLanguageScope&) = delete;
+};
+
+// The main window with every seam replaced, in a temporary folder that receives the recordings and the clip; its
+// texts in language (English unless a test asks for the receiver program's Japanese).
 class CDialogHarness {
 public:
-    CDialogHarness() : m_dlg(m_player, &m_box, &m_chooser) { m_dlg.m_exeDir = Dir() + "/"; }
+    explicit CDialogHarness(Language language = Language::English)
+        : m_language(language), m_dlg(m_player, &m_box, &m_chooser)
+    {
+        m_dlg.m_exeDir = Dir() + "/";
+    }
 
     std::string Dir() const { return m_dir.path().toStdString(); }
     std::string PathOf(const std::string& name) const { return Dir() + "/" + name; }
@@ -234,6 +261,7 @@ public:
         return rows;
     }
 
+    CLanguageScope m_language;
     CFreshSettings m_freshSettings;
     QTemporaryDir m_dir;
     CFakeMessageBox m_box;

@@ -230,7 +230,7 @@ private slots:
     void Enter_PlaysWhicheverControlHasTheKey()
     {
         QFETCH(int, controlId);
-        CDialogHarness h;
+        CDialogHarness h(Language::Japanese);
         h.m_dlg.m_chkFreqAll->setChecked(false);
         h.m_dlg.GetFilterCtrls();
         QWidget* control = h.m_dlg.GetDlgItem(controlId);
@@ -278,7 +278,7 @@ private slots:
 
     void Keys_F1AboutCtrlOOpenFileCtrlQQuit()
     {
-        CDialogHarness h;
+        CDialogHarness h(Language::Japanese);
         CKolvaneDlg& dlg = h.m_dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -306,7 +306,7 @@ private slots:
     // menu does.
     void Keys_DuringALoad_OpenAndQuitAreOff()
     {
-        CDialogHarness h;
+        CDialogHarness h(Language::Japanese);
         CKolvaneDlg& dlg = h.m_dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -349,7 +349,7 @@ private slots:
 
     void SystemMenu_OpensFromBackgroundAndAltSpace_AboutShowsTheBox()
     {
-        CDialogHarness h;
+        CDialogHarness h(Language::Japanese);
         CKolvaneDlg& dlg = h.m_dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));

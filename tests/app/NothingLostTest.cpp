@@ -24,7 +24,7 @@ std::string StandardBytes(const CDialogHarness& h)
 
 // The harness with its recording, export folder and clip folder in memory.
 struct MemoryWindow {
-    MemoryWindow()
+    explicit MemoryWindow(Language language = Language::English) : h(language)
     {
         bytes = StandardBytes(h);
         files.AddFile(Recording(), bytes);
@@ -99,9 +99,23 @@ private slots:
         QCOMPARE(w.files.Contents(w.Export()), std::string("KEEP"));
     }
 
+    // In the receiver program's Japanese too, which names no reason for the failed playback.
+    void Play_ClipCannotBeWrittenWhole_SaysSoAndPlaysNothing_data()
+    {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QString>("cutMessage"); // PATH stands for the clip's path
+        QTest::addColumn<QString>("failed");
+        QTest::newRow("English") << Language::English << "PATH: can not write: No space left on device"
+                                 << "Playback failed: the clip could not be cut from the recording";
+        QTest::newRow("Japanese") << Language::Japanese << "PATH: 書き込めません: デバイスに空き領域がありません"
+                                  << "再生に失敗しました。";
+    }
     void Play_ClipCannotBeWrittenWhole_SaysSoAndPlaysNothing()
     {
-        MemoryWindow w;
+        QFETCH(Language, language);
+        QFETCH(QString, cutMessage);
+        QFETCH(QString, failed);
+        MemoryWindow w(language);
         w.h.Open(w.Recording());
         QVERIFY(w.h.Rows() > 0);
         w.h.m_box.m_shown.clear();
@@ -110,7 +124,8 @@ private slots:
         QTest::mouseClick(w.h.m_dlg.m_btnPlay, Qt::LeftButton);
         const std::string clip = w.h.m_dlg.m_exeDir + "out.wav";
         QCOMPARE(w.h.m_box.m_shown,
-                 (std::vector<std::string>{clip + ": can not write: No space left on device", "再生に失敗しました。"}));
+                 (std::vector<std::string>{cutMessage.replace("PATH", QString::fromStdString(clip)).toStdString(),
+                                           failed.toStdString()}));
         QVERIFY(w.h.m_player.m_played.empty());
         QVERIFY(!w.files.Exists(clip));
         QCOMPARE(w.h.m_dlg.m_btnPlay->text(), QString("Play"));

@@ -45,7 +45,7 @@ private slots:
     void PlayLog_NothingSelected_SaysSoEachTime()
     {
         QFETCH(bool, load);
-        CDialogHarness h;
+        CDialogHarness h(Language::Japanese);
         if (load)
             QVERIFY(h.LoadStandard());
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
@@ -358,7 +358,7 @@ private slots:
 
     void CutFailure_TellsTwiceStaysIdleAndStillStepsOn()
     {
-        CDialogHarness h;
+        CDialogHarness h(Language::Japanese);
         QVERIFY(h.LoadStandard());
         h.m_dlg.m_wavPath = h.PathOf("gone.wav");
         h.Select({1});
@@ -380,7 +380,7 @@ private slots:
         QTest::mouseClick(h.m_dlg.m_btnPlay, Qt::LeftButton);
         QCOMPARE(h.m_box.m_shown,
                  (std::vector<std::string>{h.PathOf("gone/out.wav") + ": can not write: No such file or directory",
-                                           "再生に失敗しました。"}));
+                                           "Playback failed: the clip could not be cut from the recording"}));
         QVERIFY(!h.m_dlg.m_playing);
     }
 };
