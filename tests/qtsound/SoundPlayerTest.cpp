@@ -232,6 +232,8 @@ void TestSoundPlayer::Play_FileItCannotPlay_ReturnsFalse()
         QVERIFY(WriteEmptyClip(path, channels, rate));
     CSoundPlayer player;
     QVERIFY(!player.Play(path.toStdString()));
+    // The reason the window shows after "Playback failed:" names the clip.
+    QVERIFY2(player.PlayFailure().contains(path), qPrintable(player.PlayFailure()));
 }
 
 // A span past the end of the recording gives a clip of no samples: nothing to play, but nothing wrong either. It
@@ -243,7 +245,10 @@ void TestSoundPlayer::Play_ClipWithoutSamples_ReturnsTrue()
     CSoundPlayer player;
     int finished = 0;
     player.SetFinishedHandler([&] { ++finished; });
+    // The reason of a refusal before is gone once a clip is taken.
+    QVERIFY(!player.Play(m_dir.filePath("missing.wav").toStdString()));
     QVERIFY(player.Play(path.toStdString()));
+    QCOMPARE(player.PlayFailure(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(finished, 1, kWaitMs);
     QVERIFY(player.Position() < 0.0);
 }
