@@ -4,7 +4,7 @@
 
 class QIcon;
 
-// The About box: the icon, "Kolvane、バージョン 1.0" and an OK button.
+// The About box: the icon, "Kolvane, version 0.1" ("Kolvane、バージョン 0.1"; the build's version) and an OK button.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:

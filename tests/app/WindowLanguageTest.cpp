@@ -6,13 +6,16 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeView>
 
 #include "GuiFixture.h"
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/AboutDlg.h"
+#include "app/common/QtMessageBox.h"
 #include "lang/Version.h"
 
 namespace {
@@ -167,6 +170,28 @@ private slots:
         QCOMPARE(archive->windowTitle(), texts.archiveTitle);
         QCOMPARE(archive->m_editCount->text(), texts.archiveCount);
         QCOMPARE(archive->m_listView->model()->headerData(0, Qt::Horizontal).toString(), texts.archiveFirstColumn);
+    }
+
+    // Qt's own buttons speak Japanese too where Qt's translations are installed (Debian's qt6-translations-l10n).
+    void QtsOwnButtons_InJapaneseWhereQtHasTheTranslation()
+    {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm"))
+            QSKIP("Qt's Japanese translation (qt6-translations-l10n) is not installed");
+        CLanguageScope japanese(Language::Japanese);
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QWidget owner;
+        CQtMessageBox boxes(&owner);
+        QVERIFY(!boxes.AskYesNo("x.csv:Do you want to overwrite the file?"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"いいえ(&N)", "はい(&Y)"}));
     }
 };
 
