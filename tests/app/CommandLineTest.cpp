@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // Without KOLVANE_LANG the language is the system's, as Qt's locale reads it from the environment.
+    void Program_Help_InTheSystemsLanguage_data()
+    {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("LANG Japanese") << QStringList{"LANG=ja_JP.UTF-8"} << "使い方:";
+        QTest::newRow("LANG English") << QStringList{"LANG=en_US.UTF-8"} << "Usage:";
+        QTest::newRow("LANG German: English") << QStringList{"LANG=de_DE.UTF-8"} << "Usage:";
+        QTest::newRow("LC_ALL over LANG") << QStringList{"LANG=ja_JP.UTF-8", "LC_ALL=en_US.UTF-8"} << "Usage:";
+        QTest::newRow("LC_MESSAGES over LANG")
+            << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=ja_JP.UTF-8"} << "使い方:";
+        QTest::newRow("KOLVANE_LANG over them all")
+            << QStringList{"LANGUAGE=ja", "LANG=ja_JP.UTF-8", "KOLVANE_LANG=en"} << "Usage:";
+    }
+    void Program_Help_InTheSystemsLanguage()
+    {
+        QFETCH(QStringList, variables);
+        QFETCH(QString, usage);
+        QTemporaryDir dir;
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"KOLVANE_LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            environment.remove(QString::fromLatin1(name));
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(KOLVANE_PROGRAM), {"--help"});
+        QVERIFY(process.waitForFinished(60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(out.startsWith(usage), qPrintable(out.left(40)));
+    }
+
     // The build's version, the one the window's title and About box show, without a window: no display is needed.
     void Program_Version_PrintsTheBuildsVersion()
     {
