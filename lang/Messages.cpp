@@ -134,7 +134,7 @@ constexpr MessageText kMessages[] = {
     {Msg::MkDemoUnknownOption, "unknown option '{1}'", "'{1}' というオプションはありません"},
     {Msg::MkDemoNeedsValue, "option '{1}' needs a value", "オプション '{1}' には値が必要です"},
     {Msg::MkDemoBadMinutes, "bad value '{1}' for {2}: give a number of minutes above 0, such as 3 or 0.5",
-     "{2} の値 '{1}' は使えません: 3 や 0.5 のように 0 より大きい分数を指定してください"},
+     "{2} の値 '{1}' は使えません: 3 や 0.5 のように 0 より大きい長さ (分) を指定してください"},
     {Msg::MkDemoBadWhole, "bad value '{1}' for {2}: give a whole number, 0 or more",
      "{2} の値 '{1}' は使えません: 0 以上の整数を指定してください"},
     {Msg::MkDemoBadRate, "bad value '{1}' for {2}: give a rate in Hz from 8000 to 192000",

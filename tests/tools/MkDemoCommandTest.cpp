@@ -144,9 +144,10 @@ TEST(MkDemo, Japanese_MessagesInJapanese_HelpInEnglish)
     std::remove(out.c_str());
     const CommandRun bad = RunWith({"OUT", "--minutes", "0"}, out, "");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err,
-              "kolvane-mkdemo: --minutes の値 '0' は使えません: 3 や 0.5 のように 0 より大きい分数を指定してください\n"
-              "詳しくは 'kolvane-mkdemo --help' を実行してください。\n");
+    EXPECT_EQ(
+        bad.err,
+        "kolvane-mkdemo: --minutes の値 '0' は使えません: 3 や 0.5 のように 0 より大きい長さ (分) を指定してください\n"
+        "詳しくは 'kolvane-mkdemo --help' を実行してください。\n");
     const CommandRun help = RunWith({"--help"}, out, "");
     EXPECT_EQ(help.out.rfind("Usage: kolvane-mkdemo OUT.wav", 0), 0u) << help.out;
     const CommandRun made = RunWith({"OUT", "--minutes", "0.05", "--transmissions", "1"}, out, "");
