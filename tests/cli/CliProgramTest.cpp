@@ -346,8 +346,9 @@ TEST_P(ProgramLanguageTest, Program_Failing_SpeaksTheLanguageAndKeepsTheCsv)
             firstOut = run.out;
         EXPECT_EQ(run.out, firstOut);
     }
-    if (c.args.front() == "--format")
+    if (c.args.front() == "--format") {
         EXPECT_EQ(firstOut.rfind(kCsvHeader, 0), 0u) << firstOut;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CliProgram, ProgramLanguageTest, testing::ValuesIn(kLanguageCases), CaseName());
