@@ -12,6 +12,7 @@
 #include "archive/ArchiveStatement.h"
 #include "decode/ClipStart.h"
 #include "decode/TextNumber.h"
+#include "lang/Messages.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ constexpr int64_t kRowBits = 32;
 
 std::string VersionMessage(const std::string& path, int64_t version)
 {
-    return path + ": an archive of schema version " + std::to_string(version) + "; this program reads version " +
-           std::to_string(CArchive::kSchemaVersion) + "; left alone";
+    return Text(Msg::ArchiveOtherVersion, {path, std::to_string(version), std::to_string(CArchive::kSchemaVersion)});
 }
 
 } // namespace
@@ -155,17 +155,17 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
     bool journalPresent = false;
     bool walPresent = false;
     if (info.kind == PathKind::None && info.error != FileError::NotFound) {
-        error = path + ": can not read the archive: " + FileErrorText(info.error);
+        error = Text(Msg::ArchiveCanNotReadBecause, {path, FileErrorText(info.error)});
         return nullptr;
     }
     if (info.kind == PathKind::None) {
         if (access == Access::Search) {
-            error = path + ": no such archive (kolvane-cli --index makes one)";
+            error = Text(Msg::ArchiveNoSuch, {path});
             return nullptr;
         }
         create = true;
     } else if (info.kind != PathKind::Regular) {
-        error = path + ": not an archive (not a plain file)";
+        error = Text(Msg::ArchiveNotPlainFile, {path});
         return nullptr;
     } else {
         const PathInfo wal = files.Stat(path + "-wal", true);
@@ -176,8 +176,7 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         // or not): SQLite puts the file back to empty when it opens it, and the archive is then made afresh.
         const bool cutCreation = journalPresent && JournalOfACreation(path + "-journal", files);
         if (cutCreation && access == Access::Search) {
-            error = path + ": not an archive yet (being made, or its making was cut short: kolvane-cli --index "
-                           "completes it)";
+            error = Text(Msg::ArchiveNotYet, {path});
             return nullptr;
         }
         switch (cutCreation ? ArchiveHeader::Sqlite
@@ -185,25 +184,25 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
                                                  headerApplicationId, headerVersion)) {
         case ArchiveHeader::Empty:
             if (access == Access::Search) {
-                error = path + ": an empty file, not an archive";
+                error = Text(Msg::ArchiveEmptyFile, {path});
                 return nullptr;
             }
             create = true;
             break;
         case ArchiveHeader::Unreadable:
-            error = path + ": can not read the archive";
+            error = Text(Msg::ArchiveCanNotRead, {path});
             return nullptr;
         case ArchiveHeader::NotSqlite:
-            error = path + ": not an archive (not an SQLite database); left alone";
+            error = Text(Msg::ArchiveNotSqlite, {path});
             return nullptr;
         case ArchiveHeader::Damaged:
-            error = path + ": the archive is damaged (shorter than its header says); left alone";
+            error = Text(Msg::ArchiveShorterThanHeader, {path});
             return nullptr;
         case ArchiveHeader::Sqlite:
             if (cutCreation)
                 break;
             if (headerApplicationId != kApplicationId) {
-                error = path + ": not an archive (another program's SQLite database); left alone";
+                error = Text(Msg::ArchiveForeign, {path});
                 return nullptr;
             }
             if (headerVersion != kSchemaVersion) {
@@ -223,7 +222,7 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         archive.reset();
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(name.c_str(), &db, how, nullptr) != SQLITE_OK) {
-            error = path + ": can not open the archive: " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+            error = Text(Msg::ArchiveCanNotOpen, {path, db != nullptr ? sqlite3_errmsg(db) : Text(Msg::OutOfMemory)});
             sqlite3_close_v2(db);
             return false;
         }
@@ -261,11 +260,11 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         read = read && PragmaInt(archive->m_db, "PRAGMA user_version", version, code);
         if (!read) {
             if ((code & 0xFF) == SQLITE_NOTADB)
-                error = path + ": not an archive (not an SQLite database); left alone";
+                error = Text(Msg::ArchiveNotSqlite, {path});
             else if ((code & 0xFF) == SQLITE_CORRUPT)
-                error = path + ": the archive is damaged; left alone";
+                error = Text(Msg::ArchiveDamaged, {path});
             else
-                error = path + ": can not read the archive: " + sqlite3_errmsg(archive->m_db);
+                error = Text(Msg::ArchiveCanNotReadBecause, {path, sqlite3_errmsg(archive->m_db)});
             return nullptr;
         }
         // A creation cut short: SQLite has taken back what its journal held, and nothing is left of any schema.
@@ -273,7 +272,7 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
             HoldsNothing(archive->m_db, code)) {
             create = true;
         } else if (applicationId != kApplicationId) {
-            error = path + ": not an archive (another program's SQLite database); left alone";
+            error = Text(Msg::ArchiveForeign, {path});
             return nullptr;
         } else if (version != kSchemaVersion) {
             error = VersionMessage(path, version);
@@ -307,10 +306,14 @@ bool CArchive::Create(std::string& error, const std::function<void(sqlite3*)>& w
         int64_t version = 0;
         const bool read = PragmaInt(m_db, "PRAGMA application_id", applicationId, code) &&
                           PragmaInt(m_db, "PRAGMA user_version", version, code);
-        if (!read)
-            return Rollback(error, std::string("can not read the archive: ") + sqlite3_errmsg(m_db));
-        if (applicationId != kApplicationId)
-            return Rollback(error, "not an archive (another program's SQLite database); left alone");
+        if (!read) {
+            error = Text(Msg::ArchiveCanNotReadBecause, {m_path, sqlite3_errmsg(m_db)});
+            return Rollback(error, error);
+        }
+        if (applicationId != kApplicationId) {
+            error = Text(Msg::ArchiveForeign, {m_path});
+            return Rollback(error, error);
+        }
         if (version != kSchemaVersion) {
             Rollback(error, "");
             error = VersionMessage(m_path, version);
@@ -440,7 +443,7 @@ bool CArchive::Commit(std::string& error)
 bool CArchive::Put(Recording& recording, const LogList& items, std::string& error)
 {
     if (items.size() >= (std::size_t{1} << kRowBits))
-        return Rollback(error, recording.m_path + ": too many items for one recording");
+        return Rollback(error, Text(Msg::ArchiveTooManyItems, {recording.m_path}));
     int64_t id = 0;
     std::string oldFirst;
     std::string oldLast;
@@ -505,7 +508,7 @@ bool CArchive::Put(Recording& recording, const LogList& items, std::string& erro
             return Rollback(error, insert->Error());
         id = sqlite3_last_insert_rowid(m_db);
         if (id <= 0 || id >= (int64_t{1} << 30))
-            return Rollback(error, "recording number out of range");
+            return Rollback(error, Text(Msg::ArchiveNumberOutOfRange));
     }
 
     CArchiveStatement* insert =

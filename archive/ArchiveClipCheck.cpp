@@ -1,5 +1,7 @@
 #include "archive/ArchiveClipCheck.h"
 
+#include "lang/Messages.h"
+
 ArchiveClipSource CheckClipSource(const ArchiveRow& row, IFileSystem& files, std::string& reason)
 {
     const PathInfo info = files.Stat(row.m_recording, true);
@@ -9,10 +11,10 @@ ArchiveClipSource CheckClipSource(const ArchiveRow& row, IFileSystem& files, std
         return ArchiveClipSource::Cuttable;
     }
     if (info.kind == PathKind::None) {
-        reason = "missing";
+        reason = Text(Msg::ClipSourceMissing);
         return ArchiveClipSource::Missing;
     }
-    reason = "changed since it was indexed (run --index again)";
+    reason = Text(Msg::ClipSourceChanged);
     return ArchiveClipSource::Changed;
 }
 

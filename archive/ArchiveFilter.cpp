@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "lang/Messages.h"
+
 namespace {
 
 constexpr std::string_view kTimeForm = "0000/00/00 00:00:00";
@@ -67,10 +69,7 @@ std::string CArchiveFilter::TimeError(std::string_view name, std::string_view te
 {
     if (IsTimePrefix(text))
         return {};
-    return std::string(name) +
-           " wants a time as YYYY/MM/DD hh:mm:ss or the start of one, ended after a whole "
-           "field (2024, 2024/06, 2024/06/01 12), not \"" +
-           std::string(text) + "\"";
+    return Text(Msg::ArchiveTimeWanted, {name, text});
 }
 
 std::string CArchiveFilter::RangeError(std::string_view fromName, std::string_view toName) const

@@ -11,6 +11,7 @@
 
 #include "archive/HashingFileSystem.h"
 #include "decode/Console.h"
+#include "lang/Messages.h"
 #include "load/FreshLoad.h"
 #include "load/LoadPool.h"
 
@@ -83,7 +84,7 @@ uint64_t CArchiveIndexer::ContentHash(const std::string& path, IFileSystem& file
 
 void CArchiveIndexer::Unreadable(const std::string& folder, FileError error)
 {
-    m_watcher.Message(folder + ": can not read the folder: " + FileErrorText(error));
+    m_watcher.Message(Text(Msg::FolderCanNotRead, {folder, FileErrorText(error)}));
     m_unreadable.push_back(folder);
 }
 
@@ -200,13 +201,13 @@ void CArchiveIndexer::ListPaths(const std::vector<std::string>& paths, Run& run)
         } else if (info.kind == PathKind::Regular) {
             run.m_found.push_back({root, info});
         } else if (info.kind == PathKind::None && info.error == FileError::NotFound) {
-            m_watcher.Message(given + ": no such file or folder");
+            m_watcher.Message(Text(Msg::NoSuchFileOrFolder, {given}));
             run.m_ok = false;
         } else if (info.kind == PathKind::None) {
             // Something may be there that this user may not look at: nothing under it is taken as gone.
             Unreadable(root, info.error);
         } else {
-            m_watcher.Message(given + ": not a recording or a folder");
+            m_watcher.Message(Text(Msg::NotRecordingOrFolder, {given}));
             run.m_ok = false;
         }
     }
@@ -282,7 +283,7 @@ CArchiveIndexer::Loaded CArchiveIndexer::Load(const Job& job)
     if (!Passing(result.m_loaded.m_fileError) && !hashing.Whole(result.m_hash)) {
         // The rest could not be read: a read error like any other, which may pass.
         result.m_loaded.m_fileError = FileError::Io;
-        result.m_loaded.m_messages.push_back(job.m_path + ": read error");
+        result.m_loaded.m_messages.push_back(Text(Msg::ReadError, {job.m_path}));
     }
     return result;
 }
@@ -359,8 +360,7 @@ bool CArchiveIndexer::Store(Run& run, const Loaded& result, bool last)
         // stored size and time make the next run try it again.
         for (const std::string& message : loaded.m_messages)
             m_watcher.Message(MessageLine(job.m_path, message));
-        m_watcher.Message(job.m_path + ": not indexed this time (" + FileErrorText(loaded.m_fileError) +
-                          "); the next run tries it again");
+        m_watcher.Message(Text(Msg::NotIndexedThisTime, {job.m_path, FileErrorText(loaded.m_fileError)}));
         if (!job.m_replace)
             run.m_undecidedSizes.insert(job.m_info.size);
         ++m_counts.m_failed;
@@ -504,7 +504,7 @@ bool CArchiveIndexer::Forget(const std::string& path, std::size_t& removed)
         ++removed;
     }
     if (removed == 0) {
-        m_watcher.Message(path + ": no recording of the archive lies there");
+        m_watcher.Message(Text(Msg::NothingOfArchiveThere, {path}));
         return false;
     }
     return true;

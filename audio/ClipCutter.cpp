@@ -35,7 +35,9 @@ void Report(const std::function<void(const std::string&)>& showMessage, const st
 // Why a file could not be opened: a lock held by another program is named as such.
 std::string OpenFailure(const std::string& path, FileError error)
 {
-    return error == FileError::Locked ? Text(Msg::InUse, {path}) : Text(Msg::CanNotOpen, {path, FileErrorText(error)});
+    // A file that opened but has no header to read samples by failed for what it holds, not in the system's words.
+    const std::string reason = error == FileError::None ? Text(Msg::NoWavHeader) : FileErrorText(error);
+    return error == FileError::Locked ? Text(Msg::InUse, {path}) : Text(Msg::CanNotOpen, {path, reason});
 }
 
 // Why the clip could not be written, in the system's words; a lock held by another program is named as such.
@@ -78,7 +80,7 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
         return false;
     }
     if (IsSameFile(files, source, clip)) {
-        Report(showMessage, OpenFailure(clip, FileError::None));
+        Report(showMessage, Text(Msg::CanNotOpen, {clip, Text(Msg::ClipIsTheRecording)}));
         iwav.Close();
         return false;
     }
@@ -123,7 +125,7 @@ bool CutWav(const std::string& source, const std::string& clip, double start, do
     error = owav.GetFileError();
     if (readFailed || error != FileError::None || !out.Keep(error)) {
         DropClip(out, inPlace, clip, files);
-        Report(showMessage, readFailed ? source + ": read error" : WriteFailure(clip, error));
+        Report(showMessage, readFailed ? Text(Msg::ReadError, {source}) : WriteFailure(clip, error));
         return false;
     }
     return true;

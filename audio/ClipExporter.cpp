@@ -53,37 +53,39 @@ CClipExporter::CClipExporter(std::string folder, bool force, IFileSystem& files)
 
 void CClipExporter::Protect(const std::string& path)
 {
-    AddGuard(path, "a recording");
+    AddGuard(path, Msg::IsRecordingNotWritten);
 }
 
 void CClipExporter::ProtectArchive(const std::string& path)
 {
     // SQLite keeps the archive's journal and shared memory beside it under these names.
     for (const char* suffix : {"", "-wal", "-shm"})
-        AddGuard(path + suffix, "the archive");
+        AddGuard(path + suffix, Msg::IsArchiveNotWritten);
 }
 
-void CClipExporter::AddGuard(const std::string& path, const char* what)
+void CClipExporter::AddGuard(const std::string& path, Msg refusal)
 {
-    if (!m_guardedPaths.emplace(path, what).second)
+    if (!m_guardedPaths.emplace(path, refusal).second)
         return;
     const PathInfo info = m_files.Stat(path, true);
     if (info.kind != PathKind::None)
-        m_guardedIds.emplace(std::make_pair(info.id.device, info.id.index), what);
+        m_guardedIds.emplace(std::make_pair(info.id.device, info.id.index), refusal);
 }
 
-const char* CClipExporter::Guarded(const std::string& path) const
+std::optional<Msg> CClipExporter::Guarded(const std::string& path) const
 {
     const auto byPath = m_guardedPaths.find(path);
     if (byPath != m_guardedPaths.end())
         return byPath->second;
     const PathInfo info = m_files.Stat(path, true);
     if (info.kind == PathKind::None)
-        return nullptr;
+        return std::nullopt;
     const auto byId = m_guardedIds.find(std::make_pair(info.id.device, info.id.index));
     if (byId != m_guardedIds.end())
         return byId->second;
-    return IsReceiverRecording(path, m_files) ? "a recording" : nullptr;
+    if (IsReceiverRecording(path, m_files))
+        return Msg::IsRecordingNotWritten;
+    return std::nullopt;
 }
 
 std::string CClipExporter::TakeName(const std::string& name, std::set<std::string>& taken)
@@ -125,11 +127,11 @@ std::vector<std::string> CClipExporter::ExistingFiles(const std::vector<Entry>& 
 {
     std::vector<std::string> existing;
     for (const std::string& clip : ClipPaths(entries)) {
-        if (m_files.Stat(clip, false).kind != PathKind::None && Guarded(clip) == nullptr)
+        if (m_files.Stat(clip, false).kind != PathKind::None && !Guarded(clip))
             existing.push_back(clip);
     }
     const std::string list = ClipListPath();
-    if (ExportExists(list, m_files) && Guarded(list) == nullptr) {
+    if (ExportExists(list, m_files) && !Guarded(list)) {
         std::string text;
         std::vector<ClipListRow> rows;
         std::vector<std::size_t> damaged;
@@ -148,7 +150,7 @@ CClipExporter::Outcome CClipExporter::Export(const std::vector<Entry>& entries, 
     };
     if (!m_folderReady) {
         if (!m_files.MakeDir(m_folder, false)) {
-            fail(m_folder + ": can not make the folder");
+            fail(Text(Msg::CanNotMakeFolder, {m_folder}));
             return outcome;
         }
         m_folderReady = true;
@@ -165,8 +167,8 @@ CClipExporter::Outcome CClipExporter::Export(const std::vector<Entry>& entries, 
         // Taken whatever becomes of this clip: the name stays this entry's, so the same run twice names alike.
         const std::string name = TakeName(ClipFileName(entry.m_recordingPath, entry.m_row, entry.m_item), m_takenNames);
         const std::string clip = m_folder + "/" + name;
-        if (const char* what = Guarded(clip)) {
-            fail(clip + ": is " + what + "; not overwritten");
+        if (const std::optional<Msg> refusal = Guarded(clip)) {
+            fail(Text(*refusal, {clip}));
             continue;
         }
         if (!m_force && m_files.Stat(clip, false).kind != PathKind::None) {
@@ -194,8 +196,8 @@ CClipExporter::Outcome CClipExporter::WriteClipList()
         return outcome;
     };
     // A recording may be named *.csv, and so may the archive; forced or not, the list never takes their place.
-    if (const char* what = Guarded(path))
-        return fail(path + ": is " + what + "; not overwritten");
+    if (const std::optional<Msg> refusal = Guarded(path))
+        return fail(Text(*refusal, {path}));
     std::string text = ClipListHeader();
     if (ExportExists(path, m_files)) {
         std::string earlier;
@@ -204,8 +206,8 @@ CClipExporter::Outcome CClipExporter::WriteClipList()
         std::vector<std::size_t> damaged;
         if (read && ReadClipList(earlier, rows, damaged)) {
             for (const std::size_t line : damaged)
-                outcome.m_notices.push_back({Notice::Kind::Note, path + ": line " + std::to_string(line) +
-                                                                     " is damaged; dropped from the list"});
+                outcome.m_notices.push_back(
+                    {Notice::Kind::Note, Text(Msg::ClipListLineDamaged, {path, std::to_string(line)})});
             // A row stays while its clip does, once: a clip this run wrote has its new row below.
             std::set<std::string> listed = m_writtenNames;
             for (const ClipListRow& row : rows) {
@@ -215,7 +217,7 @@ CClipExporter::Outcome CClipExporter::WriteClipList()
             }
         } else if (!m_force) {
             if (!read && m_files.Stat(path, true).kind == PathKind::Regular)
-                return fail(path + ": can not read; left alone");
+                return fail(Text(Msg::CanNotReadLeftAlone, {path}));
             outcome.m_notices.push_back({Notice::Kind::LeftAlone, path});
             return outcome;
         }
@@ -245,7 +247,7 @@ bool CClipExporter::CutItem(const std::string& recordingPath, const LogItem& ite
         },
         files);
     if (!cut && !told)
-        tell(clip + ": can not cut the clip");
+        tell(Text(Msg::CanNotCut, {clip}));
     return cut;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "decode/LogItem.h"
 #include "fileio/IFileSystem.h"
+#include "lang/Messages.h"
 
 // Writes the clips of log items into one folder, each under its ClipFileName, and beside them clips.csv, the list of
 // the clips there. The items may come from any number of recordings; every Export adds to the same list, so one
@@ -103,10 +105,11 @@ public:
     static bool IsReceiverRecording(const std::string& path, IFileSystem& files = IFileSystem::Native());
 
 private:
-    // path may not be replaced: it is what ("a recording", "the archive").
-    void AddGuard(const std::string& path, const char* what);
-    // What the file at path is when nothing may be written over it ("a recording", "the archive"); null otherwise.
-    const char* Guarded(const std::string& path) const;
+    // path may not be replaced: refusal says why ("PATH: is a recording; not overwritten").
+    void AddGuard(const std::string& path, Msg refusal);
+    // The refusal to give when nothing may be written over the file at path (it is a recording or the archive);
+    // nothing otherwise.
+    std::optional<Msg> Guarded(const std::string& path) const;
     // name, or the first of name-2, name-3, ... (before its extension) that is not in taken; the result is added.
     static std::string TakeName(const std::string& name, std::set<std::string>& taken);
 
@@ -115,8 +118,8 @@ private:
     IFileSystem& m_files;
     bool m_folderReady = false;
     // What no clip and no list may replace, by path and by file identity (device, index), and what each is.
-    std::map<std::string, const char*> m_guardedPaths;
-    std::map<std::pair<uint64_t, uint64_t>, const char*> m_guardedIds;
+    std::map<std::string, Msg> m_guardedPaths;
+    std::map<std::pair<uint64_t, uint64_t>, Msg> m_guardedIds;
     std::set<std::string> m_takenNames;   // every clip name this run has given, letter case folded
     std::set<std::string> m_writtenNames; // the names of the clips this run has written, letter case folded
     std::string m_listLines;

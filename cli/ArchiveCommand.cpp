@@ -13,6 +13,7 @@
 #include "archive/ArchiveQuery.h"
 #include "audio/ClipExporter.h"
 #include "cli/LogTable.h"
+#include "lang/Messages.h"
 #include "loglist/ActivitySummary.h"
 #include "loglist/CsvField.h"
 #include "loglist/CsvWriter.h"
@@ -46,7 +47,7 @@ public:
 
     void Progress(std::size_t done, std::size_t total) override
     {
-        const std::string line = "indexed " + std::to_string(done) + "/" + std::to_string(total) + " recordings";
+        const std::string line = Text(Msg::CliIndexProgress, {std::to_string(done), std::to_string(total)});
         if (m_redrawn) {
             WriteText(m_err, "\r" + line + "\x1b[K");
             m_open = true;
@@ -127,7 +128,7 @@ void WriteNotices(const CClipExporter::Outcome& outcome, std::FILE* err)
 {
     for (const CClipExporter::Notice& notice : outcome.m_notices) {
         if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
-            WriteMessage(err, notice.m_text + ": exists; left alone (--force replaces it)");
+            WriteMessage(err, Text(Msg::CliExistsLeftAlone, {notice.m_text}));
         else
             WriteMessage(err, notice.m_text);
     }
@@ -169,23 +170,22 @@ int CArchiveCommand::Index(std::FILE* err)
         if (!indexer.Forget(path, removed))
             ok = false;
         else
-            progress.Message(path + ": forgot " + std::to_string(removed) + " recording(s)");
+            progress.Message(Text(Msg::CliForgot, {path, std::to_string(removed)}));
     }
     if (!m_options.m_recordings.empty()) {
         if (!indexer.Index(m_options.m_recordings))
             ok = false;
         progress.End();
         const CArchiveIndexer::Counts& counts = indexer.GetCounts();
-        progress.Message(m_options.m_indexArchive + ": " + std::to_string(counts.m_found) + " recording(s): " +
-                         std::to_string(counts.m_added) + " added, " + std::to_string(counts.m_replaced) +
-                         " changed, " + std::to_string(counts.m_unchanged) + " unchanged, " +
-                         std::to_string(counts.m_moved) + " moved, " + std::to_string(counts.m_missing) +
-                         " newly missing, " + std::to_string(counts.m_failed) + " failed to load");
+        progress.Message(
+            Text(Msg::CliIndexSummary,
+                 {m_options.m_indexArchive, std::to_string(counts.m_found), std::to_string(counts.m_added),
+                  std::to_string(counts.m_replaced), std::to_string(counts.m_unchanged), std::to_string(counts.m_moved),
+                  std::to_string(counts.m_missing), std::to_string(counts.m_failed)}));
     }
     if (m_options.m_purgeMissing) {
         if (indexer.PurgeMissing(removed))
-            progress.Message(m_options.m_indexArchive + ": purged " + std::to_string(removed) +
-                             " missing recording(s)");
+            progress.Message(Text(Msg::CliPurged, {m_options.m_indexArchive, std::to_string(removed)}));
         else
             ok = false;
     }
@@ -223,7 +223,7 @@ bool CArchiveCommand::ExportClips(CArchive& archive, const CArchiveFilter& filte
             }
             ok = false;
             if (first)
-                WriteMessage(err, row.m_recording + ": " + reason + "; its clips are skipped");
+                WriteMessage(err, Text(Msg::CliClipsSkipped, {row.m_recording, reason}));
         }
         const CClipExporter::Outcome outcome = exporter.Export(entries);
         WriteNotices(outcome, err);

@@ -13,6 +13,7 @@
 #include "decode/FrameReader.h"
 #include "decode/RecordDecoder.h"
 #include "fileio/IFileSystem.h"
+#include "lang/Messages.h"
 #include "loglist/ActivitySummary.h"
 #include "loglist/CsvWriter.h"
 
@@ -37,7 +38,7 @@ void AddNotices(const CClipExporter::Outcome& outcome, std::string& messages)
 {
     for (const CClipExporter::Notice& notice : outcome.m_notices) {
         if (notice.m_kind == CClipExporter::Notice::Kind::LeftAlone)
-            AddMessage(messages, notice.m_text + ": exists; left alone (--force replaces it)");
+            AddMessage(messages, Text(Msg::CliExistsLeftAlone, {notice.m_text}));
         else
             AddMessage(messages, notice.m_text);
     }
@@ -118,14 +119,14 @@ std::string CBatchRunner::OutputClash() const
     if (m_options.m_writeCsv) {
         for (std::size_t i = 0; i < m_options.m_recordings.size(); ++i) {
             const std::string& recording = m_options.m_recordings[i];
-            outputs.push_back({CLogLoader::CsvPathFor(recording), "the export of " + recording, i});
+            outputs.push_back({CLogLoader::CsvPathFor(recording), Text(Msg::CliExportOf, {recording}), i});
         }
     }
     if (m_options.m_clipRow != 0)
-        outputs.push_back({m_options.m_clipPath, "the clip of --clip", kNone});
+        outputs.push_back({m_options.m_clipPath, Text(Msg::CliClipOfClip), kNone});
     if (!m_options.m_clipsDir.empty())
         outputs.push_back(
-            {CClipExporter(m_options.m_clipsDir, false, m_files).ClipListPath(), "the list of --clips", kNone});
+            {CClipExporter(m_options.m_clipsDir, false, m_files).ClipListPath(), Text(Msg::CliListOfClips), kNone});
     for (std::size_t a = 0; a < outputs.size(); ++a) {
         for (std::size_t b = a + 1; b < outputs.size(); ++b) {
             // A recording named twice exports the same list twice: nothing of the first is lost.
@@ -136,8 +137,8 @@ std::string CBatchRunner::OutputClash() const
                  SameOutput(m_options.m_recordings[recA], m_options.m_recordings[recB], m_files)))
                 continue;
             if (SameOutput(outputs[a].m_path, outputs[b].m_path, m_files))
-                return outputs[a].m_path + " (" + outputs[a].m_what + ") and " + outputs[b].m_path + " (" +
-                       outputs[b].m_what + ") are one file: a run never writes a file twice";
+                return Text(Msg::CliOneFile,
+                            {outputs[a].m_path, outputs[a].m_what, outputs[b].m_path, outputs[b].m_what});
         }
     }
     return {};
@@ -296,16 +297,16 @@ bool CBatchRunner::WriteCsv(const Loaded& loaded, std::string& messages) const
 {
     const std::string& csv = loaded.m_csvPath;
     if (loaded.m_shownLogs.empty()) {
-        AddMessage(messages, loaded.m_wavPath + ": no data");
+        AddMessage(messages, Text(Msg::CliNoData, {loaded.m_wavPath}));
         return true;
     }
     // A recording named *.csv is its own export path; another recording of the run may be one too.
     if (IsRecording(csv)) {
-        AddMessage(messages, csv + ": is a recording; not overwritten");
+        AddMessage(messages, Text(Msg::IsRecordingNotWritten, {csv}));
         return false;
     }
     if (!m_options.m_force && ExportExists(csv, m_files)) {
-        AddMessage(messages, csv + ": exists; left alone (--force replaces it)");
+        AddMessage(messages, Text(Msg::CliExistsLeftAlone, {csv}));
         return true;
     }
     const CsvResult result = WriteCsvFile(csv, loaded.Shown(), m_files);
@@ -319,13 +320,13 @@ bool CBatchRunner::CutClip(const Loaded& loaded, std::string& messages) const
 {
     const std::size_t rows = loaded.m_shownLogs.size();
     if (static_cast<unsigned long>(m_options.m_clipRow) > rows) {
-        AddMessage(messages, loaded.m_wavPath + ": no row " + std::to_string(m_options.m_clipRow) + " to clip (" +
-                                 std::to_string(rows) + " shown)");
+        AddMessage(messages, Text(Msg::CliNoRowToClip,
+                                  {loaded.m_wavPath, std::to_string(m_options.m_clipRow), std::to_string(rows)}));
         return false;
     }
     // Forced or not, a clip never takes the place of a recording, of this run or any other.
     if (IsRecording(m_options.m_clipPath) || CClipExporter::IsReceiverRecording(m_options.m_clipPath, m_files)) {
-        AddMessage(messages, m_options.m_clipPath + ": is a recording; not overwritten");
+        AddMessage(messages, Text(Msg::IsRecordingNotWritten, {m_options.m_clipPath}));
         return false;
     }
     return CClipExporter::CutItem(

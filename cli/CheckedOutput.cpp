@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/LogTable.h"
+#include "lang/Messages.h"
 
 CCheckedOutput::CCheckedOutput(std::FILE* out, std::FILE* err) : m_out(out), m_err(err)
 {
@@ -58,7 +59,7 @@ bool CCheckedOutput::Fail(int error)
         m_failed = true;
         // A failure that leaves errno alone (a stream in error from before) still needs a reason.
         const std::string reason = PrintableText(std::strerror(error != 0 ? error : EIO));
-        std::fprintf(m_err, "standard output: can not write: %s\n", reason.c_str());
+        std::fputs((Text(Msg::CliStdoutCanNotWrite, {reason}) + "\n").c_str(), m_err);
         std::fflush(m_err);
     }
     return false;

@@ -14,6 +14,8 @@
 #include "cli/CliOptionsHelpFormatter.h"
 #include "cli/LogTable.h"
 #include "decode/TextNumber.h"
+#include "lang/Messages.h"
+#include "lang/Version.h"
 
 // kolvane-cli's options, defined once with CLI11: the parser, --help and LongOptions() all read these definitions.
 //
@@ -68,8 +70,7 @@ void ParseModes(std::string_view list, CLogFilter& filter)
             }
         }
         if (!found)
-            throw CLI::ValidationError("unknown mode '" + std::string(name) + "' for --modes (use " + ModeList(",") +
-                                       ")");
+            throw CLI::ValidationError(Text(Msg::CliUnknownMode, {name, ModeList(",")}));
         if (comma == std::string_view::npos)
             return;
         begin = comma + 1;
@@ -84,10 +85,9 @@ void ParseLevel(std::string_view range, CLogFilter& filter)
     double high = 0.0;
     if (colon == std::string_view::npos || !ReadWholeNumber(range.substr(0, colon), low) ||
         !ReadWholeNumber(range.substr(colon + 1), high))
-        throw CLI::ValidationError("--level wants L:H, two numbers, for example -80:-60, not \"" + std::string(range) +
-                                   "\"");
+        throw CLI::ValidationError(Text(Msg::CliLevelWanted, {range}));
     if (low > high)
-        throw CLI::ValidationError("--level: L is above H");
+        throw CLI::ValidationError(Text(Msg::CliLevelAboveH));
     filter.m_levelL = low;
     filter.m_levelH = high;
     filter.m_levelAll = false;
@@ -105,7 +105,7 @@ long ParseRow(std::string_view text)
         value = value * 10 + (c - '0');
     }
     if (!ok || value < 1)
-        throw CLI::ValidationError("--clip: ROW must be a row number from 1");
+        throw CLI::ValidationError(Text(Msg::CliClipRowWanted));
     return value;
 }
 
@@ -121,7 +121,7 @@ void AddOutputOptions(CLI::App& app, CCliOptions& o)
                else if (value == "csv")
                    o.m_format = CCliOptions::Format::Csv;
                else
-                   throw CLI::ValidationError("--format wants table or csv");
+                   throw CLI::ValidationError(Text(Msg::CliFormatWanted));
            },
            "table, the default: for each recording a line with its path, then a table of the shown entries "
            "(No. is the row number from 1; columns Start, End, Frequency(MHz), Level, Mode, Audio Start, "
@@ -181,7 +181,7 @@ void AddFileOptions(CLI::App& app, CCliOptions& o)
            "--clips",
            [&o](const std::string& value) {
                if (value.empty())
-                   throw CLI::ValidationError("--clips wants a folder");
+                   throw CLI::ValidationError(Text(Msg::CliClipsWanted));
                o.m_clipsDir = value;
            },
            "write the clip of every shown row of every recording into the folder DIR (made when missing), "
@@ -231,7 +231,7 @@ void AddArchiveOptions(CLI::App& app, CCliOptions& o)
     const auto nonEmpty = [](const std::string& name, std::string& field) {
         return [name, &field](const std::string& value) {
             if (value.empty())
-                throw CLI::ValidationError(name + " wants a file");
+                throw CLI::ValidationError(Text(Msg::CliFileWanted, {name}));
             field = value;
         };
     };
@@ -292,6 +292,10 @@ void AddOtherOptions(CLI::App& app, CCliOptions& o)
                  "write the decoding trace (frame and record errors, the entry dump, the dropped entries, the END "
                  "line) to standard error.")
         ->group(group);
+    // Answered before the parse, as --help is; defined so that it is listed and known.
+    const std::string version =
+        "show the program's name and version (\"kolvane-cli " + std::string(KolvaneVersion()) + "\") and exit.";
+    app.add_flag("--version", version)->group(group);
     // Defined again here so that it is listed last, in this group.
     app.set_help_flag("-h,--help", "show this text.")->group(group);
 }
@@ -308,15 +312,15 @@ const std::vector<std::vector<std::string>> kExclusions = {
 std::string CombinationError(const CCliOptions& o)
 {
     if (std::find(o.m_forget.begin(), o.m_forget.end(), std::string()) != o.m_forget.end())
-        return "--forget wants a recording or a folder";
+        return Text(Msg::CliForgetWanted);
     if (!o.m_searchArchive.empty() && !o.m_recordings.empty())
-        return "--archive takes no recordings: it searches the archive";
+        return Text(Msg::CliArchiveTakesNoRecordings);
     if (!o.m_indexArchive.empty() && o.m_recordings.empty() && o.m_forget.empty() && !o.m_purgeMissing)
-        return "--index wants a recording or a folder (or --forget PATH, --purge-missing)";
+        return Text(Msg::CliIndexWanted);
     if (o.m_indexArchive.empty() && o.m_searchArchive.empty() && o.m_recordings.empty())
-        return "RECORDING.wav is required";
+        return Text(Msg::CliRecordingRequired);
     if (o.m_clipRow != 0 && o.m_recordings.size() != 1)
-        return "--clip works on one recording only";
+        return Text(Msg::CliClipOneRecording);
     return {};
 }
 
@@ -358,10 +362,14 @@ void Define(CLI::App& app, CCliOptions& o)
                "\n"
                "Messages go to standard error, a recording's prefixed by its path (\"PATH: message\"), control "
                "characters in them shown as \\xNN as in the table. A recording "
-               "that cannot be loaded (\"can not open wav file\", \"PATH: can not open\", \"No data\", \"Not "
+               "that cannot be loaded (\"can not open wav file\", \"PATH: can not open: REASON\", \"No data\", \"Not "
                "VORKEN file\") is reported and the others are still read. The tool never creates a file named as "
                "a recording, and two outputs of one run (the exports, --clip's OUT.wav, --clips' DIR/clips.csv) "
                "at one file are a usage error, told before anything is written.\n"
+               "\n"
+               "Messages are in Japanese when KOLVANE_LANG=ja, or without KOLVANE_LANG when the first of LANGUAGE, "
+               "LC_ALL, LC_MESSAGES and LANG that is set starts with \"ja\"; in English otherwise (KOLVANE_LANG=en). "
+               "This text, the table's titles, the CSV and the trace are the same in every language.\n"
                "\n"
                "Exit status: 0 when every recording was loaded and every file asked for was written (or left "
                "alone as described above), 1 when a recording could not be loaded, a file could not be written "
@@ -410,13 +418,17 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
 {
     CLI::App app;
     Define(app, *this);
-    // --help wins wherever it stands before "--", whatever else is wrong with the line.
+    // --help wins wherever it stands before "--", whatever else is wrong with the line; --version next.
+    bool version = false;
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
         if (app.get_help_ptr()->check_name(arg))
             return ParseResult::Help;
+        version = version || arg == "--version";
     }
+    if (version)
+        return ParseResult::Version;
     try {
         std::vector<std::string> reversed = ForParser(app, args);
         app.parse(reversed);
@@ -432,7 +444,12 @@ CCliOptions::ParseResult CCliOptions::Parse(const std::vector<std::string>& args
 
 std::string CCliOptions::UsageErrorLine(const std::string& reason)
 {
-    return "kolvane-cli: " + PrintableText(reason) + " (see kolvane-cli --help)\n";
+    return Text(Msg::CliUsageError, {PrintableText(reason)}) + "\n";
+}
+
+std::string CCliOptions::VersionText()
+{
+    return std::string("kolvane-cli ") + KolvaneVersion() + "\n";
 }
 
 std::string CCliOptions::HelpText()

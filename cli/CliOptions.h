@@ -10,7 +10,7 @@
 class CCliOptions {
 public:
     enum class Format { Table, Csv };
-    enum class ParseResult { Run, Help, UsageError };
+    enum class ParseResult { Run, Help, Version, UsageError };
 
     Format m_format = Format::Table;
     bool m_formatGiven = false;
@@ -42,15 +42,18 @@ public:
     CCliOptions();
 
     // Reads args (the command line without the program name). Returns Run with the options filled, Help for
-    // --help, or UsageError with a one-line reason in error (the options are then unspecified).
+    // --help, Version for --version (when --help is not given), or UsageError with a one-line reason in error (the options are then unspecified).
     ParseResult Parse(const std::vector<std::string>& args, std::string& error);
 
-    // The line a usage error writes to standard error: "kolvane-cli: REASON (see kolvane-cli --help)", with the
-    // reason's control bytes shown as PrintableText shows them.
+    // The line a usage error writes to standard error: "kolvane-cli: REASON (see kolvane-cli --help)" in the
+    // process's language, with the reason's control bytes shown as PrintableText shows them.
     static std::string UsageErrorLine(const std::string& reason);
 
     // The text of --help.
     static std::string HelpText();
+
+    // The line --version writes: "kolvane-cli 0.1" and a line end, the build's version.
+    static std::string VersionText();
 
     // Every long option the command line knows ("--format", "--help", ...), in the order --help lists them.
     static std::vector<std::string> LongOptions();

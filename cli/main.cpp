@@ -12,6 +12,8 @@
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/RecordDecoder.h"
+#include "lang/Language.h"
+#include "lang/Messages.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -61,6 +63,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     PinLocalTimeZone();
+    // Messages follow the user's language; --help, the CSV and the trace read the same in every language.
+    SetLanguage(SystemLanguage());
 
     CCliOptions options;
     std::string error;
@@ -68,6 +72,11 @@ int main(int argc, char** argv)
     case CCliOptions::ParseResult::Help: {
         CCheckedOutput out(stdout, stderr);
         out.Write(CCliOptions::HelpText());
+        return out.Close() ? 0 : 1;
+    }
+    case CCliOptions::ParseResult::Version: {
+        CCheckedOutput out(stdout, stderr);
+        out.Write(CCliOptions::VersionText());
         return out.Close() ? 0 : 1;
     }
     case CCliOptions::ParseResult::UsageError:
@@ -83,7 +92,7 @@ int main(int argc, char** argv)
         const int status = command.Run(out, stderr);
         return out.Close() ? status : 1;
 #else
-        std::fprintf(stderr, "kolvane-cli: this build has no archive: --index and --archive are not available\n");
+        std::fputs((Text(Msg::CliNoArchive) + "\n").c_str(), stderr);
         return 2;
 #endif
     }

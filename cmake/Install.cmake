@@ -15,7 +15,9 @@ if(TARGET kolvane)
   endforeach()
   install(FILES res/kolvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
-install(FILES res/kolvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page carries the version of the build (@PROJECT_VERSION@ in its source).
+configure_file(res/kolvane-cli.1 ${PROJECT_BINARY_DIR}/kolvane-cli.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kolvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kolvane)

@@ -22,6 +22,135 @@ constexpr MessageText kMessages[] = {
     {Msg::CanNotOpen, "Can not open {1}: {2}", "{1}:ファイルが開けません", true},
     {Msg::InUse, "{1}: in use by another program", "{1}: 他のプログラムが使用中です"},
     {Msg::CanNotWrite, "{1}: can not write: {2}", "{1}: 書き込めません: {2}"},
+
+    // Loading a recording.
+    // The path first, as in every message about a recording, so that a script can tell whose message it is.
+    {Msg::RecordingCanNotOpen, "{1}: can not open: {2}", "{1}:ファイルが開けません", true},
+    {Msg::NoWavHeader, "no usable WAV header", "使える WAV ヘッダーがありません"},
+    {Msg::ReadError, "{1}: read error", "{1}: 読み込みエラーが発生しました"},
+    {Msg::ReadErrorMarked, "{1} (read error)", "{1} (読み込みエラー)"},
+
+    // Clips and clip lists.
+    {Msg::CanNotCut, "{1}: can not cut the clip", "{1}: クリップを切り出せません"},
+    {Msg::ClipIsTheRecording, "it is the recording the clip is cut from", "切り出し元の録音ファイルです"},
+    {Msg::CanNotMakeFolder, "{1}: can not make the folder", "{1}: フォルダを作成できません"},
+    {Msg::IsRecordingNotWritten, "{1}: is a recording; not overwritten", "{1}: 録音ファイルのため上書きしません"},
+    {Msg::IsArchiveNotWritten, "{1}: is the archive; not overwritten", "{1}: アーカイブのため上書きしません"},
+    {Msg::ClipListLineDamaged, "{1}: line {2} is damaged; dropped from the list",
+     "{1}: {2} 行目が壊れているため、一覧から除きました"},
+    {Msg::CanNotReadLeftAlone, "{1}: can not read; left alone", "{1}: 読み込めないため、そのままにしました"},
+    {Msg::AndMore, "... and {1} more", "... ほか {1} 件"},
+
+    // Opening and checking an archive.
+    {Msg::ArchiveOtherVersion, "{1}: an archive of schema version {2}; this program reads version {3}; left alone",
+     "{1}: スキーマ バージョン {2} のアーカイブです。このプログラムが読めるのはバージョン {3} "
+     "です。そのままにしました"},
+    {Msg::ArchiveCanNotReadBecause, "{1}: can not read the archive: {2}", "{1}: アーカイブを読み込めません: {2}"},
+    {Msg::ArchiveCanNotRead, "{1}: can not read the archive", "{1}: アーカイブを読み込めません"},
+    {Msg::ArchiveNoSuch, "{1}: no such archive (kolvane-cli --index makes one)",
+     "{1}: アーカイブが見つかりません (kolvane-cli --index で作成できます)"},
+    {Msg::ArchiveNotPlainFile, "{1}: not an archive (not a plain file)",
+     "{1}: アーカイブではありません (通常のファイルではありません)"},
+    {Msg::ArchiveNotYet,
+     "{1}: not an archive yet (being made, or its making was cut short: kolvane-cli --index completes it)",
+     "{1}: まだアーカイブではありません (作成中か、作成が中断されています。kolvane-cli --index で完成します)"},
+    {Msg::ArchiveEmptyFile, "{1}: an empty file, not an archive", "{1}: 空のファイルです。アーカイブではありません"},
+    {Msg::ArchiveNotSqlite, "{1}: not an archive (not an SQLite database); left alone",
+     "{1}: アーカイブではありません (SQLite データベースではありません)。そのままにしました"},
+    {Msg::ArchiveShorterThanHeader, "{1}: the archive is damaged (shorter than its header says); left alone",
+     "{1}: アーカイブが壊れています (ヘッダーが示すより短くなっています)。そのままにしました"},
+    {Msg::ArchiveForeign, "{1}: not an archive (another program's SQLite database); left alone",
+     "{1}: アーカイブではありません (他のプログラムの SQLite データベースです)。そのままにしました"},
+    {Msg::ArchiveCanNotOpen, "{1}: can not open the archive: {2}", "{1}: アーカイブを開けません: {2}"},
+    {Msg::ArchiveDamaged, "{1}: the archive is damaged; left alone",
+     "{1}: アーカイブが壊れています。そのままにしました"},
+    {Msg::OutOfMemory, "out of memory", "メモリが足りません"},
+    {Msg::ArchiveTooManyItems, "{1}: too many items for one recording", "{1}: 1 つの録音としては項目が多すぎます"},
+    {Msg::ArchiveNumberOutOfRange, "recording number out of range", "録音の番号が範囲外です"},
+    {Msg::ClipSourceMissing, "missing", "見つかりません"},
+    {Msg::ClipSourceChanged, "changed since it was indexed (run --index again)",
+     "登録後に変更されています (--index をもう一度実行してください)"},
+    {Msg::ArchiveTimeWanted,
+     "{1} wants a time as YYYY/MM/DD hh:mm:ss or the start of one, ended after a whole field (2024, 2024/06, "
+     "2024/06/01 12), not \"{2}\"",
+     "{1} には YYYY/MM/DD hh:mm:ss の日時か、その先頭をフィールドの切れ目まで指定してください (2024, 2024/06, "
+     "2024/06/01 12)。\"{2}\" は使えません"},
+
+    // Indexing recordings into an archive.
+    {Msg::FolderCanNotRead, "{1}: can not read the folder: {2}", "{1}: フォルダを読み込めません: {2}"},
+    {Msg::NoSuchFileOrFolder, "{1}: no such file or folder", "{1}: ファイルまたはフォルダが見つかりません"},
+    {Msg::NotRecordingOrFolder, "{1}: not a recording or a folder", "{1}: 録音ファイルでもフォルダでもありません"},
+    {Msg::NotIndexedThisTime, "{1}: not indexed this time ({2}); the next run tries it again",
+     "{1}: 今回は登録しませんでした ({2})。次回の実行で再び試します"},
+    {Msg::NothingOfArchiveThere, "{1}: no recording of the archive lies there",
+     "{1}: アーカイブの録音はここにはありません"},
+
+    // kolvane-cli.
+    {Msg::CliIndexProgress, "indexed {1}/{2} recordings", "録音を登録中 {1}/{2}"},
+    {Msg::CliExistsLeftAlone, "{1}: exists; left alone (--force replaces it)",
+     "{1}: 既にあるため、そのままにしました (--force で置き換えます)"},
+    {Msg::CliForgot, "{1}: forgot {2} recording(s)", "{1}: 録音 {2} 件をアーカイブから外しました"},
+    {Msg::CliIndexSummary,
+     "{1}: {2} recording(s): {3} added, {4} changed, {5} unchanged, {6} moved, {7} newly missing, {8} failed to load",
+     "{1}: 録音 {2} 件: 追加 {3}、変更 {4}、変更なし {5}、移動 {6}、新たに見つからない {7}、読み込み失敗 {8}"},
+    {Msg::CliPurged, "{1}: purged {2} missing recording(s)", "{1}: 見つからない録音 {2} 件を削除しました"},
+    {Msg::CliClipsSkipped, "{1}: {2}; its clips are skipped", "{1}: {2}。この録音のクリップは切り出しません"},
+    {Msg::CliExportOf, "the export of {1}", "{1} の CSV 出力"},
+    {Msg::CliClipOfClip, "the clip of --clip", "--clip のクリップ"},
+    {Msg::CliListOfClips, "the list of --clips", "--clips の一覧"},
+    {Msg::CliOneFile, "{1} ({2}) and {3} ({4}) are one file: a run never writes a file twice",
+     "{1} ({2}) と {3} ({4}) は同じファイルです: 1 回の実行で同じファイルに 2 度は書き込みません"},
+    {Msg::CliNoData, "{1}: no data", "{1}: データがありません"},
+    {Msg::CliNoRowToClip, "{1}: no row {2} to clip ({3} shown)", "{1}: 切り出す {2} 行目がありません (表示は {3} 行)"},
+    {Msg::CliStdoutCanNotWrite, "standard output: can not write: {1}", "標準出力: 書き込めません: {1}"},
+    {Msg::CliUnknownMode, "unknown mode '{1}' for --modes (use {2})",
+     "--modes のモード '{1}' はありません ({2} から選んでください)"},
+    {Msg::CliLevelWanted, "--level wants L:H, two numbers, for example -80:-60, not \"{1}\"",
+     "--level には L:H の形で 2 つの数値を指定してください (例: -80:-60)。\"{1}\" は使えません"},
+    {Msg::CliLevelAboveH, "--level: L is above H", "--level: L が H より大きくなっています"},
+    {Msg::CliClipRowWanted, "--clip: ROW must be a row number from 1",
+     "--clip: ROW には 1 以上の行番号を指定してください"},
+    {Msg::CliFormatWanted, "--format wants table or csv", "--format には table か csv を指定してください"},
+    {Msg::CliClipsWanted, "--clips wants a folder", "--clips にはフォルダを指定してください"},
+    {Msg::CliFileWanted, "{1} wants a file", "{1} にはファイルを指定してください"},
+    {Msg::CliForgetWanted, "--forget wants a recording or a folder",
+     "--forget には録音ファイルかフォルダを指定してください"},
+    {Msg::CliArchiveTakesNoRecordings, "--archive takes no recordings: it searches the archive",
+     "--archive には録音ファイルを指定できません: アーカイブを検索します"},
+    {Msg::CliIndexWanted, "--index wants a recording or a folder (or --forget PATH, --purge-missing)",
+     "--index には録音ファイルかフォルダを指定してください (または --forget PATH, --purge-missing)"},
+    {Msg::CliRecordingRequired, "RECORDING.wav is required", "RECORDING.wav を指定してください"},
+    {Msg::CliClipOneRecording, "--clip works on one recording only", "--clip には録音ファイルを 1 つだけ指定できます"},
+    {Msg::CliUsageError, "kolvane-cli: {1} (see kolvane-cli --help)",
+     "kolvane-cli: {1} (kolvane-cli --help を参照してください)"},
+    {Msg::CliNoArchive, "kolvane-cli: this build has no archive: --index and --archive are not available",
+     "kolvane-cli: このビルドにはアーカイブ機能がありません: --index と --archive は使えません"},
+
+    // kolvane-mkdemo.
+    {Msg::MkDemoUsageError, "kolvane-mkdemo: {1}\nTry 'kolvane-mkdemo --help' for more information.",
+     "kolvane-mkdemo: {1}\n詳しくは 'kolvane-mkdemo --help' を実行してください。"},
+    {Msg::MkDemoOneOutput, "only one output file may be given, got '{1}' and '{2}'",
+     "出力ファイルは 1 つだけ指定できます ('{1}' と '{2}' が指定されました)"},
+    {Msg::MkDemoUnknownOption, "unknown option '{1}'", "'{1}' というオプションはありません"},
+    {Msg::MkDemoNeedsValue, "option '{1}' needs a value", "オプション '{1}' には値が必要です"},
+    {Msg::MkDemoBadMinutes, "bad value '{1}' for {2}: give a number of minutes above 0, such as 3 or 0.5",
+     "{2} の値 '{1}' は使えません: 3 や 0.5 のように 0 より大きい長さ (分) を指定してください"},
+    {Msg::MkDemoBadWhole, "bad value '{1}' for {2}: give a whole number, 0 or more",
+     "{2} の値 '{1}' は使えません: 0 以上の整数を指定してください"},
+    {Msg::MkDemoBadRate, "bad value '{1}' for {2}: give a rate in Hz from 8000 to 192000",
+     "{2} の値 '{1}' は使えません: サンプリング周波数を 8000 から 192000 Hz の間で指定してください"},
+    {Msg::MkDemoNoOutput, "no output file given", "出力ファイルが指定されていません"},
+    {Msg::MkDemoTooShort, "the recording is too short for any transmission",
+     "録音が短すぎて送信を 1 件も入れられません"},
+    {Msg::MkDemoTooMany, "too many transmissions: {1} do not fit in this recording, at most {2} do",
+     "送信が多すぎます: この録音に {1} 件は入りません (最大 {2} 件)"},
+    {Msg::MkDemoBadLength,
+     "the recording would be too long or too short: a WAV file holds under 4 GiB of samples and needs room for the "
+     "signature",
+     "録音が長すぎるか短すぎます: WAV ファイルのサンプルは 4 GiB 未満で、署名の入る長さが必要です"},
+    {Msg::MkDemoCanNotWrite, "kolvane-mkdemo: cannot write '{1}'", "kolvane-mkdemo: '{1}' に書き込めません"},
+    {Msg::MkDemoWrote, "Wrote {1}: {2} transmissions, {3} minutes at {4} Hz (seed {5})",
+     "{1} を書き込みました: 送信 {2} 件、{3} 分、{4} Hz (シード {5})"},
 };
 
 static_assert(std::size(kMessages) == static_cast<size_t>(Msg::Count), "one row per message");
@@ -38,8 +167,7 @@ static_assert(InOrder(), "the rows in the order of Msg");
 
 bool IsPlaceholder(std::string_view text, size_t at)
 {
-    return at + 2 < text.size() && text[at] == '{' && text[at + 1] >= '1' && text[at + 1] <= '9' &&
-           text[at + 2] == '}';
+    return at + 2 < text.size() && text[at] == '{' && text[at + 1] >= '1' && text[at + 1] <= '9' && text[at + 2] == '}';
 }
 
 } // namespace

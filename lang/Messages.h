@@ -31,6 +31,94 @@ enum class Msg {
     InUse,       // {1} the path
     CanNotWrite, // {1} the path, {2} the reason
 
+    // Loading a recording.
+    RecordingCanNotOpen, // {1} the recording, {2} the reason
+    NoWavHeader,         // why a file that opened can not be read as a recording
+    ReadError,           // {1} the path
+    ReadErrorMarked,     // {1} the path as shown above the list
+
+    // Clips and clip lists.
+    CanNotCut,             // {1} the clip
+    ClipIsTheRecording,    // why a clip can not be written: it is the recording it is cut from
+    CanNotMakeFolder,      // {1} the folder
+    IsRecordingNotWritten, // {1} the path
+    IsArchiveNotWritten,   // {1} the path
+    ClipListLineDamaged,   // {1} the list, {2} the line number
+    CanNotReadLeftAlone,   // {1} the path
+    AndMore,               // {1} how many names are not listed
+
+    // Opening and checking an archive.
+    ArchiveOtherVersion,      // {1} the archive, {2} its version, {3} the version this program reads
+    ArchiveCanNotReadBecause, // {1} the archive, {2} the reason
+    ArchiveCanNotRead,        // {1} the archive
+    ArchiveNoSuch,            // {1} the path
+    ArchiveNotPlainFile,      // {1} the path
+    ArchiveNotYet,            // {1} the path
+    ArchiveEmptyFile,         // {1} the path
+    ArchiveNotSqlite,         // {1} the path
+    ArchiveShorterThanHeader, // {1} the path
+    ArchiveForeign,           // {1} the path
+    ArchiveCanNotOpen,        // {1} the path, {2} the reason
+    ArchiveDamaged,           // {1} the path
+    OutOfMemory,
+    ArchiveTooManyItems, // {1} the recording
+    ArchiveNumberOutOfRange,
+    ClipSourceMissing, // why a recording's clips can not be cut
+    ClipSourceChanged, // why a recording's clips can not be cut
+    ArchiveTimeWanted, // {1} the option, {2} the value given
+
+    // Indexing recordings into an archive.
+    FolderCanNotRead,      // {1} the folder, {2} the reason
+    NoSuchFileOrFolder,    // {1} the path
+    NotRecordingOrFolder,  // {1} the path
+    NotIndexedThisTime,    // {1} the recording, {2} the reason
+    NothingOfArchiveThere, // {1} the path
+
+    // kolvane-cli.
+    CliIndexProgress,   // {1} recordings done, {2} of so many
+    CliExistsLeftAlone, // {1} the path
+    CliForgot,          // {1} the path, {2} how many recordings
+    CliIndexSummary,    // {1} the archive, {2} found, {3} added, {4} changed, {5} unchanged, {6} moved,
+                        // {7} newly missing, {8} failed
+    CliPurged,          // {1} the archive, {2} how many recordings
+    CliClipsSkipped,    // {1} the recording, {2} why
+    CliExportOf,        // {1} the recording
+    CliClipOfClip,
+    CliListOfClips,
+    CliOneFile,           // {1} a path, {2} what it is, {3} another path, {4} what that is
+    CliNoData,            // {1} the recording
+    CliNoRowToClip,       // {1} the recording, {2} the row asked for, {3} the rows shown
+    CliStdoutCanNotWrite, // {1} the reason
+    CliUnknownMode,       // {1} the mode given, {2} the modes there are
+    CliLevelWanted,       // {1} the value given
+    CliLevelAboveH,
+    CliClipRowWanted,
+    CliFormatWanted,
+    CliClipsWanted,
+    CliFileWanted, // {1} the option
+    CliForgetWanted,
+    CliArchiveTakesNoRecordings,
+    CliIndexWanted,
+    CliRecordingRequired,
+    CliClipOneRecording,
+    CliUsageError, // {1} what is wrong
+    CliNoArchive,
+
+    // kolvane-mkdemo.
+    MkDemoUsageError,    // {1} what is wrong
+    MkDemoOneOutput,     // {1} the first path, {2} the second
+    MkDemoUnknownOption, // {1} the option
+    MkDemoNeedsValue,    // {1} the option
+    MkDemoBadMinutes,    // {1} the value, {2} the option
+    MkDemoBadWhole,      // {1} the value, {2} the option
+    MkDemoBadRate,       // {1} the value, {2} the option
+    MkDemoNoOutput,
+    MkDemoTooShort,
+    MkDemoTooMany, // {1} the transmissions asked for, {2} the most that fit
+    MkDemoBadLength,
+    MkDemoCanNotWrite, // {1} the path
+    MkDemoWrote,       // {1} the path, {2} transmissions, {3} minutes, {4} rate, {5} seed
+
     Count // not a message: the number of messages
 };
 

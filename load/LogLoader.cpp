@@ -7,6 +7,7 @@
 
 #include "audio/Sound.h"
 #include "audio/WavHeader.h"
+#include "lang/Messages.h"
 #include "loglist/LogPruner.h"
 
 namespace {
@@ -146,9 +147,12 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         if (probed == ProbeResult::Regular)
             fileError = sound.GetFileError();
         // Another program writing the recording holds it; saying so tells the user to wait rather than look for a
-        // damaged file.
-        view.ShowMessage(
-            path + (sound.GetFileError() == FileError::Locked ? ": in use by another program" : ": can not open"));
+        // damaged file. Any other failure is named in the system's words; a file that opened but has no header to
+        // read samples by failed for what it holds.
+        const FileError why = probed == ProbeResult::Regular ? sound.GetFileError() : FileError::NotRegular;
+        const std::string reason = why == FileError::None ? Text(Msg::NoWavHeader) : FileErrorText(why);
+        view.ShowMessage(why == FileError::Locked ? Text(Msg::InUse, {path})
+                                                  : Text(Msg::RecordingCanNotOpen, {path, reason}));
         return false;
     }
     // A data size with its top bit set gives a negative count, which as an unsigned count is huge: the block loop
@@ -261,11 +265,11 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     MergeLog(target.m_allLogs, m_console);
     view.SetFilterDefault();
     view.EnableCtrls(true);
-    view.SetFileText(readError ? display + " (read error)" : display);
+    view.SetFileText(readError ? Text(Msg::ReadErrorMarked, {display}) : display);
     view.ShowWait(false);
     m_console.Write("------------------------------ END --------------------------------------------\n");
     if (readError)
-        view.ShowMessage(path + ": read error");
+        view.ShowMessage(Text(Msg::ReadError, {path}));
     return true;
 }
 

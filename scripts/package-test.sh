@@ -42,6 +42,15 @@ grep -q -- '--format' <<<"$cli_help" || fail "kolvane-cli --help says nothing of
 window_help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kolvane" --help) || fail "kolvane --help failed"
 grep -q 'Usage: kolvane \[PATH.wav\]' <<<"$window_help" ||
   fail "kolvane --help does not say how to open a recording"
+# One version everywhere: the package's, kolvane-cli's and kolvane-mkdemo's --version and the manual page's.
+version=$(dpkg-query -W -f='${Version}' kolvane)
+[ "$("$prefix/bin/kolvane-cli" --version)" = "kolvane-cli $version" ] || fail "kolvane-cli --version is not $version"
+[ "$("$prefix/bin/kolvane-mkdemo" --version)" = "kolvane-mkdemo $version" ] ||
+  fail "kolvane-mkdemo --version is not $version"
+man_page="$prefix/share/man/man1/kolvane-cli.1"
+[ -f "$man_page" ] || man_page="$man_page.gz"
+man_text=$(zcat -f "$man_page")
+grep -q "^\.TH .*\"Kolvane $version\"" <<<"$man_text" || fail "the manual page does not show version $version"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$prefix/bin/kolvane-mkdemo" "$work/demo.wav" --minutes 1 --transmissions 10 >/dev/null

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "lang/Messages.h"
+#include "lang/Version.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -21,6 +23,7 @@ constexpr const char* kUsage =
     "                     they may be packed as tightly as that allows, e.g. 50000 in 900 minutes\n"
     "  --seed S           any whole number 0 or above; the same seed gives the same file (default 1)\n"
     "  --rate R           sample rate in Hz, 8000 to 192000 (default 19200, the receiver's)\n"
+    "  --version          show the program's name and version\n"
     "  --help             show this text\n";
 
 // Whole text or nothing: "12x" and "" are refused. from_chars ignores the user's regional settings.
@@ -36,7 +39,7 @@ bool ParseWhole(std::string_view text, T& value)
 
 int UsageError(std::FILE* err, const std::string& message)
 {
-    std::fprintf(err, "kolvane-mkdemo: %s\nTry 'kolvane-mkdemo --help' for more information.\n", message.c_str());
+    std::fputs((Text(Msg::MkDemoUsageError, {message}) + "\n").c_str(), err);
     return 2;
 }
 
@@ -53,8 +56,7 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             if (havePath)
-                return UsageError(err, "only one output file may be given, got '" + path + "' and '" +
-                                           std::string(arg) + "'");
+                return UsageError(err, Text(Msg::MkDemoOneOutput, {path, arg}));
             path = arg;
             havePath = true;
             continue;
@@ -65,6 +67,10 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, out);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fprintf(out, "kolvane-mkdemo %s\n", KolvaneVersion());
             return 0;
         }
 
@@ -78,46 +84,47 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
             haveValue = true;
         }
         if (name != "--minutes" && name != "--transmissions" && name != "--seed" && name != "--rate")
-            return UsageError(err, "unknown option '" + std::string(arg) + "'");
+            return UsageError(err, Text(Msg::MkDemoUnknownOption, {arg}));
         if (!haveValue) {
             if (i + 1 >= argc || argv[i + 1] == nullptr)
-                return UsageError(err, "option '" + std::string(name) + "' needs a value");
+                return UsageError(err, Text(Msg::MkDemoNeedsValue, {name}));
             value = argv[++i];
         }
 
-        const std::string shown = "'" + std::string(value) + "' for " + std::string(name);
         if (name == "--minutes") {
             if (!ParseWhole(value, options.minutes) || !std::isfinite(options.minutes) || options.minutes <= 0.0)
-                return UsageError(err, "bad value " + shown + ": give a number of minutes above 0, such as 3 or 0.5");
+                return UsageError(err, Text(Msg::MkDemoBadMinutes, {value, name}));
         } else if (name == "--transmissions") {
             if (!ParseWhole(value, options.transmissions) || options.transmissions < 0)
-                return UsageError(err, "bad value " + shown + ": give a whole number, 0 or more");
+                return UsageError(err, Text(Msg::MkDemoBadWhole, {value, name}));
         } else if (name == "--seed") {
             if (!ParseWhole(value, options.seed))
-                return UsageError(err, "bad value " + shown + ": give a whole number, 0 or more");
+                return UsageError(err, Text(Msg::MkDemoBadWhole, {value, name}));
         } else if (!ParseWhole(value, options.rate) || options.rate < kDemoMinRate || options.rate > kDemoMaxRate) {
-            return UsageError(err, "bad value " + shown + ": give a rate in Hz from 8000 to 192000");
+            return UsageError(err, Text(Msg::MkDemoBadRate, {value, name}));
         }
     }
 
     if (!havePath || path.empty())
-        return UsageError(err, "no output file given");
+        return UsageError(err, Text(Msg::MkDemoNoOutput));
     if (!DemoFits(options)) {
         const int most = DemoMaxTransmissions(options.minutes, options.rate);
         if (most == 0 && options.transmissions > 0 && DemoFits({options.minutes, 0, options.seed, options.rate}))
-            return UsageError(err, "the recording is too short for any transmission");
+            return UsageError(err, Text(Msg::MkDemoTooShort));
         if (most > 0)
-            return UsageError(err, "too many transmissions: " + std::to_string(options.transmissions) +
-                                       " do not fit in this recording, at most " + std::to_string(most) + " do");
-        return UsageError(err, "the recording would be too long or too short: a WAV file holds under 4 GiB of "
-                               "samples and needs room for the signature");
+            return UsageError(err,
+                              Text(Msg::MkDemoTooMany, {std::to_string(options.transmissions), std::to_string(most)}));
+        return UsageError(err, Text(Msg::MkDemoBadLength));
     }
 
     if (!MakeDemo(path, options)) {
-        std::fprintf(err, "kolvane-mkdemo: cannot write '%s'\n", path.c_str());
+        std::fputs((Text(Msg::MkDemoCanNotWrite, {path}) + "\n").c_str(), err);
         return 1;
     }
-    std::fprintf(out, "Wrote %s: %d transmissions, %g minutes at %d Hz (seed %llu)\n", path.c_str(),
-                 options.transmissions, options.minutes, options.rate, static_cast<unsigned long long>(options.seed));
+    char minutes[32];
+    std::snprintf(minutes, sizeof minutes, "%g", options.minutes);
+    const std::string wrote = Text(Msg::MkDemoWrote, {path, std::to_string(options.transmissions), minutes,
+                                                      std::to_string(options.rate), std::to_string(options.seed)});
+    std::fputs((wrote + "\n").c_str(), out);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "decode/ClipStart.h"
 #include "decode/TextNumber.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LanguageScope.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -267,50 +268,65 @@ TEST(CutWav, CutWav_ItemTimesAt19200_SkipsAndCopiesTheItemsSpan)
     EXPECT_EQ(first, SampleAt(196800));
 }
 
-enum class Broken { MissingRecording, ClipFolderMissing, ClipIsTheRecording };
+enum class Broken { MissingRecording, RecordingWithoutHeader, ClipFolderMissing, ClipIsTheRecording };
 
 struct FailureCase {
     const char* name;
     Broken broken;
     bool messageNamesClip;
-    const char* reason; // what follows the path in the message
+    // The message in each language, %s standing for the path it names. The Japanese text of a file that cannot be
+    // opened is the receiver program's own and names no reason.
+    const char* english;
+    const char* japanese;
 };
 
 const FailureCase kFailures[] = {
-    {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false, ":ファイルが開けません"},
+    {"MissingRecording_NamesTheRecording", Broken::MissingRecording, false,
+     "Can not open %s: No such file or directory", "%s:ファイルが開けません"},
+    {"RecordingWithoutHeader_NamesTheRecordingAndWhy", Broken::RecordingWithoutHeader, false,
+     "Can not open %s: no usable WAV header", "%s:ファイルが開けません"},
     {"ClipFolderMissing_NamesTheClipAndWhy", Broken::ClipFolderMissing, true,
-     ": can not write: No such file or directory"},
-    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true, ":ファイルが開けません"},
+     "%s: can not write: No such file or directory",
+     "%s: 書き込めません: そのようなファイルやディレクトリはありません"},
+    {"ClipIsTheRecording_NamesTheClipAndKeepsTheRecording", Broken::ClipIsTheRecording, true,
+     "Can not open %s: it is the recording the clip is cut from", "%s:ファイルが開けません"},
 };
 
 class CutWavFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(CutWavFailureTest, ReportsOnceAndReturnsFalse)
+TEST_P(CutWavFailureTest, ReportsOnceInTheLanguageAndReturnsFalse)
 {
     const FailureCase& c = GetParam();
-    TempDir dir;
-    std::string source = dir.File("recording.wav");
-    std::string clip = dir.File("out.wav");
-    const std::vector<uint8_t> recording = RecordingBytes(Shape(20000));
-    if (c.broken != Broken::MissingRecording)
-        WriteFile(source, recording);
-    if (c.broken == Broken::MissingRecording)
-        source = dir.File("nowhere.wav");
-    if (c.broken == Broken::ClipFolderMissing)
-        clip = dir.File("no-such-folder/out.wav");
-    if (c.broken == Broken::ClipIsTheRecording)
-        clip = dir.File("./recording.wav");
+    for (const Language language : {Language::English, Language::Japanese}) {
+        SCOPED_TRACE(LanguageCode(language));
+        const LanguageScope scope(language);
+        TempDir dir;
+        std::string source = dir.File("recording.wav");
+        std::string clip = dir.File("out.wav");
+        const std::vector<uint8_t> recording =
+            c.broken == Broken::RecordingWithoutHeader ? std::vector<uint8_t>(20, 'R') : RecordingBytes(Shape(20000));
+        if (c.broken != Broken::MissingRecording)
+            WriteFile(source, recording);
+        if (c.broken == Broken::MissingRecording)
+            source = dir.File("nowhere.wav");
+        if (c.broken == Broken::ClipFolderMissing)
+            clip = dir.File("no-such-folder/out.wav");
+        if (c.broken == Broken::ClipIsTheRecording)
+            clip = dir.File("./recording.wav");
 
-    std::vector<std::string> messages;
-    EXPECT_FALSE(CutWav(source, clip, 0.5, 1.0, [&](const std::string& text) { messages.push_back(text); }));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], (c.messageNamesClip ? clip : source) + c.reason);
+        std::vector<std::string> messages;
+        EXPECT_FALSE(CutWav(source, clip, 0.5, 1.0, [&](const std::string& text) { messages.push_back(text); }));
+        ASSERT_EQ(messages.size(), 1u);
+        std::string expected = language == Language::Japanese ? c.japanese : c.english;
+        expected.replace(expected.find("%s"), 2, c.messageNamesClip ? clip : source);
+        EXPECT_EQ(messages[0], expected);
 
-    if (c.broken == Broken::MissingRecording) {
-        EXPECT_FALSE(fs::exists(clip)) << "no clip is made without a recording";
-        return;
+        if (c.broken == Broken::MissingRecording) {
+            EXPECT_FALSE(fs::exists(clip)) << "no clip is made without a recording";
+            continue;
+        }
+        EXPECT_EQ(ReadFile(source), recording) << "the recording changed";
     }
-    EXPECT_EQ(ReadFile(source), recording) << "the recording changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(CutWav, CutWavFailureTest, ::testing::ValuesIn(kFailures), CaseName());

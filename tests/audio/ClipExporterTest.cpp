@@ -24,6 +24,7 @@
 #include "fileio/ForwardingFileSystem.h"
 #include "fileio/MemoryFileSystem.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LanguageScope.h"
 #include "tests/support/ForwardingFile.h"
 #include "tests/support/TempDir.h"
 #include "loglist/ClipList.h"
@@ -352,28 +353,45 @@ TEST(ClipExporter, ClipList_KeepsEarlierRowsOfClipsStillThere_AddsThisRuns)
 
 TEST(ClipExporter, AClipThatCannotBeWrittenWhole_FailsNamedAndLeavesNoFile_TheOthersAreWritten)
 {
-    Fixture f;
-    // The second entry's recording is gone; the disk then fills up halfway through the third clip.
-    f.files.Remove("rec/b.wav");
-    f.files.AddFile("rec/c.wav", Recording(1000, 7000));
-    f.entries.push_back({"rec/c.wav", 9, Item("DMR", "2024/05/03 00:00:00", 0, "  4.000")});
-    CClipExporter exporter("out", false, f.files);
-    f.files.AddDir("out");
-    f.files.SetSpaceLeft(static_cast<int64_t>(f.expected[0].size() + f.expected[1].size()) + 400);
-    const CClipExporter::Outcome outcome = exporter.Export(f.entries);
-    EXPECT_FALSE(outcome.m_ok);
-    EXPECT_EQ(outcome.m_written, 2u);
-    EXPECT_EQ(outcome.m_notices, (std::vector<CClipExporter::Notice>{
-                                     {Kind::Failed, "rec/b.wav:ファイルが開けません"},
-                                     {Kind::Failed, f.Path(3) + ": can not write: No space left on device"},
-                                 }));
-    EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
-    EXPECT_EQ(f.files.Contents(f.Path(1)), f.expected[1]);
-    EXPECT_FALSE(f.files.Exists(f.Path(2)));
-    EXPECT_FALSE(f.files.Exists(f.Path(3))) << "a cut clip must not be left looking whole";
-    f.files.SetSpaceLeft(-1);
-    EXPECT_TRUE(exporter.WriteClipList().m_ok);
-    EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1}));
+    // The messages in each language: the Japanese text of a recording that cannot be opened is the receiver
+    // program's own and names no reason.
+    struct Words {
+        Language language;
+        std::string missing;
+        std::string full;
+    };
+    const Words kWords[] = {
+        {Language::English, "Can not open rec/b.wav: No such file or directory",
+         ": can not write: No space left on device"},
+        {Language::Japanese, "rec/b.wav:ファイルが開けません", ": 書き込めません: デバイスに空き領域がありません"},
+    };
+    for (const Words& words : kWords) {
+        SCOPED_TRACE(LanguageCode(words.language));
+        const LanguageScope scope(words.language);
+        Fixture f;
+        // The second entry's recording is gone; the disk then fills up halfway through the third clip.
+        f.files.Remove("rec/b.wav");
+        f.files.AddFile("rec/c.wav", Recording(1000, 7000));
+        f.entries.push_back({"rec/c.wav", 9, Item("DMR", "2024/05/03 00:00:00", 0, "  4.000")});
+        CClipExporter exporter("out", false, f.files);
+        f.files.AddDir("out");
+        f.files.SetSpaceLeft(static_cast<int64_t>(f.expected[0].size() + f.expected[1].size()) + 400);
+        const CClipExporter::Outcome outcome = exporter.Export(f.entries);
+        EXPECT_FALSE(outcome.m_ok);
+        EXPECT_EQ(outcome.m_written, 2u);
+        EXPECT_EQ(outcome.m_notices, (std::vector<CClipExporter::Notice>{
+                                         {Kind::Failed, words.missing},
+                                         {Kind::Failed, f.Path(3) + words.full},
+                                     }));
+        EXPECT_EQ(f.files.Contents(f.Path(0)), f.expected[0]);
+        EXPECT_EQ(f.files.Contents(f.Path(1)), f.expected[1]);
+        EXPECT_FALSE(f.files.Exists(f.Path(2)));
+        EXPECT_FALSE(f.files.Exists(f.Path(3))) << "a cut clip must not be left looking whole";
+
+        f.files.SetSpaceLeft(-1);
+        EXPECT_TRUE(exporter.WriteClipList().m_ok);
+        EXPECT_EQ(f.files.Contents("out/clips.csv"), f.ListOf({0, 1}));
+    }
 }
 
 TEST(ClipExporter, CancelledBetweenClips_LeavesWholeClipsOnly_ListsThem)

@@ -1,4 +1,5 @@
 #include "cli/CliOptions.h"
+#include "lang/Version.h"
 #include "tests/archive/TimeTexts.h"
 #include "tests/support/CaseName.h"
 
@@ -180,16 +181,19 @@ TEST(CliOptions, Parse_FilesAndRest)
         EXPECT_EQ(again.m_filter.m_modeFlag[k], p25Only[k]) << k;
 }
 
-TEST(CliOptions, Parse_Help_WinsBeforeTheEndMark)
+TEST(CliOptions, Parse_HelpThenVersion_WinBeforeTheEndMark)
 {
     CCliOptions options;
     std::string error;
     EXPECT_EQ(options.Parse({"--bogus", "--help"}, error), CCliOptions::ParseResult::Help);
     EXPECT_EQ(options.Parse({"--format", "xml", "-h", "a.wav"}, error), CCliOptions::ParseResult::Help);
     EXPECT_EQ(options.Parse({"-h"}, error), CCliOptions::ParseResult::Help);
+    EXPECT_EQ(options.Parse({"--version", "--help"}, error), CCliOptions::ParseResult::Help);
+    EXPECT_EQ(options.Parse({"--format", "xml", "--version"}, error), CCliOptions::ParseResult::Version);
+    EXPECT_EQ(CCliOptions::VersionText(), std::string("kolvane-cli ") + KolvaneVersion() + "\n");
     CCliOptions rest;
-    EXPECT_EQ(rest.Parse({"--", "--help"}, error), CCliOptions::ParseResult::Run);
-    EXPECT_EQ(rest.m_recordings, Args{"--help"});
+    EXPECT_EQ(rest.Parse({"--", "--help", "--version"}, error), CCliOptions::ParseResult::Run);
+    EXPECT_EQ(rest.m_recordings, (Args{"--help", "--version"}));
 }
 
 // The long options a text names: each "--name" in lower case, whole (so "--clips" is not "--clip").
@@ -215,7 +219,7 @@ TEST(CliOptions, HelpAndManPage_DocumentEveryOptionAndNoOther)
     const std::vector<std::string> known = CCliOptions::LongOptions();
     const std::set<std::string> knownSet(known.begin(), known.end());
     for (const char* option : {"--format", "--summary", "--write-csv", "--clips", "--force", "--clip", "--modes",
-                               "--level", "--freq", "--info", "--trace", "--help"})
+                               "--level", "--freq", "--info", "--trace", "--version", "--help"})
         EXPECT_EQ(knownSet.count(option), 1u) << option;
 
     const std::string help = CCliOptions::HelpText();
@@ -237,6 +241,9 @@ TEST(CliOptions, HelpAndManPage_DocumentEveryOptionAndNoOther)
     // The manual page, roff's "\-" read as '-': an entry (".TP", then a bold line naming it) for each option.
     std::string man = ManPage();
     ASSERT_FALSE(man.empty()) << "cannot read " << KOLVANE_MAN_PAGE;
+    // The installed page shows the build's version, the one --version shows.
+    EXPECT_NE(man.find(std::string("\"Kolvane ") + KolvaneVersion() + "\""), std::string::npos) << man.substr(0, 80);
+    EXPECT_EQ(man.find('@'), std::string::npos) << "a name left unfilled";
     for (std::size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
         man.replace(at, 2, "-");
     std::set<std::string> manEntries;

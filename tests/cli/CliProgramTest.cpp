@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "loglist/CsvWriter.h"
 #include "tests/load/LoadFixtures.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/Demo.h"
+#include "tools/RecordingWriter.h"
 #include "tests/support/CaseName.h"
 
 namespace {
@@ -213,5 +215,142 @@ TEST_P(SameRecordingTest, Program_SameRecordingTwice_BothLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(CliProgram, SameRecordingTest, testing::ValuesIn(kSameRecordingCases), CaseName());
+
+// The language the program speaks, chosen by the environment as a user's shell sets it. Every language variable the
+// program reads is cleared first, so the user's own settings cannot leak in.
+struct LanguageEnvironment {
+    const char* setting;
+    bool japanese;
+};
+
+const LanguageEnvironment kLanguageEnvironments[] = {
+    {"KOLVANE_LANG=en", false},
+    {"KOLVANE_LANG=ja", true},
+    {"LANG=ja_JP.UTF-8", true},
+};
+
+ProgramRun RunCliIn(const TempDir& dir, const LanguageEnvironment& environment, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = {"-u",
+                                        "KOLVANE_LANG",
+                                        "-u",
+                                        "LANGUAGE",
+                                        "-u",
+                                        "LC_ALL",
+                                        "-u",
+                                        "LC_MESSAGES",
+                                        "-u",
+                                        "LANG",
+                                        environment.setting,
+                                        KOLVANE_CLI_PROGRAM};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram("env", command, dir.Path());
+}
+
+std::string NotVorken(const TempDir& dir)
+{
+    const std::string path = dir.File("other.wav");
+    CRecordingWriter writer(path);
+    writer.Signature("SOMEONE ELSE");
+    writer.Audio(1000);
+    EXPECT_TRUE(writer.Finish());
+    return path;
+}
+
+std::string MissingWav(const TempDir& dir)
+{
+    return dir.File("missing.wav");
+}
+
+std::string TheFolder(const TempDir& dir)
+{
+    return dir.Path();
+}
+
+std::string MissingArchive(const TempDir& dir)
+{
+    return dir.File("none.kolvane");
+}
+
+// A failing command in each language. %R stands for a recording that loads, %X for the path the message names.
+// The load's designed texts ("can not open wav file", "Not VORKEN file") read the same in both.
+struct LanguageCase {
+    const char* name;
+    std::string (*named)(const TempDir& dir); // makes what %X names
+    std::vector<std::string> args;
+    int code;
+    const char* english; // standard error
+    const char* japanese;
+};
+
+const LanguageCase kLanguageCases[] = {
+    {"MissingRecording",
+     MissingWav,
+     {"--format", "csv", "%R", "%X"},
+     1,
+     "%X: can not open wav file\n",
+     "%X: can not open wav file\n"},
+    {"FolderForARecording",
+     TheFolder,
+     {"--format", "csv", "%R", "%X"},
+     1,
+     "%X: can not open: Not a regular file\n",
+     "%X:ファイルが開けません\n"},
+    {"NotAVorkenRecording",
+     NotVorken,
+     {"--format", "csv", "%R", "%X"},
+     1,
+     "%X: Not VORKEN file\n",
+     "%X: Not VORKEN file\n"},
+#ifdef KOLVANE_ARCHIVE
+    {"MissingArchive",
+     MissingArchive,
+     {"--archive", "%X"},
+     1,
+     "%X: no such archive (kolvane-cli --index makes one)\n",
+     "%X: アーカイブが見つかりません (kolvane-cli --index で作成できます)\n"},
+#endif
+    {"LevelLowAboveHigh",
+     TheFolder,
+     {"--level", "-50:-60", "%R"},
+     2,
+     "kolvane-cli: --level: L is above H (see kolvane-cli --help)\n",
+     "kolvane-cli: --level: L が H より大きくなっています (kolvane-cli --help を参照してください)\n"},
+};
+
+class ProgramLanguageTest : public testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ProgramLanguageTest, Program_Failing_SpeaksTheLanguageAndKeepsTheCsv)
+{
+    const LanguageCase& c = GetParam();
+    TempDir dir;
+    const std::string recording = Demo(dir, "rec.wav");
+    const std::string named = c.named(dir);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args)
+        args.push_back(arg == "%R" ? recording : arg == "%X" ? named : arg);
+    const auto filled = [&named](std::string text) {
+        if (const std::size_t at = text.find("%X"); at != std::string::npos)
+            text.replace(at, 2, named);
+        return text;
+    };
+
+    std::string firstOut;
+    for (const LanguageEnvironment& environment : kLanguageEnvironments) {
+        SCOPED_TRACE(environment.setting);
+        const ProgramRun run = RunCliIn(dir, environment, args);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err, filled(environment.japanese ? c.japanese : c.english));
+        // What goes to standard output is data: the same bytes in every language.
+        if (&environment == &kLanguageEnvironments[0])
+            firstOut = run.out;
+        EXPECT_EQ(run.out, firstOut);
+    }
+    if (c.args.front() == "--format") {
+        EXPECT_EQ(firstOut.rfind(kCsvHeader, 0), 0u) << firstOut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, ProgramLanguageTest, testing::ValuesIn(kLanguageCases), CaseName());
 
 } // namespace

@@ -38,6 +38,8 @@ TEST(MessageCatalogTest, EveryMessageExistsInBothLanguagesWithTheSamePlaceholder
         EXPECT_STRNE(row.english, "");
         EXPECT_STRNE(row.japanese, "");
         EXPECT_FALSE(HasJapanese(row.english)) << "an English text a reader of English cannot read";
+        // A row copied across and never translated would show English to a Japanese reader.
+        EXPECT_TRUE(HasJapanese(row.japanese)) << "a Japanese text without a Japanese word: " << row.japanese;
         const std::string english = PlaceholdersOf(row.english);
         const std::string japanese = PlaceholdersOf(row.japanese);
         if (row.designedJapanese) {
@@ -63,9 +65,15 @@ struct FillCase {
 };
 
 const FillCase kFillCases[] = {
-    {"EnglishNamesPathAndReason", Language::English, Msg::CanNotOpen, {"/rec/a.wav", "No such file or directory"},
+    {"EnglishNamesPathAndReason",
+     Language::English,
+     Msg::CanNotOpen,
+     {"/rec/a.wav", "No such file or directory"},
      "Can not open /rec/a.wav: No such file or directory"},
-    {"JapaneseIsTheReceiversText", Language::Japanese, Msg::CanNotOpen, {"/rec/a.wav", "No such file"},
+    {"JapaneseIsTheReceiversText",
+     Language::Japanese,
+     Msg::CanNotOpen,
+     {"/rec/a.wav", "No such file"},
      "/rec/a.wav:ファイルが開けません"},
     {"MissingArgumentLeftAsWritten", Language::English, Msg::CanNotWrite, {"/x.wav"}, "/x.wav: can not write: {2}"},
     {"ArgumentWithBracesNotRefilled", Language::English, Msg::CanNotWrite, {"{2}", "full"}, "{2}: can not write: full"},

@@ -9,6 +9,8 @@
 #include "tests/tools/TestFiles.h"
 #include "tools/Demo.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LanguageScope.h"
+#include "lang/Version.h"
 
 namespace {
 
@@ -122,6 +124,36 @@ TEST(MkDemo, Help_PrintsUsageAndWritesNothing)
     EXPECT_NE(run.out.find("--transmissions N"), std::string::npos);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(ReadFileBytes(out).empty());
+}
+
+TEST(MkDemo, Version_PrintsTheBuildsVersionAndWritesNothing)
+{
+    const std::string out = TempPath("out.wav");
+    const CommandRun run = RunWith({"OUT", "--version"}, out, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("kolvane-mkdemo ") + KolvaneVersion() + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ReadFileBytes(out).empty());
+}
+
+// In Japanese the messages are Japanese, with the option and the value as given; the help stays English.
+TEST(MkDemo, Japanese_MessagesInJapanese_HelpInEnglish)
+{
+    const LanguageScope japanese(Language::Japanese);
+    const std::string out = TempPath("out.wav");
+    std::remove(out.c_str());
+    const CommandRun bad = RunWith({"OUT", "--minutes", "0"}, out, "");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(
+        bad.err,
+        "kolvane-mkdemo: --minutes の値 '0' は使えません: 3 や 0.5 のように 0 より大きい長さ (分) を指定してください\n"
+        "詳しくは 'kolvane-mkdemo --help' を実行してください。\n");
+    const CommandRun help = RunWith({"--help"}, out, "");
+    EXPECT_EQ(help.out.rfind("Usage: kolvane-mkdemo OUT.wav", 0), 0u) << help.out;
+    const CommandRun made = RunWith({"OUT", "--minutes", "0.05", "--transmissions", "1"}, out, "");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, out + " を書き込みました: 送信 1 件、0.05 分、19200 Hz (シード 1)\n");
+    std::remove(out.c_str());
 }
 
 TEST(MkDemo, Command_WritesTheSameFileAsMakeDemo)
