@@ -362,7 +362,7 @@ void Define(CLI::App& app, CCliOptions& o)
                "\n"
                "Messages go to standard error, a recording's prefixed by its path (\"PATH: message\"), control "
                "characters in them shown as \\xNN as in the table. A recording "
-               "that cannot be loaded (\"can not open wav file\", \"PATH: can not open: REASON\", \"No data\", \"Not "
+               "that cannot be loaded (\"can not open wav file\", \"PATH: can not open\", \"No data\", \"Not "
                "VORKEN file\") is reported and the others are still read. The tool never creates a file named as "
                "a recording, and two outputs of one run (the exports, --clip's OUT.wav, --clips' DIR/clips.csv) "
                "at one file are a usage error, told before anything is written.\n"

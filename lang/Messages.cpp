@@ -25,7 +25,6 @@ constexpr MessageText kMessages[] = {
 
     // Loading a recording.
     // The path first, as in every message about a recording, so that a script can tell whose message it is.
-    {Msg::RecordingCanNotOpen, "{1}: can not open: {2}", "{1}:ファイルが開けません", true},
     {Msg::NoWavHeader, "no usable WAV header", "使える WAV ヘッダーがありません"},
     {Msg::ReadError, "{1}: read error", "{1}: 読み込みエラーが発生しました"},
     {Msg::ReadErrorMarked, "{1} (read error)", "{1} (読み込みエラー)"},

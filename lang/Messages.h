@@ -32,7 +32,6 @@ enum class Msg {
     CanNotWrite, // {1} the path, {2} the reason
 
     // Loading a recording.
-    RecordingCanNotOpen, // {1} the recording, {2} the reason
     NoWavHeader,         // why a file that opened can not be read as a recording
     ReadError,           // {1} the path
     ReadErrorMarked,     // {1} the path as shown above the list

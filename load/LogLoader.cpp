@@ -147,12 +147,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         if (probed == ProbeResult::Regular)
             fileError = sound.GetFileError();
         // Another program writing the recording holds it; saying so tells the user to wait rather than look for a
-        // damaged file. Any other failure is named in the system's words; a file that opened but has no header to
-        // read samples by failed for what it holds.
-        const FileError why = probed == ProbeResult::Regular ? sound.GetFileError() : FileError::NotRegular;
-        const std::string reason = why == FileError::None ? Text(Msg::NoWavHeader) : FileErrorText(why);
-        view.ShowMessage(why == FileError::Locked ? Text(Msg::InUse, {path})
-                                                  : Text(Msg::RecordingCanNotOpen, {path, reason}));
+        // damaged file. Any other failure keeps the receiver program's English words, which scripts match.
+        view.ShowMessage(sound.GetFileError() == FileError::Locked ? Text(Msg::InUse, {path})
+                                                                   : path + ": can not open");
         return false;
     }
     // A data size with its top bit set gives a negative count, which as an unsigned count is huge: the block loop

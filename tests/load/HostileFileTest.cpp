@@ -23,8 +23,7 @@
 
 namespace {
 
-// CanNotOpen: a plain file without a header to read it by; NotPlainFile: a path that is no plain file.
-enum class Outcome { ProbeRefused, CanNotOpen, NotPlainFile, NoData, NotVorken, AnyRefusal, Loads };
+enum class Outcome { ProbeRefused, CanNotOpen, NoData, NotVorken, AnyRefusal, Loads };
 
 struct HostileCase {
     const char* name;
@@ -102,8 +101,8 @@ const HostileCase kCases[] = {
          return WriteBytes(p, std::vector<uint8_t>(text.begin(), text.end()));
      },
      Outcome::AnyRefusal, 0},
-    {"Directory", [](const std::string& p) { return std::filesystem::create_directory(p); }, Outcome::NotPlainFile, 0},
-    {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, Outcome::NotPlainFile, 0},
+    {"Directory", [](const std::string& p) { return std::filesystem::create_directory(p); }, Outcome::CanNotOpen, 0},
+    {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, Outcome::CanNotOpen, 0},
 };
 
 struct LoadResult {
@@ -133,9 +132,7 @@ std::string MessageFor(Outcome outcome, const std::string& path)
     case Outcome::ProbeRefused:
         return "can not open wav file";
     case Outcome::CanNotOpen:
-        return path + ": can not open: no usable WAV header";
-    case Outcome::NotPlainFile:
-        return path + ": can not open: Not a regular file";
+        return path + ": can not open";
     case Outcome::NoData:
         return "No data";
     case Outcome::NotVorken:
@@ -149,8 +146,8 @@ std::string MessageFor(Outcome outcome, const std::string& path)
 
 bool IsRefusal(const std::string& message, const std::string& path)
 {
-    return message == "can not open wav file" || message.rfind(path + ": can not open: ", 0) == 0 ||
-           message == "No data" || message == "Not VORKEN file";
+    return message == "can not open wav file" || message == path + ": can not open" || message == "No data" ||
+           message == "Not VORKEN file";
 }
 
 class HostileFile : public testing::TestWithParam<HostileCase> {};
@@ -217,7 +214,7 @@ TEST(HostilePath, MissingFile_WindowProbeCreatesItButTheCliCreatesNothing)
     // The window's probe has always made an empty file of a missing path; the load then cannot open it.
     const LoadResult result = LoadThroughCore(path, CLogLoader::Probe::CreateMissing);
     ASSERT_EQ(result.messages.size(), 1u);
-    EXPECT_EQ(result.messages[0], path + ": can not open: no usable WAV header");
+    EXPECT_EQ(result.messages[0], path + ": can not open");
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }

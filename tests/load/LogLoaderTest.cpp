@@ -155,13 +155,12 @@ std::string EmptyData(const TempDir& dir)
 
 const RefusedCase kRefusedCases[] = {
     {"MissingMustExist_CreatesNothing", CLogLoader::Probe::MustExist, Missing, "can not open wav file", false},
-    {"MissingCreateMissing_CreatesEmptyFile", CLogLoader::Probe::CreateMissing, Missing,
-     "%s: can not open: no usable WAV header", true},
+    {"MissingCreateMissing_CreatesEmptyFile", CLogLoader::Probe::CreateMissing, Missing, "%s: can not open", true},
     {"MissingFolder", CLogLoader::Probe::CreateMissing, MissingFolder, "can not open wav file", false},
-    {"FolderMustExist", CLogLoader::Probe::MustExist, Folder, "%s: can not open: Not a regular file", true},
-    {"FolderCreateMissing", CLogLoader::Probe::CreateMissing, Folder, "%s: can not open: Not a regular file", true},
-    {"FifoDoesNotHang", CLogLoader::Probe::MustExist, Fifo, "%s: can not open: Not a regular file", true},
-    {"ShorterThanHeader", CLogLoader::Probe::MustExist, Bytes43, "%s: can not open: no usable WAV header", true},
+    {"FolderMustExist", CLogLoader::Probe::MustExist, Folder, "%s: can not open", true},
+    {"FolderCreateMissing", CLogLoader::Probe::CreateMissing, Folder, "%s: can not open", true},
+    {"FifoDoesNotHang", CLogLoader::Probe::MustExist, Fifo, "%s: can not open", true},
+    {"ShorterThanHeader", CLogLoader::Probe::MustExist, Bytes43, "%s: can not open", true},
     {"NoSamples", CLogLoader::Probe::MustExist, EmptyData, "No data", true},
     {"63Samples", CLogLoader::Probe::MustExist, [](const TempDir& d) { return Samples(d, 63); }, "No data", true},
     // A data size of -1 byte counts 0 samples.
