@@ -32,9 +32,9 @@ enum class Msg {
     CanNotWrite, // {1} the path, {2} the reason
 
     // Loading a recording.
-    NoWavHeader,         // why a file that opened can not be read as a recording
-    ReadError,           // {1} the path
-    ReadErrorMarked,     // {1} the path as shown above the list
+    NoWavHeader,     // why a file that opened can not be read as a recording
+    ReadError,       // {1} the path
+    ReadErrorMarked, // {1} the path as shown above the list
 
     // Clips and clip lists.
     CanNotCut,             // {1} the clip

@@ -140,8 +140,8 @@ TEST(BatchRunner, Run_FailedRecordings_PathPrefixedMessagesOthersGoOn)
     }
     const ProgramRun run = RunCli({missing, good, dir.Path(), other, empty});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, missing + ": can not open wav file\n" + dir.Path() + ": can not open\n" +
-                           other + ": Not VORKEN file\n" + empty + ": No data\n");
+    EXPECT_EQ(run.err, missing + ": can not open wav file\n" + dir.Path() + ": can not open\n" + other +
+                           ": Not VORKEN file\n" + empty + ": No data\n");
     EXPECT_EQ(run.out.substr(0, good.size() + 1), good + "\n");
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a recording's path must never be created";
 }
