@@ -22,6 +22,16 @@ constexpr MessageText kMessages[] = {
     {Msg::CanNotOpen, "Can not open {1}: {2}", "{1}:ファイルが開けません", true},
     {Msg::InUse, "{1}: in use by another program", "{1}: 他のプログラムが使用中です"},
     {Msg::CanNotWrite, "{1}: can not write: {2}", "{1}: 書き込めません: {2}"},
+    {Msg::ArchiveOfVersion1,
+     "{1}: an archive of schema version 1, made by an earlier Kolvane; index it once (kolvane-cli --index {1}, or "
+     "Add folder... in the archive window) to upgrade it, then search it",
+     "{1}: 以前の Kolvane が作ったスキーマ バージョン 1 のアーカイブです。一度インデックスを実行すると"
+     "(kolvane-cli --index {1}、またはアーカイブ ウィンドウの Add folder...)アップグレードされ、検索できるようになります"},
+    {Msg::ArchiveUpgrading,
+     "{1}: upgrading the archive from schema version 1 to 2, once (cut short, it stays at version 1 and the next "
+     "index run upgrades it again)",
+     "{1}: アーカイブをスキーマ バージョン 1 から 2 へ一度だけアップグレードしています(中断されてもバージョン 1 "
+     "のまま残り、次のインデックス実行で再びアップグレードされます)"},
 };
 
 static_assert(std::size(kMessages) == static_cast<size_t>(Msg::Count), "one row per message");

@@ -31,6 +31,10 @@ enum class Msg {
     InUse,       // {1} the path
     CanNotWrite, // {1} the path, {2} the reason
 
+    // The archive's schema versions.
+    ArchiveOfVersion1, // {1} the archive's path
+    ArchiveUpgrading,  // {1} the archive's path
+
     Count // not a message: the number of messages
 };
 

@@ -458,12 +458,12 @@ const HostileCase kHostileCases[] = {
      "not an SQLite database"},
     {"OtherProgramsDatabase", [](const std::string& p) { RunSql(p, "CREATE TABLE t(x); INSERT INTO t VALUES(1);"); },
      "another program's SQLite database"},
-    {"OtherSchemaVersion",
+    {"NewerSchemaVersion",
      [](const std::string& p) {
          MakeArchive(p);
-         RunSql(p, "PRAGMA user_version = 2;");
+         RunSql(p, "PRAGMA user_version = 3;");
      },
-     "schema version 2"},
+     "schema version 3"},
     {"Truncated",
      [](const std::string& p) {
          MakeArchive(p);
