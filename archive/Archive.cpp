@@ -156,11 +156,8 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
                 error = path + ": not an archive (another program's SQLite database); left alone";
                 return nullptr;
             }
-            // Version 1 is upgraded by an index run (once SQLite has the file open) and refused by a search.
-            if (headerVersion == 1 && access == Access::Search) {
-                error = Text(Msg::ArchiveOfVersion1, {path});
-                return nullptr;
-            }
+            // Version 1 is told apart once SQLite has the file open: the upgrade writes version 2 in WAL mode, so
+            // the file itself may still say 1 while its WAL says 2.
             if (headerVersion != kSchemaVersion && headerVersion != 1) {
                 error = VersionMessage(path, headerVersion);
                 return nullptr;

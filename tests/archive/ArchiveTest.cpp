@@ -17,6 +17,7 @@
 
 #include "tests/archive/ArchiveFixtures.h"
 #include "fileio/ForwardingFileSystem.h"
+#include "loglist/ActivitySummary.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
@@ -188,6 +189,15 @@ TEST_P(ArchiveSearchCaseTest, FindsWhatLoadingAndFilteringTheRecordingsShows)
     int64_t count = -1;
     ASSERT_TRUE(CArchiveQuery::Count(*archive, filter, count, error)) << error;
     EXPECT_EQ(count, static_cast<int64_t>(expected.size()));
+    // The summary of the search: what adding up its rows gives.
+    LogList items;
+    for (const ArchiveRow& row : expected)
+        items.push_back(row.m_item);
+    CActivitySummary fromRows;
+    fromRows.Add(items);
+    CActivitySummary summary;
+    ASSERT_TRUE(CArchiveQuery::Summary(*archive, filter, summary, error)) << error;
+    EXPECT_EQ(CActivitySummary::CsvText(summary.Rows()), CActivitySummary::CsvText(fromRows.Rows()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArchiveSearchCaseTest, ::testing::ValuesIn(kSearchCases),
