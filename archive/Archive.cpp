@@ -400,4 +400,3 @@ bool CArchive::RunPrepared(const char* sql, std::string& error)
     error = m_path + ": " + statement->Error();
     return false;
 }
-

@@ -30,7 +30,9 @@ public:
     std::string Add(std::function<void(CArchiveStatement&, int)> value)
     {
         m_values.push_back(std::move(value));
-        return "?" + std::to_string(m_values.size());
+        std::string name(1, '?');
+        name += std::to_string(m_values.size());
+        return name;
     }
     std::string Blob(std::string text)
     {
@@ -354,11 +356,10 @@ bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& filter, int64
         // The days wholly in the range from the sums, the days at its ends from their items.
         CSqlValues values;
         double whole = 0;
-        const std::string sql =
-            RestrictsChannels(filter)
-                ? "SELECT total(cd.count) FROM channel_day cd WHERE 1" + ChannelIn(filter, "cd.channel", values) +
-                      WholeDays(filter, "cd.day", values)
-                : "SELECT total(d.items) FROM day d WHERE 1" + WholeDays(filter, "d.day", values);
+        const std::string sql = RestrictsChannels(filter)
+                                    ? "SELECT total(cd.count) FROM channel_day cd WHERE 1" +
+                                          ChannelIn(filter, "cd.channel", values) + WholeDays(filter, "cd.day", values)
+                                    : "SELECT total(d.items) FROM day d WHERE 1" + WholeDays(filter, "d.day", values);
         if (!Number(archive, sql, values, whole, error))
             return false;
         found = static_cast<int64_t>(whole);
@@ -385,11 +386,10 @@ bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& filter, CAc
         if (!ThroughChannels(archive, filter, 0, through, error))
             return false;
         CSqlValues values;
-        CArchiveStatement statement(archive.Handle(),
-                                    "SELECT i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
-                                    "i.audio_length" +
-                                        ItemsFrom(filter, through, day, " CROSS JOIN channel c", "c.id = i.channel",
-                                                  values));
+        CArchiveStatement statement(
+            archive.Handle(), "SELECT i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
+                              "i.audio_length" +
+                                  ItemsFrom(filter, through, day, " CROSS JOIN channel c", "c.id = i.channel", values));
         if (!statement.Ok()) {
             error = archive.Path() + ": " + statement.Error();
             return false;

@@ -54,8 +54,7 @@ public:
 
     // Adds the items that pass filter to summary, read from one snapshot of the archive: the same rows as adding
     // every row of the search. Returns false with error as Count does; summary may then hold part of them.
-    static bool Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary,
-                        std::string& error);
+    static bool Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary, std::string& error);
 
 private:
     std::string m_packedEnd;

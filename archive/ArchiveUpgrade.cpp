@@ -26,12 +26,12 @@ bool CArchive::Upgrade(std::string& error, const std::function<void(sqlite3*)>& 
     if (found != 1)
         return Rollback(error, "an archive of schema version " + std::to_string(found) + "; left alone");
     std::string why;
-    if (!Execute("ALTER TABLE item RENAME TO item_version1", error) ||
-        !Execute(archive_schema::kItemTables, error))
+    if (!Execute("ALTER TABLE item RENAME TO item_version1", error) || !Execute(archive_schema::kItemTables, error))
         return Rollback(error, error);
     {
-        CArchiveStatement read(m_db, "SELECT start_text, key, end_text, frequency, level, mode, information, "
-                                     "audio_start, audio_length, audio_days FROM item_version1 ORDER BY start_text, key");
+        CArchiveStatement read(m_db,
+                               "SELECT start_text, key, end_text, frequency, level, mode, information, "
+                               "audio_start, audio_length, audio_days FROM item_version1 ORDER BY start_text, key");
         if (!read.Ok())
             return Rollback(error, read.Error());
         std::string texts[8];

@@ -26,7 +26,8 @@ constexpr MessageText kMessages[] = {
      "{1}: an archive of schema version 1, made by an earlier Kolvane; index it once (kolvane-cli --index {1}, or "
      "Add folder... in the archive window) to upgrade it, then search it",
      "{1}: 以前の Kolvane が作ったスキーマ バージョン 1 のアーカイブです。一度インデックスを実行すると"
-     "(kolvane-cli --index {1}、またはアーカイブ ウィンドウの Add folder...)アップグレードされ、検索できるようになります"},
+     "(kolvane-cli --index {1}、またはアーカイブ ウィンドウの Add "
+     "folder...)アップグレードされ、検索できるようになります"},
     {Msg::ArchiveUpgrading,
      "{1}: upgrading the archive from schema version 1 to 2, once (cut short, it stays at version 1 and the next "
      "index run upgrades it again)",
@@ -48,8 +49,7 @@ static_assert(InOrder(), "the rows in the order of Msg");
 
 bool IsPlaceholder(std::string_view text, size_t at)
 {
-    return at + 2 < text.size() && text[at] == '{' && text[at + 1] >= '1' && text[at + 1] <= '9' &&
-           text[at + 2] == '}';
+    return at + 2 < text.size() && text[at] == '{' && text[at + 1] >= '1' && text[at + 1] <= '9' && text[at + 2] == '}';
 }
 
 } // namespace

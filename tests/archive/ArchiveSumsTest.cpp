@@ -37,7 +37,10 @@ const FilterCase kFilters[] = {
     {"RareFrequency", [](CArchiveFilter& f) { f.m_filter.m_freqFilter = "26.5"; }},
     {"BusyFrequency", [](CArchiveFilter& f) { f.m_filter.m_freqFilter = "145"; }},
     {"Information", [](CArchiveFilter& f) { f.m_filter.m_infoFilter = "NAC"; }},
-    {"Modes", [](CArchiveFilter& f) { OnlyModes(f, {0, 3}); }},
+    {"Modes",
+     [](CArchiveFilter& f) {
+         OnlyModes(f, {0, 3});
+     }},
     {"OneDay",
      [](CArchiveFilter& f) {
          f.m_from = "2024/05/02";
@@ -131,8 +134,8 @@ TEST(ArchiveSumsTest, SearchCountAndSummaryFollowTheListsThroughStoresReplacemen
 
     // Several recordings in one transaction, one of them replaced twice in it.
     ASSERT_TRUE(archive->Begin(error)) << error;
-    for (const auto& [path, seed] : {std::pair<std::string, uint64_t>{"/rx/c.wav", 3}, {"/rx/a.wav", 4},
-                                     {"/rx/d.wav", 5}, {"/rx/a.wav", 6}}) {
+    for (const auto& [path, seed] :
+         {std::pair<std::string, uint64_t>{"/rx/c.wav", 3}, {"/rx/a.wav", 4}, {"/rx/d.wav", 5}, {"/rx/a.wav", 6}}) {
         lists[path] = MakeList(seed, 400);
         CArchive::Recording recording;
         recording.m_path = path;

@@ -107,9 +107,8 @@ TEST(ArchiveUpgradeTest, SearchSaysToIndexOnceAndTheFirstIndexRunUpgradesInPlace
     EXPECT_EQ(FileBytes(db), before);
 
     std::vector<std::string> notices;
-    std::unique_ptr<CArchive> archive =
-        CArchive::Open(db, CArchive::Access::Index, error, IFileSystem::Native(), {},
-                       [&](const std::string& notice) { notices.push_back(notice); });
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error, IFileSystem::Native(), {},
+                                                       [&](const std::string& notice) { notices.push_back(notice); });
     ASSERT_TRUE(archive) << error;
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind(db + ": upgrading", 0), 0u) << notices[0];

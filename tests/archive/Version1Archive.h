@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,9 +50,11 @@ CREATE TABLE item(
 ) WITHOUT ROWID;
 )SQL";
 
-// Writes a version-1 archive at path holding recordings (path and list, ids from 1 in their order), in WAL mode as
-// that version left its archives. Returns false when it could not.
-inline bool MakeVersion1Archive(const std::string& path, const std::vector<std::pair<std::string, LogList>>& recordings)
+// Writes a version-1 archive at path, in WAL mode as that version left its archives, in one transaction: next(r,
+// path, items) gives recording r (ids from 1 in that order) and returns false when there are no more. Returns false
+// when it could not.
+inline bool MakeVersion1Archive(const std::string& path,
+                                const std::function<bool(std::size_t, std::string&, LogList&)>& next)
 {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
@@ -61,15 +64,14 @@ inline bool MakeVersion1Archive(const std::string& path, const std::vector<std::
     sqlite3_stmt* recording = nullptr;
     sqlite3_stmt* item = nullptr;
     ok = ok &&
-         sqlite3_prepare_v2(db,
-                            "INSERT INTO recording VALUES(?1, ?2, 1000, 0, 0, 0, 0, '', ?3, ?4, ?5)", -1,
+         sqlite3_prepare_v2(db, "INSERT INTO recording VALUES(?1, ?2, 1000, 0, 0, 0, 0, '', ?3, ?4, ?5)", -1,
                             &recording, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db,
-                            "INSERT INTO item VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11, 0, ?12, 0)", -1,
-                            &item, nullptr) == SQLITE_OK;
-    for (std::size_t r = 0; ok && r < recordings.size(); ++r) {
+         sqlite3_prepare_v2(db, "INSERT INTO item VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10, ?11, 0, ?12, 0)",
+                            -1, &item, nullptr) == SQLITE_OK;
+    std::string name;
+    LogList items;
+    for (std::size_t r = 0; ok && next(r, name, items); ++r) {
         const auto id = static_cast<sqlite3_int64>(r + 1);
-        const LogList& items = recordings[r].second;
         std::string first;
         std::string last;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -79,7 +81,7 @@ inline bool MakeVersion1Archive(const std::string& path, const std::vector<std::
                 last = items[i][LogStart];
         }
         sqlite3_bind_int64(recording, 1, id);
-        sqlite3_bind_text(recording, 2, recordings[r].first.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(recording, 2, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(recording, 3, static_cast<sqlite3_int64>(items.size()));
         sqlite3_bind_blob(recording, 4, first.data(), static_cast<int>(first.size()), SQLITE_TRANSIENT);
         sqlite3_bind_blob(recording, 5, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
@@ -87,8 +89,8 @@ inline bool MakeVersion1Archive(const std::string& path, const std::vector<std::
         sqlite3_reset(recording);
         for (std::size_t i = 0; ok && i < items.size(); ++i) {
             const LogItem& it = items[i];
-            const int fields[] = {LogStart, -1, LogEnd, LogFrequency, LogLevel, LogMode, LogInformation,
-                                  LogAudioStart, LogAudioLength};
+            const int fields[] = {
+                LogStart, -1, LogEnd, LogFrequency, LogLevel, LogMode, LogInformation, LogAudioStart, LogAudioLength};
             for (int p = 0; p < 9; ++p) {
                 if (fields[p] < 0)
                     continue;
@@ -108,6 +110,18 @@ inline bool MakeVersion1Archive(const std::string& path, const std::vector<std::
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+// The same for recordings given as paths and lists.
+inline bool MakeVersion1Archive(const std::string& path, const std::vector<std::pair<std::string, LogList>>& recordings)
+{
+    return MakeVersion1Archive(path, [&](std::size_t r, std::string& name, LogList& items) {
+        if (r >= recordings.size())
+            return false;
+        name = recordings[r].first;
+        items = recordings[r].second;
+        return true;
+    });
 }
 
 } // namespace archive_test
