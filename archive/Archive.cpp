@@ -249,6 +249,10 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
     // any moment; only the last transactions may be lost when the machine itself goes down.
     if (!archive->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", error))
         return nullptr;
+    // A page cache that holds the hot pages of item_channel, which takes a recording's items at as many places as
+    // it has channels (SQLite allocates it as pages are used, up to this).
+    if (!archive->Execute("PRAGMA cache_size = -65536", error))
+        return nullptr;
     if (upgrade) {
         if (notice)
             notice(Text(Msg::ArchiveUpgrading, {path}));
@@ -284,7 +288,8 @@ bool CArchive::Create(std::string& error, const std::function<void(sqlite3*)>& w
     }
     const std::string schema = std::string("PRAGMA application_id = ") + std::to_string(kApplicationId) +
                                ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" +
-                               archive_schema::kRecordingTable + archive_schema::kItemTables;
+                               archive_schema::kRecordingTable + archive_schema::kItemTables +
+                               archive_schema::kItemIndex;
     if (!Execute(schema.c_str(), error))
         return Rollback(error, error);
     if (whileCreating)

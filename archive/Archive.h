@@ -144,6 +144,7 @@ private:
     bool RunPrepared(const char* sql, std::string& error);
     // Upgrades an archive of schema version 1 to this version in one transaction; see Open.
     bool Upgrade(std::string& error, const std::function<void(sqlite3*)>& whileUpgrading);
+    bool UpgradeInOneTransaction(std::string& error, const std::function<void(sqlite3*)>& whileUpgrading);
     // Starts a write transaction and readies the item writer for it.
     bool BeginWrite(std::string& error);
     CArchiveItemWriter& Items();

@@ -134,15 +134,14 @@ bool CArchiveItemWriter::Add(int64_t key, const ArchiveItemTexts& item, std::str
                   error);
     if (insert == nullptr)
         return false;
-    const std::string packedEnd = archive_schema::PackEnd(item.m_start, item.m_end);
     // Run leaves the statement reset; every parameter is bound again here.
     insert->BindBlobInPlace(1, item.m_start);
     insert->BindInt(2, key);
     insert->BindInt(3, channel);
-    insert->BindBlobInPlace(4, packedEnd);
-    insert->BindBlobInPlace(5, item.m_level);
-    insert->BindBlobInPlace(6, item.m_audioStart);
-    insert->BindBlobInPlace(7, item.m_audioLength);
+    archive_schema::BindEnd(*insert, 4, item.m_start, item.m_end);
+    archive_schema::BindPacked(*insert, 5, archive_schema::PackedText::Level, item.m_level);
+    archive_schema::BindPacked(*insert, 6, archive_schema::PackedText::AudioStart, item.m_audioStart);
+    archive_schema::BindPacked(*insert, 7, archive_schema::PackedText::AudioLength, item.m_audioLength);
     insert->BindDouble(8, ReadNumber(item.m_level));
     insert->BindInt(9, item.m_audioDays);
     const bool ran = insert->Run();
@@ -218,15 +217,14 @@ bool CArchiveItemWriter::Recount(const ChannelDay& channelDay, std::string& erro
         select->BindBlob(3, after);
     Sum sum;
     std::string start;
-    std::string packed;
     std::string level;
     std::string length;
     while (select->Step()) {
         select->BytesInto(0, start);
-        select->BytesInto(1, packed);
-        select->BytesInto(2, level);
-        select->BytesInto(3, length);
-        archive_schema::UnpackEnd(start, packed, m_end);
+
+        archive_schema::ColumnText(*select, 2, archive_schema::PackedText::Level, level);
+        archive_schema::ColumnText(*select, 3, archive_schema::PackedText::AudioLength, length);
+        archive_schema::ColumnEnd(*select, 1, start, m_end);
         AddTo(sum, start, m_end, level, length);
     }
     if (select->Failed()) {

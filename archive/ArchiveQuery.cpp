@@ -318,14 +318,14 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
         row.m_row = m_statement->Int(1) & kRowMask;
         row.m_missing = m_statement->Int(2) != 0;
         m_statement->BytesInto(3, row.m_item[LogStart]);
-        m_statement->BytesInto(4, m_packedEnd);
-        archive_schema::UnpackEnd(row.m_item[LogStart], m_packedEnd, row.m_item[LogEnd]);
+        archive_schema::ColumnEnd(*m_statement, 4, row.m_item[LogStart], row.m_item[LogEnd]);
         m_statement->BytesInto(5, row.m_item[LogFrequency]);
-        m_statement->BytesInto(6, row.m_item[LogLevel]);
+        archive_schema::ColumnText(*m_statement, 6, archive_schema::PackedText::Level, row.m_item[LogLevel]);
         m_statement->BytesInto(7, row.m_item[LogMode]);
         m_statement->BytesInto(8, row.m_item[LogInformation]);
-        m_statement->BytesInto(9, row.m_item[LogAudioStart]);
-        m_statement->BytesInto(10, row.m_item[LogAudioLength]);
+        archive_schema::ColumnText(*m_statement, 9, archive_schema::PackedText::AudioStart, row.m_item[LogAudioStart]);
+        archive_schema::ColumnText(*m_statement, 10, archive_schema::PackedText::AudioLength,
+                                   row.m_item[LogAudioLength]);
         row.m_item.SetAudioDays(m_statement->Int(11));
         row.m_size = m_statement->Int(12);
         row.m_modifiedNs = m_statement->Int(13);
@@ -396,19 +396,17 @@ bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& filter, CAc
         }
         values.Bind(statement);
         LogList items;
-        std::string packed;
         for (bool more = true; more;) {
             items.clear();
             while (items.size() < 4096 && (more = statement.Step())) {
                 LogItem& item = items.emplace_back();
                 statement.BytesInto(0, item[LogStart]);
-                statement.BytesInto(1, packed);
-                archive_schema::UnpackEnd(item[LogStart], packed, item[LogEnd]);
+                archive_schema::ColumnEnd(statement, 1, item[LogStart], item[LogEnd]);
                 statement.BytesInto(2, item[LogFrequency]);
-                statement.BytesInto(3, item[LogLevel]);
+                archive_schema::ColumnText(statement, 3, archive_schema::PackedText::Level, item[LogLevel]);
                 statement.BytesInto(4, item[LogMode]);
                 statement.BytesInto(5, item[LogInformation]);
-                statement.BytesInto(6, item[LogAudioLength]);
+                archive_schema::ColumnText(statement, 6, archive_schema::PackedText::AudioLength, item[LogAudioLength]);
             }
             summary.Add(items);
         }

@@ -57,7 +57,6 @@ public:
     static bool Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary, std::string& error);
 
 private:
-    std::string m_packedEnd;
     std::unique_ptr<CArchiveStatement> m_statement;
     std::string m_error;
     bool m_atEnd = false;

@@ -1,6 +1,11 @@
 #include "archive/ArchiveSchema.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "archive/ArchiveStatement.h"
+#include "decode/TextNumber.h"
 
 namespace archive_schema {
 
@@ -16,8 +21,10 @@ namespace archive_schema {
 //
 // Items are kept in the order of their Start text (the order of every search), so a range of times is one run of
 // the table; key is the recording's id times 2^32 plus the item's row in the recording's list. item_channel reads
-// one channel's items in Start order. The texts are blobs, stored and compared byte for byte as the decoder wrote
-// them; end_text is packed against start_text (PackEnd).
+// one channel's items in Start order, with their level, so a count with a level filter needs nothing else. The texts are blobs, stored and compared byte for byte as the decoder wrote
+// them; end_text holds the seconds from Start (EndSeconds) or the text packed against start_text (PackEnd), and level, audio_start and audio_length hold a number
+// instead of a text the number's form gives back byte for byte (PackText): the columns have no type, so SQLite keeps
+// each value as it is given.
 //
 // channel_day holds, per channel and day (DayOf the Start text), the count, the airtime in thousandths of a second,
 // the smallest Start, the largest End and the level range of its items: counts and summaries without a level filter
@@ -53,15 +60,14 @@ CREATE TABLE item(
   start_text BLOB NOT NULL,
   key INTEGER NOT NULL,
   channel INTEGER NOT NULL,
-  end_text BLOB NOT NULL,
-  level BLOB NOT NULL,
-  audio_start BLOB NOT NULL,
-  audio_length BLOB NOT NULL,
+  end_text NOT NULL,
+  level NOT NULL,
+  audio_start NOT NULL,
+  audio_length NOT NULL,
   level_value REAL,
   audio_days INTEGER NOT NULL,
   PRIMARY KEY(start_text, key)
 ) WITHOUT ROWID;
-CREATE INDEX item_channel ON item(channel, start_text);
 CREATE TABLE channel_day(
   channel INTEGER NOT NULL,
   day BLOB NOT NULL,
@@ -77,6 +83,10 @@ CREATE TABLE day(
   day BLOB PRIMARY KEY,
   items INTEGER NOT NULL
 ) WITHOUT ROWID;
+)SQL";
+
+const char* const kItemIndex = R"SQL(
+CREATE INDEX item_channel ON item(channel, start_text, level_value);
 )SQL";
 
 std::string PackEnd(std::string_view start, std::string_view end)
@@ -99,6 +109,172 @@ void UnpackEnd(std::string_view start, std::string_view packed, std::string& end
     const std::size_t shared = std::min<std::size_t>(static_cast<unsigned char>(packed[0]), start.size());
     end.assign(start.substr(0, shared));
     end.append(packed.substr(1));
+}
+
+namespace {
+
+// Days since 1970/01/01 of a date in the proleptic Gregorian calendar, and back.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+// The seconds since 1970 of a time in the form "YYYY/MM/DD hh:mm:ss"; false for any other text.
+bool TimeSeconds(std::string_view text, int64_t& seconds)
+{
+    constexpr std::string_view kForm = "0000/00/00 00:00:00";
+    if (text.size() != kForm.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (kForm[i] == '0' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != kForm[i])
+            return false;
+    }
+    const auto number = [&](std::size_t at, std::size_t width) {
+        int64_t value = 0;
+        for (std::size_t i = at; i < at + width; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    seconds = DaysFromCivil(number(0, 4), number(5, 2), number(8, 2)) * 86400 + number(11, 2) * 3600 +
+              number(14, 2) * 60 + number(17, 2);
+    return true;
+}
+
+void TimeText(int64_t seconds, std::string& text)
+{
+    int64_t y = 0, m = 0, d = 0;
+    const int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const int64_t rest = seconds - days * 86400;
+    CivilFromDays(days, y, m, d);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%04lld/%02lld/%02lld %02lld:%02lld:%02lld", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    text.assign(buffer);
+}
+
+} // namespace
+
+bool EndSeconds(std::string_view start, std::string_view end, int64_t& seconds)
+{
+    int64_t from = 0;
+    int64_t to = 0;
+    if (!TimeSeconds(start, from) || !TimeSeconds(end, to) || to < from || to - from > (int64_t{1} << 31))
+        return false;
+    // Only what gives the text back: a day that is no day of its month ("2024/02/30") is kept as text.
+    std::string again;
+    TimeText(to, again);
+    if (again != end)
+        return false;
+    seconds = to - from;
+    return true;
+}
+
+void BindEnd(CArchiveStatement& statement, int index, std::string_view start, std::string_view end)
+{
+    int64_t seconds = 0;
+    if (EndSeconds(start, end, seconds))
+        statement.BindInt(index, seconds);
+    else
+        statement.BindBlob(index, PackEnd(start, end));
+}
+
+void ColumnEnd(const CArchiveStatement& statement, int column, std::string_view start, std::string& end)
+{
+    int64_t from = 0;
+    if (statement.IsInt(column) && TimeSeconds(start, from)) {
+        TimeText(from + statement.Int(column), end);
+        return;
+    }
+    std::string packed;
+    statement.BytesInto(column, packed);
+    UnpackEnd(start, packed, end);
+}
+
+void UnpackText(PackedText kind, int64_t packed, std::string& text)
+{
+    char buffer[128];
+    switch (kind) {
+    case PackedText::Level:
+        std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(packed));
+        break;
+    case PackedText::AudioStart:
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(packed / 360000),
+                      static_cast<long long>(packed / 6000 % 60), static_cast<long long>(packed / 100 % 60),
+                      static_cast<long long>(packed % 100));
+        break;
+    case PackedText::AudioLength:
+        std::snprintf(buffer, sizeof buffer, "%7.3f", static_cast<double>(packed) / 1000.0);
+        break;
+    }
+    text.assign(buffer);
+}
+
+bool PackText(PackedText kind, std::string_view text, int64_t& packed)
+{
+    if (text.empty() || text.size() > 16)
+        return false;
+    int64_t candidate = 0;
+    if (kind == PackedText::AudioStart) {
+        // hh:mm:ss:cc, two digits each.
+        if (text.size() != 11)
+            return false;
+        int64_t fields[4] = {};
+        for (int f = 0; f < 4; ++f) {
+            const char high = text[static_cast<std::size_t>(f * 3)];
+            const char low = text[static_cast<std::size_t>(f * 3 + 1)];
+            if (high < '0' || high > '9' || low < '0' || low > '9')
+                return false;
+            fields[f] = (high - '0') * 10 + (low - '0');
+        }
+        candidate = ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * 100 + fields[3];
+    } else {
+        const double value = ReadNumber(text) * (kind == PackedText::AudioLength ? 1000.0 : 1.0);
+        if (!std::isfinite(value) || std::fabs(value) > 1e12)
+            return false;
+        candidate = std::llround(value);
+    }
+    std::string again;
+    UnpackText(kind, candidate, again);
+    if (again != text)
+        return false;
+    packed = candidate;
+    return true;
+}
+
+void BindPacked(CArchiveStatement& statement, int index, PackedText kind, std::string_view text)
+{
+    int64_t packed = 0;
+    if (PackText(kind, text, packed))
+        statement.BindInt(index, packed);
+    else
+        statement.BindBlobInPlace(index, text);
+}
+
+void ColumnText(const CArchiveStatement& statement, int column, PackedText kind, std::string& text)
+{
+    if (statement.IsInt(column))
+        UnpackText(kind, statement.Int(column), text);
+    else
+        statement.BytesInto(column, text);
 }
 
 } // namespace archive_schema

@@ -14,6 +14,17 @@ bool CArchive::Upgrade(std::string& error, const std::function<void(sqlite3*)>& 
     // Exclusive, so a search of the same archive by a build of version 1 waits rather than reading half a change;
     // another run upgrading at the same time waits here and then finds version 2.
     Items().Reset();
+    // The whole upgrade is one transaction: a cache that holds it spares SQLite spilling pages to the WAL and
+    // reading them back.
+    std::string ignored;
+    Execute("PRAGMA cache_size = -262144", ignored);
+    const bool upgraded = UpgradeInOneTransaction(error, whileUpgrading);
+    Execute("PRAGMA cache_size = -65536", ignored);
+    return upgraded;
+}
+
+bool CArchive::UpgradeInOneTransaction(std::string& error, const std::function<void(sqlite3*)>& whileUpgrading)
+{
     if (!Execute("BEGIN EXCLUSIVE", error))
         return false;
     CArchiveStatement version(m_db, "PRAGMA user_version");
@@ -62,6 +73,9 @@ bool CArchive::Upgrade(std::string& error, const std::function<void(sqlite3*)>& 
     }
     if (!Items().Flush(why))
         return Rollback(error, why);
+    // Made once the items are in: one sort of them, rather than an insert at a random place per item.
+    if (!Execute(archive_schema::kItemIndex, error))
+        return Rollback(error, error);
     if (!Execute("DROP TABLE item_version1", error) ||
         !Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(), error))
         return Rollback(error, error);

@@ -5,7 +5,8 @@
 // - a month's summary <= 200 ms; the year's summary <= 1 s (without a level filter; with one, the cost is printed);
 // - the archive's bytes per item: <= 100;
 // - the upgrade of a version-1 archive of 1,000,000 items (written with that version's SQL): <= 10 s.
-// Usage: kolvane-bench-archive-year ARCHIVE [RUNS]   (default 3 runs)
+// Usage: kolvane-bench-archive-year ARCHIVE [RUNS [ITEMS]]   (default 3 runs; ITEMS scales the year down for a quick
+// look, 30,000,000 when not given)
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,10 +112,11 @@ int main(int argc, char** argv)
     }
     const std::string path = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const long items = argc > 3 ? std::max(1000L, std::atol(argv[3])) : kYearItems;
     if (!std::filesystem::exists(path)) {
-        std::printf("writing the year's archive (30,000,000 items) once to %s\n", path.c_str());
+        std::printf("writing the year's archive (%ld items) once to %s\n", items, path.c_str());
         const auto start = Clock::now();
-        if (!MakeYearArchive(path))
+        if (!MakeYearArchive(path, items))
             return 1;
         std::printf("written in %.0f s\n", MsSince(start) / 1000.0);
     }

@@ -100,9 +100,9 @@ inline void YearRecording(const CYearChannels& channels, long r, long count, std
     }
 }
 
-// The year's archive at path, written unless it is there already. Returns false (with a message on standard
-// error) when it could not be written.
-inline bool MakeYearArchive(const std::string& path)
+// The year's archive at path, written unless it is there already; with fewer items (a year scaled down, for a
+// quick look) when asked. Returns false (with a message on standard error) when it could not be written.
+inline bool MakeYearArchive(const std::string& path, long itemCount = kYearItems)
 {
     if (std::filesystem::exists(path))
         return true;
@@ -118,7 +118,7 @@ inline bool MakeYearArchive(const std::string& path)
         }
         const CYearChannels channels;
         std::mt19937_64 random(2025);
-        const long count = kYearItems / kYearItemsPerRecording;
+        const long count = itemCount / kYearItemsPerRecording;
         constexpr long kPerTransaction = 200;
         std::string name;
         LogList items;
