@@ -1,6 +1,7 @@
-// The archive's sums per channel and day, and its two ways of reading items (in Start order, or through a channel's
-// own index): a search, a count and a summary give what the stored lists give, whichever way is read, with time
-// bounds finer than a day, and after recordings are replaced and removed.
+// The archive's items: texts kept as numbers where that gives them back, the sums per channel and day, and the two
+// ways of reading items (in Start order, or through a channel's own index): a search, a count and a summary give
+// what the stored lists give, whichever way is read, with time bounds finer than a day, and after recordings are
+// replaced and removed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -173,5 +174,77 @@ TEST(ArchiveSumsTest, AnAbandonedTransactionLeavesTheSumsAsTheyWere)
     Put(*archive, "/rx/e.wav", lists["/rx/e.wav"]);
     CheckAll(db, lists, "after the abandoned transaction");
 }
+
+struct KeptTextCase {
+    const char* name;
+    int field;
+    std::string text;
+};
+
+// Texts next to the receiver's forms of a number or a time, which must not be taken for them.
+const KeptTextCase kKeptTexts[] = {
+    {"LevelForm", LogLevel, "-056"},
+    {"LevelShort", LogLevel, "-56"},
+    {"LevelBlankFirst", LogLevel, " -56"},
+    {"LevelPlus", LogLevel, "+056"},
+    {"LevelLong", LogLevel, "-1000"},
+    {"LevelEmpty", LogLevel, ""},
+    {"LevelWord", LogLevel, "abc"},
+    {"AudioStartForm", LogAudioStart, "01:02:03:04"},
+    {"AudioStartHourPast99", LogAudioStart, "100:02:03:04"},
+    {"AudioStartOneDigit", LogAudioStart, "1:02:03:04"},
+    {"AudioStartMinute60", LogAudioStart, "00:60:00:00"},
+    {"AudioStartOtherSeparator", LogAudioStart, "01.02.03.04"},
+    {"AudioLengthForm", LogAudioLength, "  5.123"},
+    {"AudioLengthUnpadded", LogAudioLength, "5.123"},
+    {"AudioLengthFourDecimals", LogAudioLength, "  5.1234"},
+    {"AudioLengthNegative", LogAudioLength, " -0.500"},
+    {"AudioLengthLong", LogAudioLength, "123456.789"},
+    {"EndNextYear", LogEnd, "2025/01/01 00:00:01"},
+    {"EndBeforeStart", LogEnd, "2024/12/31 23:59:58"},
+    {"EndSameSecond", LogEnd, "2024/12/31 23:59:59"},
+    {"EndNoSuchDay", LogEnd, "2025/02/30 00:00:00"},
+    {"EndNoSuchHour", LogEnd, "2025/01/01 24:00:00"},
+    {"EndOtherForm", LogEnd, "2025-01-01 00:00:01"},
+    {"EndEmpty", LogEnd, ""},
+    {"EndBytes", LogEnd, std::string("2024/12/31 23:59:59\xFF", 20)},
+};
+
+class KeptTextTest : public ::testing::TestWithParam<KeptTextCase> {};
+
+// Every text comes back byte for byte from a search, a fresh sum after a replacement, and the summary.
+TEST_P(KeptTextTest, ComesBackByteForByte)
+{
+    TempDir dir;
+    const std::string db = dir.File("a.db");
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    ASSERT_TRUE(archive) << error;
+    StoredLists lists;
+    LogList items(2);
+    for (LogItem& item : items) {
+        item[LogStart] = "2024/12/31 23:59:59";
+        item[LogEnd] = "2025/01/01 00:00:03";
+        item[LogFrequency] = " 145.000000";
+        item[LogLevel] = "-070";
+        item[LogMode] = "P25";
+        item[LogAudioStart] = "00:00:01:00";
+        item[LogAudioLength] = "  2.000";
+    }
+    items[1][GetParam().field] = GetParam().text;
+    lists["/rx/a.wav"] = items;
+    Put(*archive, "/rx/a.wav", items);
+    // Replaced while another recording shares its channel and day, so its sums are made afresh from what is kept.
+    lists["/rx/b.wav"] = items;
+    Put(*archive, "/rx/b.wav", items);
+    lists["/rx/a.wav"].pop_back();
+    Put(*archive, "/rx/a.wav", lists["/rx/a.wav"]);
+    CheckAll(db, lists, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptTextTest, ::testing::ValuesIn(kKeptTexts),
+                         [](const ::testing::TestParamInfo<KeptTextCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
