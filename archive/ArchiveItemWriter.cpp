@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 #include "archive/ArchiveFilter.h"
 #include "archive/ArchiveSchema.h"
@@ -17,17 +19,18 @@ namespace {
 
 constexpr int64_t kRowBits = 32;
 
-// The channel's key in the writer's memory: the three texts, each after its length, so no two triples share one.
-std::string ChannelKey(const ArchiveItemTexts& item)
+// The channel's key in the writer's memory, into key: the three texts, each after its length, so no two triples
+// share one.
+void ChannelKey(const ArchiveItemTexts& item, std::string& key)
 {
-    std::string key;
-    key.reserve(item.m_frequency.size() + item.m_mode.size() + item.m_information.size() + 12);
+    key.clear();
     for (const std::string_view text : {item.m_frequency, item.m_mode, item.m_information}) {
-        key += std::to_string(text.size());
+        char length[24];
+        const auto written = std::to_chars(length, length + sizeof length, text.size());
+        key.append(length, written.ptr);
         key += ':';
         key += text;
     }
-    return key;
 }
 
 } // namespace
@@ -64,8 +67,8 @@ CArchiveStatement* CArchiveItemWriter::Statement(const char* sql, std::string& e
 
 bool CArchiveItemWriter::ChannelOf(const ArchiveItemTexts& item, int64_t& channel, std::string& error)
 {
-    std::string key = ChannelKey(item);
-    const auto known = m_channels.find(key);
+    ChannelKey(item, m_channelKey);
+    const auto known = m_channels.find(m_channelKey);
     if (known != m_channels.end()) {
         channel = known->second;
         return true;
@@ -98,7 +101,7 @@ bool CArchiveItemWriter::ChannelOf(const ArchiveItemTexts& item, int64_t& channe
         channel = sqlite3_last_insert_rowid(m_db);
     }
     find->Reset();
-    m_channels.emplace(std::move(key), channel);
+    m_channels.emplace(m_channelKey, channel);
     return true;
 }
 
@@ -153,9 +156,10 @@ bool CArchiveItemWriter::Add(int64_t key, const ArchiveItemTexts& item, std::str
         return false;
     const std::string_view day = DayOf(item.m_start);
     m_end.assign(item.m_end);
-    AddTo(m_added[ChannelDay(channel, std::string(day))], item.m_start, m_end, item.m_level, item.m_audioLength);
-    ++m_dayItems[std::string(day)];
-    ++m_channelItems[channel];
+    m_key.first = channel;
+    m_key.second.assign(day);
+    // The day's and the channel's counts follow from these sums when they are written.
+    AddTo(m_added[m_key], item.m_start, m_end, item.m_level, item.m_audioLength);
     return true;
 }
 
@@ -260,12 +264,24 @@ bool CArchiveItemWriter::Flush(std::string& error)
 {
     // A channel-day that lost items is summed afresh from what is left (with what was added to it meanwhile): a
     // smallest Start or a level range cannot be taken back by subtraction.
+    for (const auto& [channelDay, sum] : m_added) {
+        m_dayItems[channelDay.second] += sum.m_count;
+        m_channelItems[channelDay.first] += sum.m_count;
+    }
     for (const ChannelDay& channelDay : m_cleared) {
         if (!Recount(channelDay, error))
             return false;
         m_added.erase(channelDay);
     }
-    for (const auto& [channelDay, sum] : m_added) {
+    // In key order, so the table takes them one after the other.
+    std::vector<const std::pair<const ChannelDay, Sum>*> added;
+    added.reserve(m_added.size());
+    for (const auto& entry : m_added)
+        added.push_back(&entry);
+    std::sort(added.begin(), added.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : added) {
+        const ChannelDay& channelDay = entry->first;
+        const Sum& sum = entry->second;
         CArchiveStatement* upsert = Statement(
             "INSERT INTO channel_day(channel, day, count, airtime_ms, first_start, last_end, level_min, level_max) "
             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(channel, day) DO UPDATE SET "

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 class CArchiveStatement;
@@ -56,6 +57,12 @@ private:
         int64_t m_levelMax = 0;
     };
     using ChannelDay = std::pair<int64_t, std::string>;
+    struct ChannelDayHash {
+        std::size_t operator()(const ChannelDay& key) const
+        {
+            return std::hash<std::string>()(key.second) * 31 + std::hash<int64_t>()(key.first);
+        }
+    };
 
     CArchiveStatement* Statement(const char* sql, std::string& error);
     bool ChannelOf(const ArchiveItemTexts& item, int64_t& channel, std::string& error);
@@ -67,9 +74,12 @@ private:
     sqlite3* m_db;
     std::map<const char*, std::unique_ptr<CArchiveStatement>> m_statements;
     std::unordered_map<std::string, int64_t> m_channels;
-    std::map<ChannelDay, Sum> m_added;
+    std::string m_channelKey;
+    // Gathered per item, so kept by hash; written in key order.
+    std::unordered_map<ChannelDay, Sum, ChannelDayHash> m_added;
     std::set<ChannelDay> m_cleared;
     std::map<std::string, int64_t> m_dayItems;
     std::map<int64_t, int64_t> m_channelItems;
     std::string m_end;
+    ChannelDay m_key;
 };

@@ -158,17 +158,44 @@ bool TimeSeconds(std::string_view text, int64_t& seconds)
     return true;
 }
 
+// Appends value in at least width digits, zeros in front.
+void AppendDigits(std::string& text, int64_t value, int width)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 20);
+    while (count < width)
+        digits[count++] = '0';
+    while (count > 0)
+        text += digits[--count];
+}
+
 void TimeText(int64_t seconds, std::string& text)
 {
     int64_t y = 0, m = 0, d = 0;
     const int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     const int64_t rest = seconds - days * 86400;
     CivilFromDays(days, y, m, d);
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%04lld/%02lld/%02lld %02lld:%02lld:%02lld", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600),
-                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
-    text.assign(buffer);
+    text.clear();
+    if (y < 0 || y > 9999) {
+        // Outside the four-digit years no End of the form is kept as seconds; whatever it is, a text.
+        text.assign(1, '?');
+        return;
+    }
+    AppendDigits(text, y, 4);
+    text += '/';
+    AppendDigits(text, m, 2);
+    text += '/';
+    AppendDigits(text, d, 2);
+    text += ' ';
+    AppendDigits(text, rest / 3600, 2);
+    text += ':';
+    AppendDigits(text, rest / 60 % 60, 2);
+    text += ':';
+    AppendDigits(text, rest % 60, 2);
 }
 
 } // namespace
@@ -211,21 +238,41 @@ void ColumnEnd(const CArchiveStatement& statement, int column, std::string_view 
 
 void UnpackText(PackedText kind, int64_t packed, std::string& text)
 {
-    char buffer[128];
+    text.clear();
     switch (kind) {
-    case PackedText::Level:
-        std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(packed));
+    case PackedText::Level: // "%04d"
+        if (packed < 0) {
+            text += '-';
+            AppendDigits(text, -packed, 3);
+        } else {
+            AppendDigits(text, packed, 4);
+        }
         break;
-    case PackedText::AudioStart:
-        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(packed / 360000),
-                      static_cast<long long>(packed / 6000 % 60), static_cast<long long>(packed / 100 % 60),
-                      static_cast<long long>(packed % 100));
+    case PackedText::AudioStart: // "%02d:%02d:%02d:%02d" of hours, minutes, seconds and hundredths
+        if (packed < 0)
+            packed = 0;
+        AppendDigits(text, packed / 360000, 2);
+        text += ':';
+        AppendDigits(text, packed / 6000 % 60, 2);
+        text += ':';
+        AppendDigits(text, packed / 100 % 60, 2);
+        text += ':';
+        AppendDigits(text, packed % 100, 2);
         break;
-    case PackedText::AudioLength:
-        std::snprintf(buffer, sizeof buffer, "%7.3f", static_cast<double>(packed) / 1000.0);
+    case PackedText::AudioLength: { // "%7.3f" of the thousandths
+        std::string number;
+        if (packed < 0)
+            number += '-';
+        const int64_t magnitude = packed < 0 ? -packed : packed;
+        AppendDigits(number, magnitude / 1000, 1);
+        number += '.';
+        AppendDigits(number, magnitude % 1000, 3);
+        if (number.size() < 7)
+            text.assign(7 - number.size(), ' ');
+        text += number;
         break;
     }
-    text.assign(buffer);
+    }
 }
 
 bool PackText(PackedText kind, std::string_view text, int64_t& packed)
