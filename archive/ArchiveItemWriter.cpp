@@ -44,6 +44,20 @@ CArchiveItemWriter::~CArchiveItemWriter() = default;
 void CArchiveItemWriter::Reset()
 {
     m_channels.clear();
+    ClearSums();
+}
+
+void CArchiveItemWriter::Start()
+{
+    // Channels are never deleted, so the ids known from committed transactions stay right; a dictionary far beyond
+    // what a receiver hears is looked up afresh rather than held.
+    if (m_channels.size() > kChannelsKept)
+        m_channels.clear();
+    ClearSums();
+}
+
+void CArchiveItemWriter::ClearSums()
+{
     m_added.clear();
     m_cleared.clear();
     m_dayItems.clear();
@@ -73,34 +87,38 @@ bool CArchiveItemWriter::ChannelOf(const ArchiveItemTexts& item, int64_t& channe
         channel = known->second;
         return true;
     }
-    CArchiveStatement* find =
-        Statement("SELECT id FROM channel WHERE frequency = ?1 AND mode = ?2 AND information = ?3", error);
-    if (find == nullptr)
+    // Most channels not yet known here are new: the insert alone finds that out (the uniqueness of the three
+    // texts), and only a channel another run made is then looked up.
+    CArchiveStatement* insert = Statement("INSERT OR IGNORE INTO channel(frequency, mode, information, mode_no, "
+                                          "items) VALUES(?1, ?2, ?3, ?4, 0)",
+                                          error);
+    if (insert == nullptr)
         return false;
-    find->BindBlob(1, item.m_frequency);
-    find->BindBlob(2, item.m_mode);
-    find->BindBlob(3, item.m_information);
-    if (find->Step()) {
-        channel = find->Int(0);
-    } else if (find->Failed()) {
-        error = find->Error();
+    insert->BindBlob(1, item.m_frequency);
+    insert->BindBlob(2, item.m_mode);
+    insert->BindBlob(3, item.m_information);
+    insert->BindInt(4, GetModeNo(item.m_mode));
+    if (!insert->Run()) {
+        error = insert->Error();
         return false;
+    }
+    if (sqlite3_changes(m_db) == 1) {
+        channel = sqlite3_last_insert_rowid(m_db);
     } else {
-        CArchiveStatement* insert = Statement(
-            "INSERT INTO channel(frequency, mode, information, mode_no, items) VALUES(?1, ?2, ?3, ?4, 0)", error);
-        if (insert == nullptr)
+        CArchiveStatement* find =
+            Statement("SELECT id FROM channel WHERE frequency = ?1 AND mode = ?2 AND information = ?3", error);
+        if (find == nullptr)
             return false;
-        insert->BindBlob(1, item.m_frequency);
-        insert->BindBlob(2, item.m_mode);
-        insert->BindBlob(3, item.m_information);
-        insert->BindInt(4, GetModeNo(item.m_mode));
-        if (!insert->Run()) {
-            error = insert->Error();
+        find->BindBlob(1, item.m_frequency);
+        find->BindBlob(2, item.m_mode);
+        find->BindBlob(3, item.m_information);
+        if (!find->Step()) {
+            error = find->Failed() ? find->Error() : "a channel neither made nor found";
             return false;
         }
-        channel = sqlite3_last_insert_rowid(m_db);
+        channel = find->Int(0);
+        find->Reset();
     }
-    find->Reset();
     m_channels.emplace(m_channelKey, channel);
     return true;
 }
@@ -341,18 +359,7 @@ bool CArchiveItemWriter::Flush(std::string& error)
             error = add->Error();
             return false;
         }
-        if (items > 0)
-            continue;
-        // A channel no item names any more leaves the dictionary, so the dictionary stays what the archive holds.
-        CArchiveStatement* drop = Statement("DELETE FROM channel WHERE id = ?1 AND items <= 0", error);
-        if (drop == nullptr)
-            return false;
-        drop->BindInt(1, channel);
-        if (!drop->Run()) {
-            error = drop->Error();
-            return false;
-        }
     }
-    Reset();
+    ClearSums();
     return true;
 }

@@ -28,7 +28,8 @@ struct ArchiveItemTexts {
 
 // Writes and deletes items inside the caller's write transaction and keeps what depends on them in step: the channel
 // dictionary, the per-channel-and-day sums and the per-day counts. Sums are gathered in memory and written by Flush,
-// which the caller runs before it commits; a transaction that is rolled back instead must be followed by Reset.
+// which the caller runs before it commits; a transaction that is rolled back instead must be followed by Reset. The
+// channels it has looked up or made are kept from one transaction to the next.
 class CArchiveItemWriter {
 public:
     explicit CArchiveItemWriter(sqlite3* db);
@@ -36,8 +37,11 @@ public:
     CArchiveItemWriter(const CArchiveItemWriter&) = delete;
     CArchiveItemWriter& operator=(const CArchiveItemWriter&) = delete;
 
-    // Forgets what was gathered and the channels it knows: at the start of every write transaction.
+    // Forgets what was gathered and the channels it knows: after a transaction was rolled back (channels it made
+    // are gone with it).
     void Reset();
+    // Forgets what was gathered: at the start of every write transaction.
+    void Start();
     // Inserts one item under key. Returns false with error (SQLite's words) when it could not.
     bool Add(int64_t key, const ArchiveItemTexts& item, std::string& error);
     // Deletes the items of recording id, whose Start texts lie from first to last. Returns false with error when it
@@ -64,6 +68,9 @@ private:
         }
     };
 
+    static constexpr std::size_t kChannelsKept = 65536;
+
+    void ClearSums();
     CArchiveStatement* Statement(const char* sql, std::string& error);
     bool ChannelOf(const ArchiveItemTexts& item, int64_t& channel, std::string& error);
     // Sums channel's items of day afresh from the items themselves.

@@ -17,7 +17,8 @@ namespace archive_schema {
 // table without an index of their own.
 //
 // A channel is one distinct Frequency, Mode and Information text: a busy receiver hears a few thousand, so a text
-// filter is matched once per channel rather than once per item. items counts the channel's items.
+// filter is matched once per channel rather than once per item. items counts the channel's items; a channel stays
+// in the dictionary when its last item goes (so an id once read stays right for every connection).
 //
 // Items are kept in the order of their Start text (the order of every search), so a range of times is one run of
 // the table; key is the recording's id times 2^32 plus the item's row in the recording's list. item_channel reads

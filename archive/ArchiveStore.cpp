@@ -25,7 +25,7 @@ CArchiveItemWriter& CArchive::Items()
 
 bool CArchive::BeginWrite(std::string& error)
 {
-    Items().Reset();
+    Items().Start();
     return RunPrepared("BEGIN IMMEDIATE", error);
 }
 
