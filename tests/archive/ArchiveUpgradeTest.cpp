@@ -17,18 +17,13 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveFilter.h"
 #include "tests/archive/ArchiveCheck.h"
+#include "tests/archive/ArchiveFiles.h"
 #include "tests/archive/Version1Archive.h"
 #include "tests/support/TempDir.h"
 
 using namespace archive_test;
 
 namespace {
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // One number read with SQLite's own connection; -1 when it could not be read.
 int64_t SqlNumber(const std::string& path, const char* sql)
