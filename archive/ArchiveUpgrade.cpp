@@ -11,8 +11,8 @@
 // both versions and stays; the items are read once, in their order, into the new tables.
 bool CArchive::Upgrade(std::string& error, const std::function<void(sqlite3*)>& whileUpgrading)
 {
-    // Exclusive, so a search of the same archive by a build of version 1 waits rather than reading half a change;
-    // another run upgrading at the same time waits here and then finds version 2.
+    // Another run upgrading at the same time waits for this transaction and then finds version 2; a search
+    // meanwhile (a build of version 1) reads version 1 as it was, the archive being in WAL mode.
     Items().Reset();
     // The whole upgrade is one transaction: a cache that holds it spares SQLite spilling pages to the WAL and
     // reading them back.
