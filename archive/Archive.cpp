@@ -4,59 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "archive/ArchiveHeader.h"
+#include "archive/ArchiveItemWriter.h"
+#include "archive/ArchiveSchema.h"
 #include "archive/ArchiveStatement.h"
-#include "decode/ClipStart.h"
-#include "decode/TextNumber.h"
 #include "lang/Messages.h"
 
 namespace {
-
-// The tables of schema version 1. head_hash holds the XXH3 hash of the recording's whole content, which tells a
-// moved recording from another of the same size (earlier builds kept the hash of the first MiB there: the same value
-// for recordings up to a MiB; a longer recording indexed by such a build and moved later matches nothing, so it is
-// indexed as new under its new path and its old entry marked missing, never taken for another). Items are kept in the order of their Start text (the order of every search), so
-// a range of times is one run of the table; key is the recording's id times 2^32 plus the item's row in the
-// recording's list. A recording keeps the smallest and the largest Start text of its items, so its items are found
-// (to be replaced or removed) in that run of the table without an index of their own. The eight texts are blobs,
-// stored and compared byte for byte as the decoder wrote them.
-constexpr const char* kCreateSchema = R"SQL(
-CREATE TABLE recording(
-  id INTEGER PRIMARY KEY,
-  path TEXT NOT NULL UNIQUE,
-  size INTEGER NOT NULL,
-  modified_ns INTEGER NOT NULL,
-  head_hash INTEGER NOT NULL,
-  state INTEGER NOT NULL,
-  missing INTEGER NOT NULL,
-  message TEXT NOT NULL,
-  items INTEGER NOT NULL,
-  first_start BLOB NOT NULL,
-  last_start BLOB NOT NULL
-);
-CREATE TABLE item(
-  start_text BLOB NOT NULL,
-  key INTEGER NOT NULL,
-  end_text BLOB NOT NULL,
-  frequency BLOB NOT NULL,
-  level BLOB NOT NULL,
-  mode BLOB NOT NULL,
-  information BLOB NOT NULL,
-  audio_start BLOB NOT NULL,
-  audio_length BLOB NOT NULL,
-  frequency_hz INTEGER NOT NULL,
-  level_value REAL,
-  mode_no INTEGER NOT NULL,
-  position_cs INTEGER NOT NULL,
-  audio_days INTEGER NOT NULL,
-  length_ms INTEGER NOT NULL,
-  PRIMARY KEY(start_text, key)
-) WITHOUT ROWID;
-)SQL";
 
 bool PragmaInt(sqlite3* db, const char* sql, int64_t& value, int& code)
 {
@@ -75,17 +32,6 @@ bool PragmaInt(sqlite3* db, const char* sql, int64_t& value, int& code)
     return code == SQLITE_OK;
 }
 
-// A number read from a field, scaled and rounded to an integer; 0 for what is no finite number in range.
-int64_t ScaledInteger(double value, double scale)
-{
-    const double scaled = std::round(value * scale);
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e15)
-        return 0;
-    return static_cast<int64_t>(scaled);
-}
-
-constexpr int64_t kRowBits = 32;
-
 std::string VersionMessage(const std::string& path, int64_t version)
 {
     return Text(Msg::ArchiveOtherVersion, {path, std::to_string(version), std::to_string(CArchive::kSchemaVersion)});
@@ -100,6 +46,7 @@ CArchive::CArchive(sqlite3* db, std::string path) : m_db(db), m_path(std::move(p
 CArchive::~CArchive()
 {
     m_prepared.clear();
+    m_items.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -144,7 +91,9 @@ bool HoldsNothing(sqlite3* db, int& code)
 } // namespace
 
 std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access, std::string& error, IFileSystem& files,
-                                         const std::function<void(sqlite3*)>& whileCreating)
+                                         const std::function<void(sqlite3*)>& whileCreating,
+                                         const std::function<void(const std::string&)>& notice,
+                                         const std::function<void(sqlite3*)>& whileUpgrading)
 {
     const PathInfo info = files.Stat(path, true);
     bool create = false;
@@ -205,7 +154,9 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
                 error = Text(Msg::ArchiveForeign, {path});
                 return nullptr;
             }
-            if (headerVersion != kSchemaVersion) {
+            // Version 1 is told apart once SQLite has the file open: the upgrade writes version 2 in WAL mode, so
+            // the file itself may still say 1 while its WAL says 2.
+            if (headerVersion != kSchemaVersion && headerVersion != 1) {
                 error = VersionMessage(path, headerVersion);
                 return nullptr;
             }
@@ -252,6 +203,7 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
     if (!connect(immutable ? FileUri(path) + "?immutable=1" : path, immutable ? flags | SQLITE_OPEN_URI : flags))
         return nullptr;
 
+    bool upgrade = false;
     if (!create) {
         int64_t applicationId = 0;
         int64_t version = 0;
@@ -274,6 +226,11 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
         } else if (applicationId != kApplicationId) {
             error = Text(Msg::ArchiveForeign, {path});
             return nullptr;
+        } else if (version == 1 && access == Access::Search) {
+            error = Text(Msg::ArchiveOfVersion1, {path});
+            return nullptr;
+        } else if (version == 1) {
+            upgrade = true;
         } else if (version != kSchemaVersion) {
             error = VersionMessage(path, version);
             return nullptr;
@@ -290,6 +247,16 @@ std::unique_ptr<CArchive> CArchive::Open(const std::string& path, Access access,
     // any moment; only the last transactions may be lost when the machine itself goes down.
     if (!archive->Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", error))
         return nullptr;
+    // A page cache that holds the hot pages of item_channel, which takes a recording's items at as many places as
+    // it has channels (SQLite allocates it as pages are used, up to this).
+    if (!archive->Execute("PRAGMA cache_size = -65536", error))
+        return nullptr;
+    if (upgrade) {
+        if (notice)
+            notice(Text(Msg::ArchiveUpgrading, {path}));
+        if (!archive->Upgrade(error, whileUpgrading))
+            return nullptr;
+    }
     return archive;
 }
 
@@ -322,7 +289,9 @@ bool CArchive::Create(std::string& error, const std::function<void(sqlite3*)>& w
         return Commit(error);
     }
     const std::string schema = std::string("PRAGMA application_id = ") + std::to_string(kApplicationId) +
-                               ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" + kCreateSchema;
+                               ";\nPRAGMA user_version = " + std::to_string(kSchemaVersion) + ";\n" +
+                               archive_schema::kRecordingTable + archive_schema::kItemTables +
+                               archive_schema::kItemIndex;
     if (!Execute(schema.c_str(), error))
         return Rollback(error, error);
     if (whileCreating)
@@ -348,11 +317,14 @@ bool CArchive::Rollback(std::string& error, const std::string& why)
         error = m_path + ": " + why;
     if (sqlite3_get_autocommit(m_db) == 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_items)
+        m_items->Reset();
     return false;
 }
 
 void CArchive::Interrupt()
 {
+    ++m_interruptions;
     // The one SQLite call that is safe from another thread while the connection is in use.
     sqlite3_interrupt(m_db);
 }
@@ -389,7 +361,7 @@ bool CArchive::Recordings(std::vector<Recording>& recordings, std::string& error
 
 bool CArchive::ItemCount(int64_t& count, std::string& error)
 {
-    CArchiveStatement select(m_db, "SELECT count(*) FROM item");
+    CArchiveStatement select(m_db, "SELECT coalesce(sum(items), 0) FROM recording");
     if (!select.Ok() || !select.Step()) {
         error = m_path + ": " + select.Error();
         return false;
@@ -407,151 +379,6 @@ bool CArchive::DataVersion(int64_t& version, std::string& error)
         return false;
     }
     version = value;
-    return true;
-}
-
-bool CArchive::Store(Recording& recording, const LogList& items, std::string& error,
-                     const std::function<void()>& beforeCommit)
-{
-    if (!Begin(error) || !Put(recording, items, error))
-        return false;
-    if (beforeCommit)
-        beforeCommit();
-    return Commit(error);
-}
-
-bool CArchive::Begin(std::string& error)
-{
-    return RunPrepared("BEGIN IMMEDIATE", error);
-}
-
-void CArchive::Abandon()
-{
-    if (sqlite3_get_autocommit(m_db) == 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-bool CArchive::Commit(std::string& error)
-{
-    if (RunPrepared("COMMIT", error))
-        return true;
-    if (sqlite3_get_autocommit(m_db) == 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-}
-
-bool CArchive::Put(Recording& recording, const LogList& items, std::string& error)
-{
-    if (items.size() >= (std::size_t{1} << kRowBits))
-        return Rollback(error, Text(Msg::ArchiveTooManyItems, {recording.m_path}));
-    int64_t id = 0;
-    std::string oldFirst;
-    std::string oldLast;
-    CArchiveStatement* find = Prepared("SELECT id, first_start, last_start FROM recording WHERE path = ?1", error);
-    if (find == nullptr)
-        return Rollback(error, error);
-    find->BindText(1, recording.m_path);
-    if (find->Step()) {
-        id = find->Int(0);
-        find->BytesInto(1, oldFirst);
-        find->BytesInto(2, oldLast);
-    } else if (find->Failed()) {
-        return Rollback(error, find->Error());
-    }
-    find->Reset();
-    std::string_view first;
-    std::string_view last;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string_view start = items[i].size() > LogStart ? std::string_view(items[i][LogStart]) : "";
-        if (i == 0 || start < first)
-            first = start;
-        if (i == 0 || start > last)
-            last = start;
-    }
-
-    const int state = static_cast<int>(recording.m_state);
-    if (id != 0) {
-        CArchiveStatement* update =
-            Prepared("UPDATE recording SET size = ?1, modified_ns = ?2, head_hash = ?3, state = ?4, missing = 0, "
-                     "message = ?5, items = ?6, first_start = ?8, last_start = ?9 WHERE id = ?7",
-                     error);
-        if (update == nullptr || !ClearItems(id, oldFirst, oldLast, error))
-            return Rollback(error, error);
-        update->BindInt(1, recording.m_size);
-        update->BindInt(2, recording.m_modifiedNs);
-        update->BindInt(3, static_cast<int64_t>(recording.m_contentHash));
-        update->BindInt(4, state);
-        update->BindText(5, recording.m_message);
-        update->BindInt(6, static_cast<int64_t>(items.size()));
-        update->BindInt(7, id);
-        update->BindBlob(8, first);
-        update->BindBlob(9, last);
-        if (!update->Run())
-            return Rollback(error, update->Error());
-    } else {
-        CArchiveStatement* insert = Prepared("INSERT INTO recording(path, size, modified_ns, head_hash, state, "
-                                             "missing, message, items, first_start, last_start) "
-                                             "VALUES(?1, ?2, ?3, ?4, ?5, 0, ?6, ?7, ?8, ?9)",
-                                             error);
-        if (insert == nullptr)
-            return Rollback(error, error);
-        insert->BindText(1, recording.m_path);
-        insert->BindInt(2, recording.m_size);
-        insert->BindInt(3, recording.m_modifiedNs);
-        insert->BindInt(4, static_cast<int64_t>(recording.m_contentHash));
-        insert->BindInt(5, state);
-        insert->BindText(6, recording.m_message);
-        insert->BindInt(7, static_cast<int64_t>(items.size()));
-        insert->BindBlob(8, first);
-        insert->BindBlob(9, last);
-        if (!insert->Run())
-            return Rollback(error, insert->Error());
-        id = sqlite3_last_insert_rowid(m_db);
-        if (id <= 0 || id >= (int64_t{1} << 30))
-            return Rollback(error, Text(Msg::ArchiveNumberOutOfRange));
-    }
-
-    CArchiveStatement* insert =
-        Prepared("INSERT INTO item(start_text, key, end_text, frequency, level, mode, information, audio_start, "
-                 "audio_length, frequency_hz, level_value, mode_no, position_cs, audio_days, length_ms) "
-                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
-                 error);
-    if (insert == nullptr)
-        return Rollback(error, error);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const LogItem& item = items[i];
-        const auto field = [&](int f) -> std::string_view {
-            return static_cast<std::size_t>(f) < item.size() ? std::string_view(item[f]) : std::string_view();
-        };
-        // Run leaves the statement reset; every parameter is bound again here.
-        insert->BindBlobInPlace(1, field(LogStart));
-        insert->BindInt(2, (id << kRowBits) | static_cast<int64_t>(i + 1));
-        insert->BindBlobInPlace(3, field(LogEnd));
-        insert->BindBlobInPlace(4, field(LogFrequency));
-        insert->BindBlobInPlace(5, field(LogLevel));
-        insert->BindBlobInPlace(6, field(LogMode));
-        insert->BindBlobInPlace(7, field(LogInformation));
-        insert->BindBlobInPlace(8, field(LogAudioStart));
-        insert->BindBlobInPlace(9, field(LogAudioLength));
-        insert->BindInt(10, ScaledInteger(ReadNumber(field(LogFrequency)), 1e6));
-        insert->BindDouble(11, ReadNumber(field(LogLevel)));
-        insert->BindInt(12, GetModeNo(field(LogMode)));
-        insert->BindInt(13, ScaledInteger(item.size() > LogAudioStart ? ClipStartSeconds(item)
-                                                                      : static_cast<double>(item.AudioDays()) * 86400.0,
-                                          100.0));
-        insert->BindInt(14, item.AudioDays());
-        insert->BindInt(15, ScaledInteger(ReadNumber(field(LogAudioLength)), 1000.0));
-        if (!insert->Run()) {
-            const std::string why = insert->Error();
-            insert->Reset();
-            return Rollback(error, why);
-        }
-    }
-    // The item's bytes were bound in place: nothing may point at them once this returns.
-    insert->Reset();
-    recording.m_id = id;
-    recording.m_items = static_cast<int64_t>(items.size());
-    recording.m_missing = false;
     return true;
 }
 
@@ -578,76 +405,5 @@ bool CArchive::RunPrepared(const char* sql, std::string& error)
     if (statement->Run())
         return true;
     error = m_path + ": " + statement->Error();
-    return false;
-}
-
-bool CArchive::Move(int64_t id, const std::string& path, int64_t size, int64_t modifiedNs, std::string& error)
-{
-    CArchiveStatement update(m_db, "UPDATE recording SET path = ?1, size = ?2, modified_ns = ?3, missing = 0 "
-                                   "WHERE id = ?4");
-    update.BindText(1, path);
-    update.BindInt(2, size);
-    update.BindInt(3, modifiedNs);
-    update.BindInt(4, id);
-    if (update.Run())
-        return true;
-    error = m_path + ": " + update.Error();
-    return false;
-}
-
-bool CArchive::SetMissing(int64_t id, bool missing, std::string& error)
-{
-    CArchiveStatement update(m_db, "UPDATE recording SET missing = ?1 WHERE id = ?2");
-    update.BindInt(1, missing ? 1 : 0);
-    update.BindInt(2, id);
-    if (update.Run())
-        return true;
-    error = m_path + ": " + update.Error();
-    return false;
-}
-
-bool CArchive::Remove(int64_t id, std::string& error)
-{
-    if (!RunPrepared("BEGIN IMMEDIATE", error))
-        return false;
-    CArchiveStatement* find = Prepared("SELECT first_start, last_start FROM recording WHERE id = ?1", error);
-    if (find == nullptr)
-        return Rollback(error, error);
-    find->BindInt(1, id);
-    std::string first;
-    std::string last;
-    if (find->Step()) {
-        find->BytesInto(0, first);
-        find->BytesInto(1, last);
-    } else if (find->Failed()) {
-        return Rollback(error, find->Error());
-    }
-    find->Reset();
-    CArchiveStatement* recording = Prepared("DELETE FROM recording WHERE id = ?1", error);
-    if (recording == nullptr || !ClearItems(id, first, last, error))
-        return Rollback(error, error);
-    recording->BindInt(1, id);
-    if (!recording->Run())
-        return Rollback(error, recording->Error());
-    if (RunPrepared("COMMIT", error))
-        return true;
-    if (sqlite3_get_autocommit(m_db) == 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-}
-
-bool CArchive::ClearItems(int64_t id, std::string_view first, std::string_view last, std::string& error)
-{
-    CArchiveStatement* clear =
-        Prepared("DELETE FROM item WHERE start_text BETWEEN ?1 AND ?2 AND key BETWEEN ?3 AND ?4", error);
-    if (clear == nullptr)
-        return false;
-    clear->BindBlob(1, first);
-    clear->BindBlob(2, last);
-    clear->BindInt(3, id << kRowBits);
-    clear->BindInt(4, (id << kRowBits) | ((int64_t{1} << kRowBits) - 1));
-    if (clear->Run())
-        return true;
-    error = m_path + ": " + clear->Error();
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include "fileio/IFileSystem.h"
 
 struct sqlite3;
+class CArchiveItemWriter;
 class CArchiveStatement;
 
 // An archive database: every indexed recording with what its load said, and the items of its list. SQLite keeps the
@@ -21,8 +23,9 @@ class CArchiveStatement;
 // One object is one connection and is used by one thread at a time; only Interrupt may come from another.
 class CArchive {
 public:
-    // The schema this program reads and writes; a database of another version is refused, never converted.
-    static constexpr int kSchemaVersion = 1;
+    // The schema this program reads and writes. An archive of version 1 (earlier builds) is upgraded by the first
+    // index run (Open with Access::Index); any other version is refused, never converted.
+    static constexpr int kSchemaVersion = 2;
     // SQLite's application id field of our databases ("KLVA"), which tells them from other programs' databases.
     static constexpr int32_t kApplicationId = 0x4B4C5641;
 
@@ -64,17 +67,24 @@ public:
     // run creating the same archive at the same time waits for that transaction and then opens what it made.
     // whileCreating, when given, runs inside that transaction once the schema is written, before it commits.
     //
+    // For Index, an archive of schema version 1 is upgraded in place, in one transaction: notice, when given, is
+    // told so first (one line, in the user's language); whileUpgrading, when given, runs inside that transaction
+    // once everything is written, before it commits. A run cut short leaves version 1 whole, and the next index run
+    // upgrades it again. Returns null with error when the upgrade failed (the archive then as it was).
+    //
     // For Search, nothing is ever written: an archive in a folder this user may not write, or a read-only file,
-    // is searched as it is.
+    // is searched as it is. An archive of version 1 is refused with a message that says to run an index once.
     static std::unique_ptr<CArchive> Open(const std::string& path, Access access, std::string& error,
                                           IFileSystem& files = IFileSystem::Native(),
-                                          const std::function<void(sqlite3*)>& whileCreating = {});
+                                          const std::function<void(sqlite3*)>& whileCreating = {},
+                                          const std::function<void(const std::string&)>& notice = {},
+                                          const std::function<void(sqlite3*)>& whileUpgrading = {});
 
     const std::string& Path() const { return m_path; }
 
     // Every recording, by path.
     bool Recordings(std::vector<Recording>& recordings, std::string& error);
-    // The number of items of all recordings.
+    // The number of items of all recordings. Returns false with error "PATH: ..." when it could not be read.
     bool ItemCount(int64_t& count, std::string& error);
     // A number that differs from the one this connection gave last time whenever another connection (an index run,
     // kolvane-cli) has committed a change to the archive in between; cheap (SQLite's data version, no table is
@@ -112,6 +122,10 @@ public:
     // stays usable: the next operation runs as usual. When nothing runs (a query cursor not at its end counts as
     // running), it has no effect at all.
     void Interrupt();
+    // How many times Interrupt has been called on this object. An operation that runs several statements compares
+    // it before and after each, so an interrupt that lands between two of them (where SQLite has nothing to stop)
+    // still stops it.
+    uint64_t Interruptions() const { return m_interruptions.load(); }
 
     // The connection, for queries.
     sqlite3* Handle() const { return m_db; }
@@ -128,10 +142,16 @@ private:
     CArchiveStatement* Prepared(const char* sql, std::string& error);
     // Runs a kept statement that returns no rows.
     bool RunPrepared(const char* sql, std::string& error);
-    // Deletes the items of recording id, whose Start texts lie from first to last.
-    bool ClearItems(int64_t id, std::string_view first, std::string_view last, std::string& error);
+    // Upgrades an archive of schema version 1 to this version in one transaction; see Open.
+    bool Upgrade(std::string& error, const std::function<void(sqlite3*)>& whileUpgrading);
+    bool UpgradeInOneTransaction(std::string& error, const std::function<void(sqlite3*)>& whileUpgrading);
+    // Starts a write transaction and readies the item writer for it.
+    bool BeginWrite(std::string& error);
+    CArchiveItemWriter& Items();
 
     sqlite3* m_db;
+    std::unique_ptr<CArchiveItemWriter> m_items;
+    std::atomic<uint64_t> m_interruptions{0};
     std::string m_path;
     std::map<const char*, std::unique_ptr<CArchiveStatement>> m_prepared;
 };

@@ -43,7 +43,8 @@ ArchiveHeader CheckArchiveHeader(const std::string& path, int64_t size, bool wal
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return ArchiveHeader::NotSqlite;
     // The fields SQLite keeps for its user in the header: ours set them when the archive is made, before it ever
-    // goes into WAL mode, so the file itself always holds them.
+    // goes into WAL mode, so the file itself always holds them; only the upgrade from schema version 1 changes the
+    // version later, in WAL mode, so a file that says 1 may have a WAL that says 2.
     version = static_cast<int32_t>(BigEndian(header + 60, 4));
     applicationId = static_cast<int32_t>(BigEndian(header + 68, 4));
     if (walPresent)

@@ -1,92 +1,304 @@
 #include "archive/ArchiveQuery.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 
+#include "archive/ArchiveSchema.h"
 #include "archive/ArchiveStatement.h"
+#include "loglist/ActivitySummary.h"
+
+// How a search reads the archive. The item table is in Start order, and item_channel holds each channel's items in
+// Start order. A search with no channel condition (mode, frequency text, information text) reads the items of its
+// time range in order. One with a channel condition matches the channel dictionary once (a few thousand rows) and
+// then either reads the range in order, keeping the items of matching channels, or reads the matching channels'
+// items through item_channel and sorts them: whichever reads fewer rows, by the counts the archive keeps. Counts and
+// summaries without a level filter add up the per-channel-day sums of the days that lie wholly in the range, and
+// read the items of at most two days at its ends.
 
 namespace {
 
-// The WHERE clause of filter, with ?1, ?2, ... for its values, and the binding of those values to a statement.
-// Conditions that restrict nothing are left out, so that SQLite can read a range of times as one run of the table.
-std::string WhereClause(const CArchiveFilter& filter, std::function<void(CArchiveStatement&)>& bind)
-{
-    std::vector<std::function<void(CArchiveStatement&, int)>> values;
-    std::string where = " WHERE 1";
-    const auto parameter = [&](std::function<void(CArchiveStatement&, int)> value) {
-        values.push_back(std::move(value));
-        std::string name(1, '?');
-        name += std::to_string(values.size());
-        return name;
-    };
+constexpr int64_t kRowMask = (int64_t{1} << 32) - 1;
+// The rows a view asks for first: a search for a view reads its plan for this many.
+constexpr double kFirstRows = 200.0;
+// What a row read through item_channel costs against one read in order: a look-up in the item table, and a sort.
+constexpr double kChannelRowCost = 3.0;
 
+// SQL text with ?1, ?2, ... for its values, and the binding of those values to a statement.
+class CSqlValues {
+public:
+    std::string Add(std::function<void(CArchiveStatement&, int)> value)
+    {
+        m_values.push_back(std::move(value));
+        std::string name(1, '?');
+        name += std::to_string(m_values.size());
+        return name;
+    }
+    std::string Blob(std::string text)
+    {
+        return Add([text = std::move(text)](CArchiveStatement& s, int i) { s.BindBlob(i, text); });
+    }
+    std::string Int(int64_t value)
+    {
+        return Add([value](CArchiveStatement& s, int i) { s.BindInt(i, value); });
+    }
+    std::string Double(double value)
+    {
+        return Add([value](CArchiveStatement& s, int i) { s.BindDouble(i, value); });
+    }
+    void Bind(CArchiveStatement& statement) const
+    {
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            m_values[i](statement, static_cast<int>(i + 1));
+    }
+
+private:
+    std::vector<std::function<void(CArchiveStatement&, int)>> m_values;
+};
+
+bool RestrictsChannels(const CArchiveFilter& filter)
+{
+    return filter.ModeMask() != (uint32_t{1} << 10) - 1 || !filter.m_filter.m_infoFilter.empty() ||
+           !filter.m_filter.m_freqFilter.empty();
+}
+
+bool RestrictsLevel(const CArchiveFilter& filter)
+{
+    return !filter.m_filter.m_levelAll;
+}
+
+// The conditions on the channel table (as alias) that filter's modes and texts make; empty when they restrict
+// nothing.
+std::string ChannelCondition(const CArchiveFilter& filter, const std::string& alias, CSqlValues& values)
+{
+    std::string where;
     const uint32_t modes = filter.ModeMask();
     if (modes != (uint32_t{1} << 10) - 1)
-        where += " AND ((" + parameter([modes](CArchiveStatement& s, int i) { s.BindInt(i, modes); }) +
-                 " >> i.mode_no) & 1)";
+        where += " AND ((" + values.Int(modes) + " >> " + alias + ".mode_no) & 1)";
     const CLogFilter& list = filter.m_filter;
-    if (!list.m_levelAll) {
-        const double low = list.m_levelL;
-        const double high = list.m_levelH;
-        where += " AND i.level_value >= " + parameter([low](CArchiveStatement& s, int i) { s.BindDouble(i, low); });
-        where += " AND i.level_value <= " + parameter([high](CArchiveStatement& s, int i) { s.BindDouble(i, high); });
-    }
-    if (!list.m_infoFilter.empty()) {
-        const std::string text = list.m_infoFilter;
-        where += " AND instr(i.information, " +
-                 parameter([text](CArchiveStatement& s, int i) { s.BindBlob(i, text); }) + ") > 0";
-    }
-    if (!list.m_freqFilter.empty()) {
-        const std::string text = list.m_freqFilter;
-        where += " AND instr(i.frequency, " + parameter([text](CArchiveStatement& s, int i) { s.BindBlob(i, text); }) +
-                 ") > 0";
-    }
-    if (!filter.m_from.empty()) {
-        const std::string from = filter.m_from;
-        where += " AND i.start_text >= " + parameter([from](CArchiveStatement& s, int i) { s.BindBlob(i, from); });
-    }
-    if (!filter.m_to.empty()) {
-        // Every Start text that begins with To counts as up to To: below the smallest text above all of them,
-        // which also lets the range be read from the table's order. The prefix test makes it exact for any bytes.
-        const std::string to = filter.m_to;
-        const std::string after = CArchiveFilter::AfterPrefix(to);
-        if (!after.empty())
-            where += " AND i.start_text < " + parameter([after](CArchiveStatement& s, int i) { s.BindBlob(i, after); });
-        const int64_t length = static_cast<int64_t>(to.size());
-        where += " AND substr(i.start_text, 1, " +
-                 parameter([length](CArchiveStatement& s, int i) { s.BindInt(i, length); }) +
-                 ") <= " + parameter([to](CArchiveStatement& s, int i) { s.BindBlob(i, to); });
-    }
-    bind = [values](CArchiveStatement& statement) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i](statement, static_cast<int>(i + 1));
-    };
+    if (!list.m_infoFilter.empty())
+        where += " AND instr(" + alias + ".information, " + values.Blob(list.m_infoFilter) + ") > 0";
+    if (!list.m_freqFilter.empty())
+        where += " AND instr(" + alias + ".frequency, " + values.Blob(list.m_freqFilter) + ") > 0";
     return where;
 }
 
-constexpr int64_t kRowMask = (int64_t{1} << 32) - 1;
+// " AND column IN (the matching channels)", or nothing when filter restricts no channel.
+std::string ChannelIn(const CArchiveFilter& filter, const std::string& column, CSqlValues& values)
+{
+    if (!RestrictsChannels(filter))
+        return {};
+    return " AND " + column + " IN (SELECT c2.id FROM channel c2 WHERE 1" + ChannelCondition(filter, "c2", values) +
+           ")";
+}
+
+// The conditions of the time range and the level on the item table i.
+std::string ItemCondition(const CArchiveFilter& filter, CSqlValues& values)
+{
+    std::string where;
+    const CLogFilter& list = filter.m_filter;
+    if (RestrictsLevel(filter)) {
+        where += " AND i.level_value >= " + values.Double(list.m_levelL);
+        where += " AND i.level_value <= " + values.Double(list.m_levelH);
+    }
+    if (!filter.m_from.empty())
+        where += " AND i.start_text >= " + values.Blob(filter.m_from);
+    if (!filter.m_to.empty()) {
+        // Every Start text that begins with To counts as up to To: below the smallest text above all of them,
+        // which also lets the range be read from the table's order. The prefix test makes it exact for any bytes.
+        const std::string after = CArchiveFilter::AfterPrefix(filter.m_to);
+        if (!after.empty())
+            where += " AND i.start_text < " + values.Blob(after);
+        where += " AND substr(i.start_text, 1, " + values.Int(static_cast<int64_t>(filter.m_to.size())) +
+                 ") <= " + values.Blob(filter.m_to);
+    }
+    return where;
+}
+
+// Only the items of one day (DayOf their Start).
+std::string OnlyDay(const std::string& day, CSqlValues& values)
+{
+    const std::string name = values.Blob(day);
+    std::string where = " AND i.start_text >= " + name + " AND substr(i.start_text, 1, 10) = " + name;
+    const std::string after = CArchiveFilter::AfterPrefix(day);
+    if (!after.empty())
+        where += " AND i.start_text < " + values.Blob(after);
+    return where;
+}
+
+// The days of the range whose items all lie in it, as conditions on a day column. A bound finer than a day leaves
+// its own day out (EdgeDays).
+std::string WholeDays(const CArchiveFilter& filter, const std::string& column, CSqlValues& values)
+{
+    std::string where;
+    // A day at or above From holds only Start texts at or above it; a day below it and not its first ten bytes
+    // holds none.
+    if (!filter.m_from.empty())
+        where += " AND " + column + " >= " + values.Blob(filter.m_from);
+    if (!filter.m_to.empty()) {
+        if (filter.m_to.size() <= 10)
+            where += " AND substr(" + column + ", 1, " + values.Int(static_cast<int64_t>(filter.m_to.size())) +
+                     ") <= " + values.Blob(filter.m_to);
+        else
+            where += " AND " + column + " < " + values.Blob(filter.m_to.substr(0, 10));
+    }
+    return where;
+}
+
+// The days that lie partly in the range: those of a bound finer than a day.
+std::vector<std::string> EdgeDays(const CArchiveFilter& filter)
+{
+    std::vector<std::string> days;
+    if (filter.m_from.size() > 10)
+        days.push_back(filter.m_from.substr(0, 10));
+    if (filter.m_to.size() > 10 && (days.empty() || days[0] != filter.m_to.substr(0, 10)))
+        days.push_back(filter.m_to.substr(0, 10));
+    return days;
+}
+
+// False with error "PATH: interrupted" when the archive has been interrupted since an operation began (it then
+// held the count before).
+bool NotInterrupted(CArchive& archive, uint64_t before, std::string& error)
+{
+    if (archive.Interruptions() == before)
+        return true;
+    error = archive.Path() + ": interrupted";
+    return false;
+}
+
+// One number from sql.
+bool Number(CArchive& archive, const std::string& sql, const CSqlValues& values, double& number, std::string& error)
+{
+    const uint64_t before = archive.Interruptions();
+    CArchiveStatement statement(archive.Handle(), sql);
+    if (!statement.Ok()) {
+        error = archive.Path() + ": " + statement.Error();
+        return false;
+    }
+    values.Bind(statement);
+    if (!statement.Step()) {
+        error = archive.Path() + ": " + statement.Error();
+        return false;
+    }
+    number = statement.Double(0);
+    return NotInterrupted(archive, before, error);
+}
+
+// Whether the items of filter are best read through item_channel: when it restricts channels and reading the
+// matching channels' items (and sorting them) costs less than reading the range in order until wanted rows are
+// found (every row of it when wanted is 0). The items of the range and of the matching channels are estimated from
+// the per-day counts and the channels' counts, as if each channel were heard evenly over time.
+bool ThroughChannels(CArchive& archive, const CArchiveFilter& filter, double wanted, bool& through, std::string& error)
+{
+    through = false;
+    if (!RestrictsChannels(filter))
+        return true;
+    CSqlValues all;
+    double total = 0;
+    if (!Number(archive, "SELECT total(items) FROM day", all, total, error))
+        return false;
+    CSqlValues ranged;
+    double inRange = total;
+    if (!filter.m_from.empty() || !filter.m_to.empty()) {
+        std::string sql = "SELECT total(items) FROM day d WHERE 1" + WholeDays(filter, "d.day", ranged);
+        double whole = 0;
+        if (!Number(archive, sql, ranged, whole, error))
+            return false;
+        inRange = whole;
+        for (const std::string& day : EdgeDays(filter)) {
+            CSqlValues one;
+            double items = 0;
+            if (!Number(archive, "SELECT total(items) FROM day WHERE day = " + one.Blob(day), one, items, error))
+                return false;
+            inRange += items;
+        }
+    }
+    CSqlValues channels;
+    double matching = 0;
+    if (!Number(archive, "SELECT total(c.items) FROM channel c WHERE 1" + ChannelCondition(filter, "c", channels),
+                channels, matching, error))
+        return false;
+    if (total <= 0 || matching <= 0) {
+        through = true;
+        return true;
+    }
+    const double matchingInRange = matching * inRange / total;
+    const double inOrder = wanted > 0 ? std::min(inRange, wanted * inRange / matchingInRange) : inRange;
+    through = kChannelRowCost * matchingInRange < inOrder;
+    return true;
+}
+
+// FROM (the item table i, read as ThroughChannels chose) and WHERE of the items of filter, on one day only when
+// day is given; joins appends its tables to FROM and its conditions come first in WHERE.
+std::string ItemsFrom(const CArchiveFilter& filter, bool through, const std::string* day, const std::string& joins,
+                      const std::string& joined, CSqlValues& values)
+{
+    // In order, the channel test is kept off item_channel (the unary plus), so the table is read in its own order.
+    std::string sql = through ? " FROM item i INDEXED BY item_channel" : " FROM item i";
+    sql += joins + " WHERE " + (joined.empty() ? std::string("1") : joined) + ItemCondition(filter, values) +
+           ChannelIn(filter, through ? "i.channel" : "+i.channel", values);
+    if (day != nullptr)
+        sql += OnlyDay(*day, values);
+    return sql;
+}
+
+// Runs sql (no rows) on the archive's connection, for the read transaction of a count or summary.
+bool Exec(CArchive& archive, const char* sql, std::string& error)
+{
+    if (sqlite3_exec(archive.Handle(), sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = archive.Path() + ": " + sqlite3_errmsg(archive.Handle());
+    return false;
+}
+
+// Runs work in one read transaction, so that everything it reads comes from one snapshot of the archive.
+bool InOneSnapshot(CArchive& archive, std::string& error, const std::function<bool()>& work)
+{
+    const uint64_t before = archive.Interruptions();
+    const bool outside = sqlite3_get_autocommit(archive.Handle()) != 0;
+    if (!Exec(archive, "SAVEPOINT kolvane_read", error))
+        return false;
+    const bool done = NotInterrupted(archive, before, error) && work() && NotInterrupted(archive, before, error);
+    std::string ignored;
+    // A transaction this began never outlives it: it would hold its snapshot for every later search.
+    if (!Exec(archive, "RELEASE kolvane_read", ignored) && outside && sqlite3_get_autocommit(archive.Handle()) == 0)
+        Exec(archive, "ROLLBACK", ignored);
+    return done;
+}
 
 } // namespace
 
 CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& filter)
 {
+    const uint64_t before = archive.Interruptions();
     if (!filter.Check(m_error)) {
         m_atEnd = true;
         return;
     }
-    std::function<void(CArchiveStatement&)> bind;
-    const std::string where = WhereClause(filter, bind);
+    bool through = false;
+    if (!ThroughChannels(archive, filter, kFirstRows, through, m_error)) {
+        m_atEnd = true;
+        return;
+    }
+    CSqlValues values;
     m_statement = std::make_unique<CArchiveStatement>(
         archive.Handle(),
-        "SELECT r.path, i.key, r.missing, i.start_text, i.end_text, i.frequency, i.level, i.mode, i.information, "
-        "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns FROM item i JOIN recording r ON r.id = "
-        "(i.key >> 32)" +
-            where + " ORDER BY i.start_text, r.path, i.key");
+        "SELECT r.path, i.key, r.missing, i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
+        "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns" +
+            ItemsFrom(filter, through, nullptr, " CROSS JOIN recording r CROSS JOIN channel c",
+                      "r.id = (i.key >> 32) AND c.id = i.channel", values) +
+            " ORDER BY i.start_text, r.path, i.key");
     if (!m_statement->Ok()) {
         m_error = archive.Path() + ": " + m_statement->Error();
         m_atEnd = true;
         return;
     }
-    bind(*m_statement);
+    values.Bind(*m_statement);
+    // An interrupt that landed while the plan was chosen stops the search as one during its rows would.
+    if (archive.Interruptions() != before) {
+        m_error = "interrupted";
+        m_atEnd = true;
+    }
 }
 
 CArchiveQuery::~CArchiveQuery() = default;
@@ -106,13 +318,14 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
         row.m_row = m_statement->Int(1) & kRowMask;
         row.m_missing = m_statement->Int(2) != 0;
         m_statement->BytesInto(3, row.m_item[LogStart]);
-        m_statement->BytesInto(4, row.m_item[LogEnd]);
+        archive_schema::ColumnEnd(*m_statement, 4, row.m_item[LogStart], row.m_item[LogEnd]);
         m_statement->BytesInto(5, row.m_item[LogFrequency]);
-        m_statement->BytesInto(6, row.m_item[LogLevel]);
+        archive_schema::ColumnText(*m_statement, 6, archive_schema::PackedText::Level, row.m_item[LogLevel]);
         m_statement->BytesInto(7, row.m_item[LogMode]);
         m_statement->BytesInto(8, row.m_item[LogInformation]);
-        m_statement->BytesInto(9, row.m_item[LogAudioStart]);
-        m_statement->BytesInto(10, row.m_item[LogAudioLength]);
+        archive_schema::ColumnText(*m_statement, 9, archive_schema::PackedText::AudioStart, row.m_item[LogAudioStart]);
+        archive_schema::ColumnText(*m_statement, 10, archive_schema::PackedText::AudioLength,
+                                   row.m_item[LogAudioLength]);
         row.m_item.SetAudioDays(m_statement->Int(11));
         row.m_size = m_statement->Int(12);
         row.m_modifiedNs = m_statement->Int(13);
@@ -125,18 +338,120 @@ bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& filter, int64
 {
     if (!filter.Check(error))
         return false;
-    std::function<void(CArchiveStatement&)> bind;
-    const std::string where = WhereClause(filter, bind);
-    CArchiveStatement statement(archive.Handle(), "SELECT count(*) FROM item i" + where);
-    if (!statement.Ok()) {
-        error = archive.Path() + ": " + statement.Error();
+    int64_t found = 0;
+    const auto countItems = [&](const std::string* day) {
+        bool through = false;
+        if (!ThroughChannels(archive, filter, 0, through, error))
+            return false;
+        CSqlValues values;
+        double items = 0;
+        if (!Number(archive, "SELECT count(*)" + ItemsFrom(filter, through, day, "", "", values), values, items, error))
+            return false;
+        found += static_cast<int64_t>(items);
+        return true;
+    };
+    const bool counted = InOneSnapshot(archive, error, [&] {
+        if (RestrictsLevel(filter))
+            return countItems(nullptr);
+        // The days wholly in the range from the sums, the days at its ends from their items.
+        CSqlValues values;
+        double whole = 0;
+        const std::string sql = RestrictsChannels(filter)
+                                    ? "SELECT total(cd.count) FROM channel_day cd WHERE 1" +
+                                          ChannelIn(filter, "cd.channel", values) + WholeDays(filter, "cd.day", values)
+                                    : "SELECT total(d.items) FROM day d WHERE 1" + WholeDays(filter, "d.day", values);
+        if (!Number(archive, sql, values, whole, error))
+            return false;
+        found = static_cast<int64_t>(whole);
+        for (const std::string& day : EdgeDays(filter)) {
+            if (!countItems(&day))
+                return false;
+        }
+        return true;
+    });
+    if (!counted)
         return false;
-    }
-    bind(statement);
-    if (!statement.Step()) {
-        error = archive.Path() + ": " + statement.Error();
-        return false;
-    }
-    count = statement.Int(0);
+    count = found;
     return true;
+}
+
+bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary,
+                            std::string& error)
+{
+    if (!filter.Check(error))
+        return false;
+    // Items read one by one (a level filter, the days at the range's ends) are summed in pages.
+    const auto addItems = [&](const std::string* day) {
+        bool through = false;
+        if (!ThroughChannels(archive, filter, 0, through, error))
+            return false;
+        CSqlValues values;
+        CArchiveStatement statement(
+            archive.Handle(), "SELECT i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
+                              "i.audio_length" +
+                                  ItemsFrom(filter, through, day, " CROSS JOIN channel c", "c.id = i.channel", values));
+        if (!statement.Ok()) {
+            error = archive.Path() + ": " + statement.Error();
+            return false;
+        }
+        values.Bind(statement);
+        LogList items;
+        for (bool more = true; more;) {
+            items.clear();
+            while (items.size() < 4096 && (more = statement.Step())) {
+                LogItem& item = items.emplace_back();
+                statement.BytesInto(0, item[LogStart]);
+                archive_schema::ColumnEnd(statement, 1, item[LogStart], item[LogEnd]);
+                statement.BytesInto(2, item[LogFrequency]);
+                archive_schema::ColumnText(statement, 3, archive_schema::PackedText::Level, item[LogLevel]);
+                statement.BytesInto(4, item[LogMode]);
+                statement.BytesInto(5, item[LogInformation]);
+                archive_schema::ColumnText(statement, 6, archive_schema::PackedText::AudioLength, item[LogAudioLength]);
+            }
+            summary.Add(items);
+        }
+        if (statement.Failed()) {
+            error = archive.Path() + ": " + statement.Error();
+            return false;
+        }
+        return true;
+    };
+    return InOneSnapshot(archive, error, [&] {
+        if (RestrictsLevel(filter))
+            return addItems(nullptr);
+        CSqlValues values;
+        CArchiveStatement sums(archive.Handle(),
+                               "SELECT c.frequency, c.mode, c.information, sum(cd.count), sum(cd.airtime_ms), "
+                               "min(cd.first_start), max(cd.last_end), min(cd.level_min), max(cd.level_max) "
+                               "FROM channel_day cd CROSS JOIN channel c WHERE c.id = cd.channel" +
+                                   ChannelIn(filter, "cd.channel", values) + WholeDays(filter, "cd.day", values) +
+                                   " GROUP BY cd.channel");
+        if (!sums.Ok()) {
+            error = archive.Path() + ": " + sums.Error();
+            return false;
+        }
+        values.Bind(sums);
+        CActivitySummary::Row row;
+        while (sums.Step()) {
+            sums.BytesInto(0, row.m_frequency);
+            sums.BytesInto(1, row.m_mode);
+            sums.BytesInto(2, row.m_information);
+            row.m_count = static_cast<long>(sums.Int(3));
+            row.m_airtimeMs = sums.Int(4);
+            sums.BytesInto(5, row.m_first);
+            sums.BytesInto(6, row.m_last);
+            row.m_levelMin = static_cast<long>(sums.Int(7));
+            row.m_levelMax = static_cast<long>(sums.Int(8));
+            summary.AddCounted(row);
+        }
+        if (sums.Failed()) {
+            error = archive.Path() + ": " + sums.Error();
+            return false;
+        }
+        for (const std::string& day : EdgeDays(filter)) {
+            if (!addItems(&day))
+                return false;
+        }
+        return true;
+    });
 }

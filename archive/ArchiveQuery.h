@@ -10,6 +10,7 @@
 #include "archive/ArchiveFilter.h"
 #include "decode/LogItem.h"
 
+class CActivitySummary;
 class CArchiveStatement;
 
 // One item found in the archive.
@@ -47,8 +48,13 @@ public:
     // Whether every row has been fetched (or the query failed).
     bool AtEnd() const { return m_atEnd; }
 
-    // The number of items that pass filter. Returns false with error when it could not be counted.
+    // The number of items that pass filter, read from one snapshot of the archive. Returns false with error
+    // ("PATH: ...", or why the filter cannot be used) when it could not be counted; count is then left as it was.
     static bool Count(CArchive& archive, const CArchiveFilter& filter, int64_t& count, std::string& error);
+
+    // Adds the items that pass filter to summary, read from one snapshot of the archive: the same rows as adding
+    // every row of the search. Returns false with error as Count does; summary may then hold part of them.
+    static bool Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary, std::string& error);
 
 private:
     std::unique_ptr<CArchiveStatement> m_statement;

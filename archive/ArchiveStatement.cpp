@@ -74,6 +74,11 @@ int64_t CArchiveStatement::Int(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
+bool CArchiveStatement::IsInt(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+}
+
 double CArchiveStatement::Double(int column) const
 {
     return sqlite3_column_double(m_statement, column);

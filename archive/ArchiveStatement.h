@@ -39,6 +39,8 @@ public:
     void Reset();
 
     int64_t Int(int column) const;
+    // Whether the column's value is an integer (not a text, blob, real or null).
+    bool IsInt(int column) const;
     double Double(int column) const;
     // A text or blob column's bytes.
     std::string Bytes(int column) const;

@@ -157,7 +157,8 @@ int CArchiveCommand::Index(std::FILE* err)
 {
     std::string error;
     std::unique_ptr<CArchive> archive =
-        CArchive::Open(m_options.m_indexArchive, CArchive::Access::Index, error, m_files);
+        CArchive::Open(m_options.m_indexArchive, CArchive::Access::Index, error, m_files, {},
+                       [err](const std::string& notice) { WriteMessage(err, notice); });
     if (!archive) {
         WriteMessage(err, error);
         return 1;
@@ -261,21 +262,10 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
         return 1;
     };
 
-    std::vector<ArchiveRow> rows;
     if (m_options.m_summary) {
-        CArchiveQuery query(*archive, filter);
         CActivitySummary summary;
-        while (!query.AtEnd()) {
-            rows.clear();
-            query.Fetch(kPage, rows);
-            LogList items;
-            items.reserve(rows.size());
-            for (ArchiveRow& row : rows)
-                items.push_back(std::move(row.m_item));
-            summary.Add(items);
-        }
-        if (!query.Ok())
-            return failed(path + ": " + query.Error());
+        if (!CArchiveQuery::Summary(*archive, filter, summary, error))
+            return failed(error);
         out.Write(CActivitySummary::CsvText(summary.Rows()));
         return out.Flush() ? 0 : 1;
     }

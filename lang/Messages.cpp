@@ -32,7 +32,7 @@ constexpr MessageText kMessages[] = {
     // Clips and clip lists.
     {Msg::CanNotCut, "{1}: can not cut the clip", "{1}: クリップを切り出せません"},
     {Msg::ClipIsTheRecording, "it is the recording the clip is cut from", "切り出し元の録音ファイルです"},
-    {Msg::CanNotMakeFolder, "{1}: can not make the folder", "{1}: フォルダを作成できません"},
+    {Msg::CanNotMakeFolder, "{1}: can not make the folder", "{1}: フォルダーを作成できません"},
     {Msg::IsRecordingNotWritten, "{1}: is a recording; not overwritten", "{1}: 録音ファイルのため上書きしません"},
     {Msg::IsArchiveNotWritten, "{1}: is the archive; not overwritten", "{1}: アーカイブのため上書きしません"},
     {Msg::ClipListLineDamaged, "{1}: line {2} is damaged; dropped from the list",
@@ -76,9 +76,9 @@ constexpr MessageText kMessages[] = {
      "2024/06/01 12)。\"{2}\" は使えません"},
 
     // Indexing recordings into an archive.
-    {Msg::FolderCanNotRead, "{1}: can not read the folder: {2}", "{1}: フォルダを読み込めません: {2}"},
-    {Msg::NoSuchFileOrFolder, "{1}: no such file or folder", "{1}: ファイルまたはフォルダが見つかりません"},
-    {Msg::NotRecordingOrFolder, "{1}: not a recording or a folder", "{1}: 録音ファイルでもフォルダでもありません"},
+    {Msg::FolderCanNotRead, "{1}: can not read the folder: {2}", "{1}: フォルダーを読み込めません: {2}"},
+    {Msg::NoSuchFileOrFolder, "{1}: no such file or folder", "{1}: ファイルまたはフォルダーが見つかりません"},
+    {Msg::NotRecordingOrFolder, "{1}: not a recording or a folder", "{1}: 録音ファイルでもフォルダーでもありません"},
     {Msg::NotIndexedThisTime, "{1}: not indexed this time ({2}); the next run tries it again",
      "{1}: 今回は登録しませんでした ({2})。次回の実行で再び試します"},
     {Msg::NothingOfArchiveThere, "{1}: no recording of the archive lies there",
@@ -110,14 +110,14 @@ constexpr MessageText kMessages[] = {
     {Msg::CliClipRowWanted, "--clip: ROW must be a row number from 1",
      "--clip: ROW には 1 以上の行番号を指定してください"},
     {Msg::CliFormatWanted, "--format wants table or csv", "--format には table か csv を指定してください"},
-    {Msg::CliClipsWanted, "--clips wants a folder", "--clips にはフォルダを指定してください"},
+    {Msg::CliClipsWanted, "--clips wants a folder", "--clips にはフォルダーを指定してください"},
     {Msg::CliFileWanted, "{1} wants a file", "{1} にはファイルを指定してください"},
     {Msg::CliForgetWanted, "--forget wants a recording or a folder",
-     "--forget には録音ファイルかフォルダを指定してください"},
+     "--forget には録音ファイルかフォルダーを指定してください"},
     {Msg::CliArchiveTakesNoRecordings, "--archive takes no recordings: it searches the archive",
      "--archive には録音ファイルを指定できません: アーカイブを検索します"},
     {Msg::CliIndexWanted, "--index wants a recording or a folder (or --forget PATH, --purge-missing)",
-     "--index には録音ファイルかフォルダを指定してください (または --forget PATH, --purge-missing)"},
+     "--index には録音ファイルかフォルダーを指定してください (または --forget PATH, --purge-missing)"},
     {Msg::CliRecordingRequired, "RECORDING.wav is required", "RECORDING.wav を指定してください"},
     {Msg::CliClipOneRecording, "--clip works on one recording only", "--clip には録音ファイルを 1 つだけ指定できます"},
     {Msg::CliUsageError, "kolvane-cli: {1} (see kolvane-cli --help)",
@@ -150,6 +150,16 @@ constexpr MessageText kMessages[] = {
     {Msg::MkDemoCanNotWrite, "kolvane-mkdemo: cannot write '{1}'", "kolvane-mkdemo: '{1}' に書き込めません"},
     {Msg::MkDemoWrote, "Wrote {1}: {2} transmissions, {3} minutes at {4} Hz (seed {5})",
      "{1} を書き込みました: 送信 {2} 件、{3} 分、{4} Hz (シード {5})"},
+    {Msg::ArchiveOfVersion1,
+     "{1}: an archive of schema version 1, made by an earlier Kolvane; index it once (kolvane-cli --index {1}, or "
+     "Add folder... in the archive window) to upgrade it, then search it",
+     "{1}: 以前の Kolvane が作ったスキーマ バージョン 1 のアーカイブです。一度登録を実行すると (kolvane-cli "
+     "--index {1}、またはアーカイブ ウィンドウの「フォルダーを追加...」) アップグレードされ、検索できるようになります"},
+    {Msg::ArchiveUpgrading,
+     "{1}: upgrading the archive from schema version 1 to 2, once (cut short, it stays at version 1 and the next "
+     "index run upgrades it again)",
+     "{1}: アーカイブをスキーマ バージョン 1 から 2 へ一度だけアップグレードしています(中断されてもバージョン 1 "
+     "のまま残り、次の登録の実行で再びアップグレードされます)"},
 };
 
 static_assert(std::size(kMessages) == static_cast<size_t>(Msg::Count), "one row per message");

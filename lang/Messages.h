@@ -117,6 +117,9 @@ enum class Msg {
     MkDemoBadLength,
     MkDemoCanNotWrite, // {1} the path
     MkDemoWrote,       // {1} the path, {2} transmissions, {3} minutes, {4} rate, {5} seed
+    // The archive's schema versions.
+    ArchiveOfVersion1, // {1} the archive's path
+    ArchiveUpgrading,  // {1} the archive's path
 
     Count // not a message: the number of messages
 };

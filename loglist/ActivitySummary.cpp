@@ -53,30 +53,55 @@ std::string CActivitySummary::AirtimeText(int64_t airtimeMs)
     return text;
 }
 
+int64_t CActivitySummary::AirtimeOf(const std::string& audioLength)
+{
+    return Thousandths(audioLength);
+}
+
+long CActivitySummary::LevelOf(const std::string& level)
+{
+    return WholeNumber(level);
+}
+
 void CActivitySummary::Add(const ShownLogs& shown)
 {
     for (const LogItem& item : shown) {
-        const std::string frequency = Stripped(item[LogFrequency]);
-        const std::string mode = Stripped(item[LogMode]);
-        const std::string information = Stripped(item[LogInformation]);
         const long level = WholeNumber(item[LogLevel]);
-        Row& row = m_rows[{frequency, mode, information}];
-        if (row.m_count == 0) {
-            row.m_frequency = frequency;
-            row.m_mode = mode;
-            row.m_information = information;
-            row.m_first = item[LogStart];
-            row.m_last = item[LogEnd];
-            row.m_levelMin = level;
-            row.m_levelMax = level;
-        }
-        ++row.m_count;
-        row.m_airtimeMs += Thousandths(item[LogAudioLength]);
-        row.m_first = std::min(row.m_first, item[LogStart]);
-        row.m_last = std::max(row.m_last, item[LogEnd]);
-        row.m_levelMin = std::min(row.m_levelMin, level);
-        row.m_levelMax = std::max(row.m_levelMax, level);
+        Row counts;
+        counts.m_frequency = item[LogFrequency];
+        counts.m_mode = item[LogMode];
+        counts.m_information = item[LogInformation];
+        counts.m_count = 1;
+        counts.m_airtimeMs = Thousandths(item[LogAudioLength]);
+        counts.m_first = item[LogStart];
+        counts.m_last = item[LogEnd];
+        counts.m_levelMin = level;
+        counts.m_levelMax = level;
+        AddCounted(counts);
     }
+}
+
+void CActivitySummary::AddCounted(const Row& counts)
+{
+    if (counts.m_count == 0)
+        return;
+    const std::string frequency = Stripped(counts.m_frequency);
+    const std::string mode = Stripped(counts.m_mode);
+    const std::string information = Stripped(counts.m_information);
+    Row& row = m_rows[{frequency, mode, information}];
+    if (row.m_count == 0) {
+        row = counts;
+        row.m_frequency = frequency;
+        row.m_mode = mode;
+        row.m_information = information;
+        return;
+    }
+    row.m_count += counts.m_count;
+    row.m_airtimeMs += counts.m_airtimeMs;
+    row.m_first = std::min(row.m_first, counts.m_first);
+    row.m_last = std::max(row.m_last, counts.m_last);
+    row.m_levelMin = std::min(row.m_levelMin, counts.m_levelMin);
+    row.m_levelMax = std::max(row.m_levelMax, counts.m_levelMax);
 }
 
 std::vector<CActivitySummary::Row> CActivitySummary::Rows() const

@@ -27,6 +27,15 @@ public:
 
     // Counts the items of shown (the rows of one list after its filters); call once per recording.
     void Add(const ShownLogs& shown);
+    // Counts items already summed elsewhere (the archive keeps such sums per channel and day): counts holds their
+    // count, airtime, smallest Start, largest End and level range, and its three texts as the items have them
+    // (blanks around them are dropped here, as Add drops them). A counts with m_count 0 adds nothing.
+    void AddCounted(const Row& counts);
+
+    // What Add reads from one item: the Audio Length text in thousandths of a second (0 for what is no number in
+    // range) and the Level text as a whole number. Never fail.
+    static int64_t AirtimeOf(const std::string& audioLength);
+    static long LevelOf(const std::string& level);
 
     // The rows by count (most first), then airtime (longest first), then frequency, mode and information in byte
     // order.

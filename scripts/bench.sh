@@ -8,7 +8,7 @@ bash scripts/setup.sh
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKOLVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-playback kolvane-bench-gui \
-  kolvane-bench-archive kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline \
+  kolvane-bench-archive kolvane-bench-archive-year kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline \
   kolvane-bench-gapless
 
 echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB)"
@@ -21,6 +21,14 @@ QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-gui"
 echo "== the archive: indexing 200 recordings against loading them (target: ratio <= 1.3), a month's search with a"
 echo "   frequency text over 1,000,000 items (target: <= 50 ms), bytes per item (target: <= 250)"
 "$build/bench/archive/kolvane-bench-archive"
+
+# A year of a busy receiver: 30,000,000 items on 2,000 channels (about 3 GB), written once through the archive's own
+# store code and kept in the build folder; delete it to have it written again (some minutes).
+year="$build/year-30m.kolvane"
+echo "== the archive over a year of 30,000,000 items: first 100 rows of five searches (target: <= 50 ms each), their"
+echo "   counts (target: <= 100 ms), a month's summary (target: <= 200 ms), the year's (target: <= 1 s), bytes per item"
+echo "   (target: <= 100), upgrading a version-1 archive of 1,000,000 items (target: <= 10 s)"
+"$build/bench/archive/kolvane-bench-archive-year" "$year"
 
 # About 15 hours packed with 50,000 transmissions (2 GB), written once and kept in the build folder; delete it to
 # have it written again.
@@ -38,6 +46,9 @@ awk -v k="$peak_kib" 'BEGIN { m = k / 1024; printf "kolvane-cli peak resident me
 
 echo "== the archive window: a search's first rows drawn, over 1,000,000 items (target: <= 100 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window"
+echo "== the archive window over the year's 30,000,000 items: first rows (target: <= 100 ms each), scrolling 100,000"
+echo "   rows down as fluid as at the start"
+QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window" 5 "$year"
 echo "== the timeline: 100,000 items painted, and a keystroke with the timeline showing them (target: <= 16 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-timeline"
 echo "== Continuous play: the silence between consecutive clips of a 6-clip run, heard on the sink's monitor (target: median <= 50 ms)"

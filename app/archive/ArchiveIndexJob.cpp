@@ -65,7 +65,10 @@ bool CArchiveIndexJob::Start(const std::string& archivePath, const std::string& 
         std::string error;
         CArchiveIndexer::Counts counts;
         bool ok = false;
-        std::unique_ptr<CArchive> archive = CArchive::Open(archivePath, CArchive::Access::Index, error, m_files);
+        // An archive of an earlier build is upgraded first; the window says so with the run's other messages.
+        std::unique_ptr<CArchive> archive =
+            CArchive::Open(archivePath, CArchive::Access::Index, error, m_files, {},
+                           [&watcher](const std::string& notice) { watcher.m_messages.push_back(notice); });
         if (archive) {
             CArchiveIndexer indexer(*archive, watcher, m_files);
             indexer.SetCommitInterval(m_commitInterval);

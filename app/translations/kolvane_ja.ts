@@ -10,12 +10,12 @@
     <message>
         <source>Indexing %1
 indexed %2/%3 recordings</source>
-        <translation>%1 を索引中
-%2/%3 件の録音を索引しました</translation>
+        <translation>%1 を登録中
+%2/%3 件の録音を登録しました</translation>
     </message>
     <message>
         <source>An index run is still going: wait for it, or cancel it, before choosing another archive.</source>
-        <translation>索引作成の実行中です。別のアーカイブを選ぶ前に、終わるまで待つか取り消してください。</translation>
+        <translation>登録の実行中です。別のアーカイブを選ぶ前に、終わるまで待つか取り消してください。</translation>
     </message>
     <message>
         <source>From</source>
@@ -31,7 +31,7 @@ indexed %2/%3 recordings</source>
     </message>
     <message>
         <source>New archive: Add folder... indexes the recordings of a folder into it.</source>
-        <translation>新しいアーカイブ:「フォルダーを追加...」でフォルダーの録音を索引します。</translation>
+        <translation>新しいアーカイブ:「フォルダーを追加...」でフォルダーの録音を登録します。</translation>
     </message>
     <message>
         <source>counting... (%1 shown)</source>
@@ -43,7 +43,7 @@ indexed %2/%3 recordings</source>
     </message>
     <message>
         <source>%1: the recording was not found by the last index run; its clips cannot be played</source>
-        <translation>%1:前回の索引作成で録音が見つかりませんでした。クリップは再生できません</translation>
+        <translation>%1:前回の登録で録音が見つかりませんでした。クリップは再生できません</translation>
     </message>
     <message>
         <source>%1: %2; its clips cannot be played</source>
@@ -51,7 +51,7 @@ indexed %2/%3 recordings</source>
     </message>
     <message>
         <source>%1: the recording was not found by the last index run</source>
-        <translation>%1:前回の索引作成で録音が見つかりませんでした</translation>
+        <translation>%1:前回の登録で録音が見つかりませんでした</translation>
     </message>
     <message>
         <source>Add folder to the archive</source>
@@ -59,7 +59,7 @@ indexed %2/%3 recordings</source>
     </message>
     <message>
         <source>Indexing %1</source>
-        <translation>%1 を索引中</translation>
+        <translation>%1 を登録中</translation>
     </message>
     <message>
         <source>%1: %2</source>
@@ -67,7 +67,7 @@ indexed %2/%3 recordings</source>
     </message>
     <message>
         <source>%1 row(s) of recordings that were not found by the last index run are left out:</source>
-        <translation>前回の索引作成で見つからなかった録音の %1 行を除きました:</translation>
+        <translation>前回の登録で見つからなかった録音の %1 行を除きました:</translation>
     </message>
     <message>
         <source>%1 row(s) of recordings that can no longer be cut are left out:</source>
@@ -107,7 +107,7 @@ indexed %2/%3 recordings</source>
     </message>
     <message>
         <source>Index every recording of a folder into the archive</source>
-        <translation>フォルダーのすべての録音をアーカイブに索引します</translation>
+        <translation>フォルダーのすべての録音をアーカイブに登録します</translation>
     </message>
     <message>
         <source>L</source>
@@ -146,18 +146,18 @@ indexed %2/%3 recordings</source>
     <name>CArchiveIndexJob</name>
     <message>
         <source>%1: %2 recording(s): %3 added, %4 changed, %5 unchanged, %6 moved, %7 newly missing, %8 failed to load</source>
-        <translation>%1:録音 %2 件:追加 %3、変更 %4、変更なし %5、移動 %6、新たに不明 %7、読み込み失敗 %8</translation>
+        <translation>%1:録音 %2 件:追加 %3、変更 %4、変更なし %5、移動 %6、新たに見つからない %7、読み込み失敗 %8</translation>
     </message>
     <message>
         <source>Cancelled: the recordings indexed so far stay in the archive; Add folder... again does the rest.</source>
-        <translation>取り消しました:ここまでに索引した録音はアーカイブに残ります。もう一度「フォルダーを追加...」で残りを索引します。</translation>
+        <translation>取り消しました:ここまでに登録した録音はアーカイブに残ります。もう一度「フォルダーを追加...」で残りを登録します。</translation>
     </message>
 </context>
 <context>
     <name>CArchiveModel</name>
     <message>
         <source>The recording was not found by the last index run: its clips cannot be played.</source>
-        <translation>前回の索引作成で録音が見つかりませんでした。クリップは再生できません。</translation>
+        <translation>前回の登録で録音が見つかりませんでした。クリップは再生できません。</translation>
     </message>
     <message>
         <source>Recording</source>

@@ -1,7 +1,10 @@
-// The archive window over 1,000,000 items put into an archive through its own insert code: how long a search takes
-// from the filter's change to its first rows drawn in the list, for several kinds of search (target: <= 100 ms each).
-// The count that follows on its own thread is timed too, beside no target. Runs on the offscreen platform unless
-// another one is asked for. Usage: kolvane-bench-archive-window [RUNS]   (default 5; the best run of each counts)
+// The archive window over 1,000,000 items put into an archive through its own insert code, or over the year's
+// archive of 30,000,000 items (bench/archive/YearItems.h) when its file is given: how long a search takes from the
+// filter's change to its first rows drawn in the list, for several kinds of search (target: <= 100 ms each). The
+// count that follows on its own thread is timed too, beside no target. Over the year, scrolling is timed as well: a
+// page of rows read and drawn at the start, and again 100,000 rows down (target: no slower there). Runs on the
+// offscreen platform unless another one is asked for.
+// Usage: kolvane-bench-archive-window [RUNS [YEAR-ARCHIVE]]   (default 5 runs; the best run of each counts)
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "audio/ISoundPlayer.h"
 #include "bench/app/BenchWindow.h"
 #include "bench/archive/MillionItems.h"
+#include "bench/archive/YearItems.h"
 
 namespace {
 
@@ -89,6 +93,50 @@ const Search kSearches[] = {
      }},
 };
 
+const Search kYearSearches[] = {
+    {"everything", [](CArchiveDlg&) {}},
+    {"frequency 27.185 over the year",
+     [](CArchiveDlg& dlg) {
+         dlg.m_chkFreqAll->setChecked(false);
+         const QSignalBlocker a(dlg.m_editFreq);
+         dlg.m_editFreq->setText(QString::fromLatin1(kYearRareFrequency));
+     }},
+    {"information NAC:0x2 over the year",
+     [](CArchiveDlg& dlg) {
+         dlg.m_chkInfoAll->setChecked(false);
+         const QSignalBlocker a(dlg.m_editInfo);
+         dlg.m_editInfo->setText(QString::fromLatin1(kYearInformation));
+     }},
+    {"P25, level -60 to -40, June",
+     [](CArchiveDlg& dlg) {
+         for (std::size_t k = 0; k < dlg.m_chkMode.size(); ++k)
+             dlg.m_chkMode[k]->setChecked(k == 1);
+         dlg.m_chkLevelAll->setChecked(false);
+         const QSignalBlocker a(dlg.m_editFrom), b(dlg.m_editTo);
+         dlg.m_editLevelL->setText(QStringLiteral("-60"));
+         dlg.m_editLevelH->setText(QStringLiteral("-40"));
+         dlg.m_editFrom->setText(QStringLiteral("2025/06"));
+         dlg.m_editTo->setText(QStringLiteral("2025/06"));
+     }},
+    {"one day, 2025/06/15",
+     [](CArchiveDlg& dlg) {
+         const QSignalBlocker a(dlg.m_editFrom), b(dlg.m_editTo);
+         dlg.m_editFrom->setText(QStringLiteral("2025/06/15"));
+         dlg.m_editTo->setText(QStringLiteral("2025/06/15"));
+     }},
+};
+
+// The time to read one more page of rows into the list and draw it, as scrolling to the bottom asks for it.
+double PageMs(CArchiveDlg& dlg)
+{
+    QElapsedTimer timer;
+    timer.start();
+    dlg.m_model->fetchMore(QModelIndex());
+    dlg.m_listView->scrollToBottom();
+    dlg.m_listView->viewport()->repaint();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,12 +150,14 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string db = folder + "/million.db";
+    const bool year = argc > 2;
+    const std::string db = year ? std::string(argv[2]) : folder + "/million.db";
     const auto filled = Clock::now();
-    if (!FillMillion(db))
+    if (year ? !MakeYearArchive(db) : !FillMillion(db))
         return 1;
-    std::printf("1,000,000 items stored through the archive in %.1f s\n",
-                std::chrono::duration<double>(Clock::now() - filled).count());
+    if (!year)
+        std::printf("1,000,000 items stored through the archive in %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - filled).count());
 
     CNoPlayer player;
     CPlayerChannel channel(player);
@@ -119,7 +169,9 @@ int main(int argc, char** argv)
         if (!dlg.SetArchive(db))
             return 1;
         QCoreApplication::processEvents();
-        for (const Search& search : kSearches) {
+        const auto& searches = year ? std::vector<Search>(std::begin(kYearSearches), std::end(kYearSearches))
+                                    : std::vector<Search>(std::begin(kSearches), std::end(kSearches));
+        for (const Search& search : searches) {
             double best = 1e9;
             double bestCount = 1e9;
             int rows = 0;
@@ -143,6 +195,20 @@ int main(int argc, char** argv)
             std::printf("%-36s first %4d rows shown: %6.1f ms (target <= %.0f ms) %s; count %lld after %.1f ms\n",
                         search.m_name, rows, best, kTargetMs, met ? "PASS" : "MISS", static_cast<long long>(count),
                         bestCount);
+        }
+        if (year) {
+            // Scrolling: a page at the start of a search of everything, and one 100,000 rows down.
+            ClearAll(dlg);
+            dlg.RefreshSearch();
+            double atStart = 1e9;
+            for (int r = 0; r < runs; ++r)
+                atStart = std::min(atStart, PageMs(dlg));
+            dlg.m_model->FetchTo(100000);
+            double deep = 1e9;
+            for (int r = 0; r < runs; ++r)
+                deep = std::min(deep, PageMs(dlg));
+            std::printf("scrolling everything: a page of %zu rows at the start %.1f ms, 100,000 rows down %.1f ms %s\n",
+                        CArchiveModel::kPage, atStart, deep, deep <= 2 * atStart + 1 ? "PASS" : "MISS");
         }
     }
     std::filesystem::remove_all(folder);
