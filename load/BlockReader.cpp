@@ -1,6 +1,7 @@
 #include "load/BlockReader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 CBlockReader::CBlockReader(CSound& sound, uint64_t samples, Mode mode, int ringBlocks)
@@ -67,8 +68,9 @@ void CBlockReader::Run()
             }
             // A read that delivers nothing is the end of the blocks, whatever the header promised.
             ended = got <= 0 || m_remaining == 0;
-            m_ended = ended;
-            wake = m_callerWaits && (ended || m_filled - m_taken >= m_wakeLevel);
+            if (ended)
+                m_ended = true;
+            wake = m_callerWaits && (ended || m_filled - m_taken >= m_callerNeeds);
         }
         if (wake)
             m_changed.notify_all();
@@ -102,8 +104,16 @@ int CBlockReader::Next(const int16_t*& samples)
             wake = false;
             m_changed.notify_all();
         }
+        // Waiting for several blocks saves a wake-up per block when the decoding outruns the disk. On a slow disk
+        // the caller takes the first block that came once its patience is out: its window's events then wait
+        // about one read, as they did without the read-ahead.
+        m_callerNeeds = m_wakeLevel;
         m_callerWaits = true;
-        m_changed.wait(guard, [this] { return m_ended || m_stop || m_filled - m_taken >= m_wakeLevel; });
+        const auto ready = [this] { return m_ended || m_stop || m_filled - m_taken >= m_callerNeeds; };
+        if (!m_changed.wait_until(guard, std::chrono::steady_clock::now() + kCallerPatience, ready)) {
+            m_callerNeeds = 1;
+            m_changed.wait(guard, ready);
+        }
         m_callerWaits = false;
     }
     int got = 0;

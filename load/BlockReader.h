@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@ public:
     };
     // The ring of the read-ahead: 512 KiB, enough to ride out a slow read or a long decode without holding much.
     static constexpr int kRingBlocks = 8;
+    // How long the caller waits for half a ring before it takes a single block: the load's interval between two
+    // looks at its window's events.
+    static constexpr std::chrono::milliseconds kCallerPatience{10};
 
     // sound is open for reading at the first sample to hand out; it belongs to the reader (its thread reads it) until
     // Finish, and must outlive the object. At most samples samples are read. Ahead with ringBlocks under 1 reads
@@ -64,7 +68,8 @@ private:
     // it; the lock taken to release one (++m_taken) orders the caller's last read of it before the reader's
     // refilling it. Each side waits only on a state of these counts (and m_ended, m_stop) that the other side
     // changes under the lock, and it tells the other side only when that side waits (m_*Waits, also under the
-    // lock), so no wake-up is lost and none is needed per block.
+    // lock) and what it waits for is there, so no wake-up is lost and none is needed per block. Neither waits for the
+    // other at once: the caller waits only on an empty ring, the reader only on a full one.
     std::mutex m_lock;
     std::condition_variable m_changed;
     uint64_t m_filled = 0; // blocks published by the reader
@@ -74,5 +79,6 @@ private:
     bool m_stop = false;  // Finish asks the reader to stop
     bool m_readerWaits = false;
     bool m_callerWaits = false;
+    uint64_t m_callerNeeds = 1; // the published blocks that the waiting caller waits for
     std::thread m_thread;
 };
