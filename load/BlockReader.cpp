@@ -4,15 +4,14 @@
 #include <chrono>
 #include <system_error>
 
-CBlockReader::CBlockReader(CSound& sound, uint64_t samples, Mode mode, Marker marker, int ringBlocks)
-    : m_sound(sound), m_marker(marker), m_remaining(samples)
+CBlockReader::CBlockReader(CSound& sound, uint64_t samples, Mode mode, int ringBlocks)
+    : m_sound(sound), m_remaining(samples)
 {
     const bool ahead = mode == Mode::Ahead && ringBlocks >= 1;
     m_slots = ahead ? static_cast<uint64_t>(ringBlocks) : 1;
     m_wakeLevel = std::max<uint64_t>(1, m_slots / 2);
     m_ring.resize(m_slots * kBlockSamples);
     m_lengths.resize(m_slots, 0);
-    m_marks.resize(m_slots, 0);
     if (!ahead || m_remaining == 0)
         return;
     try {
@@ -31,16 +30,12 @@ CBlockReader::~CBlockReader()
     Finish();
 }
 
-int CBlockReader::ReadBlock(int16_t* into, uint32_t& marks)
+int CBlockReader::ReadBlock(int16_t* into)
 {
     const int wanted = m_remaining > kBlockSamples ? kBlockSamples : static_cast<int>(m_remaining);
     const int got = m_sound.ReadMono(into, wanted);
-    marks = 0;
-    if (got > 0) {
+    if (got > 0)
         m_remaining -= static_cast<uint64_t>(got);
-        if (m_marker != nullptr)
-            marks = m_marker(into, got);
-    }
     return got;
 }
 
@@ -61,15 +56,14 @@ void CBlockReader::Run()
             }
             block = m_filled;
         }
-        uint32_t marks = 0;
-        const int got = ReadBlock(Slot(block), marks);
+        int16_t* slot = Slot(block);
+        const int got = ReadBlock(slot);
         bool wake = false;
         bool ended = false;
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             if (got > 0) {
                 m_lengths[block % m_slots] = got;
-                m_marks[block % m_slots] = marks;
                 ++m_filled;
             }
             // A read that delivers nothing is the end of the blocks, whatever the header promised.
@@ -85,19 +79,18 @@ void CBlockReader::Run()
     }
 }
 
-CBlockReader::Block CBlockReader::Next()
+int CBlockReader::Next(const int16_t*& samples)
 {
-    Block next;
+    samples = nullptr;
     if (!m_wasThreaded) {
         if (m_ended || m_remaining == 0)
-            return next;
-        const int got = ReadBlock(m_ring.data(), next.marks);
+            return 0;
+        const int got = ReadBlock(m_ring.data());
         m_ended = got <= 0 || m_remaining == 0;
         if (got <= 0)
-            return Block();
-        next.samples = m_ring.data();
-        next.count = got;
-        return next;
+            return 0;
+        samples = m_ring.data();
+        return got;
     }
     std::unique_lock<std::mutex> guard(m_lock);
     bool wake = false;
@@ -123,16 +116,16 @@ CBlockReader::Block CBlockReader::Next()
         }
         m_callerWaits = false;
     }
+    int got = 0;
     if (m_filled != m_taken && !m_stop) {
         m_holding = true;
-        next.samples = Slot(m_taken);
-        next.count = m_lengths[m_taken % m_slots];
-        next.marks = m_marks[m_taken % m_slots];
+        samples = Slot(m_taken);
+        got = m_lengths[m_taken % m_slots];
     }
     guard.unlock();
     if (wake)
         m_changed.notify_all();
-    return next;
+    return got;
 }
 
 void CBlockReader::Finish()

@@ -26,31 +26,20 @@ public:
     // looks at its window's events.
     static constexpr std::chrono::milliseconds kCallerPatience{10};
 
-    // Looks at a block once it is read, on the thread that read it, while its samples are still in that processor's
-    // cache; what it returns comes with the block. The load marks the stretches that hold data, so that the caller
-    // need not touch the samples of the others.
-    using Marker = uint32_t (*)(const int16_t* samples, int count);
-
-    struct Block {
-        const int16_t* samples = nullptr; // valid until the next call of Next or Finish
-        int count = 0;
-        uint32_t marks = 0; // the marker's word on the block; 0 without a marker
-    };
-
     // sound is open for reading at the first sample to hand out; it belongs to the reader (its thread reads it) until
-    // Finish, and must outlive the object. At most samples samples are read; marker may be null. Ahead with
-    // ringBlocks under 1 reads on the caller; a reader thread that the system will not start does too, so the
-    // blocks come either way.
-    CBlockReader(CSound& sound, uint64_t samples, Mode mode, Marker marker = nullptr, int ringBlocks = kRingBlocks);
+    // Finish, and must outlive the object. At most samples samples are read. Ahead with ringBlocks under 1 reads
+    // on the caller; a reader thread that the system will not start does too, so the blocks come either way.
+    CBlockReader(CSound& sound, uint64_t samples, Mode mode, int ringBlocks = kRingBlocks);
     // Finishes.
     ~CBlockReader();
     CBlockReader(const CBlockReader&) = delete;
     CBlockReader& operator=(const CBlockReader&) = delete;
 
-    // The next block, of at least one sample. A block of count 0 (samples null) once the blocks have ended: every
-    // sample asked for was read, or a read delivered nothing (the end of the file or a read error; after Finish the
-    // sound's GetFileError tells which). Also after Finish.
-    Block Next();
+    // The next block: points samples at it (valid until the next call of Next or Finish) and returns its length.
+    // Returns 0, leaving samples null, once the blocks have ended: every sample asked for was read, or a read
+    // delivered nothing (the end of the file or a read error; after Finish the sound's GetFileError tells which).
+    // Also 0 after Finish.
+    int Next(const int16_t*& samples);
     // Stops the reading: a reader thread finishes the read it is in, reads nothing more and is joined. Afterwards
     // the caller may use the sound again. Does nothing the second time.
     void Finish();
@@ -58,19 +47,15 @@ public:
     bool Threaded() const { return m_wasThreaded; }
 
 private:
-    // One ReadMono of the next block's length into into; counts the samples off and marks what came. Returns what
-    // ReadMono returned.
-    int ReadBlock(int16_t* into, uint32_t& marks);
+    // One ReadMono of the next block's length into into; counts the samples off. Returns what ReadMono returned.
+    int ReadBlock(int16_t* into);
     int16_t* Slot(uint64_t block) { return m_ring.data() + (block % m_slots) * kBlockSamples; }
     void Run();
 
     CSound& m_sound;
-    Marker m_marker;
     uint64_t m_remaining; // the reader's alone (the reader thread's while it runs)
     std::vector<int16_t> m_ring;
-    // Per slot: written by the reader before it publishes the slot.
-    std::vector<int> m_lengths;
-    std::vector<uint32_t> m_marks;
+    std::vector<int> m_lengths; // per slot; written by the reader before it publishes the slot
     uint64_t m_slots = 1;
     // How many free slots, or filled ones, wake a side that waits for them: about half the ring, so that each side
     // is woken once per several blocks rather than once per block.

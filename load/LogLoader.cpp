@@ -76,20 +76,6 @@ bool AnyDataSample(const int16_t* samples, int count)
     return (bits & 1) != 0;
 }
 
-// Bit k set when samples [k * kSamplesPerClockCheck, (k + 1) * kSamplesPerClockCheck) of a block hold a data sample.
-// The reader thread marks each block as it reads it, while the block is in its processor's cache; the decoding then
-// passes over the stretches of audio alone without reading them again.
-uint32_t DataStretches(const int16_t* samples, int count)
-{
-    static_assert(kBlockSamples / kSamplesPerClockCheck <= 32, "one bit per stretch of a block");
-    uint32_t marks = 0;
-    for (int from = 0, k = 0; from < count; from += kSamplesPerClockCheck, ++k) {
-        if (AnyDataSample(samples + from, std::min(count, from + kSamplesPerClockCheck) - from))
-            marks |= 1u << k;
-    }
-    return marks;
-}
-
 int Percent(int64_t readTotal, uint64_t sampleCount)
 {
     const double percent = static_cast<double>(readTotal) / static_cast<double>(sampleCount) * 100.0;
@@ -220,25 +206,23 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     // The count starts at the full sample count although the signature took 64 samples: whatever follows the data
     // chunk is read as samples as far as the file goes. From here until Finish the sound is the block reader's.
     CBlockReader blocks(sound, sampleCount,
-                        m_readAhead == ReadAhead::On ? CBlockReader::Mode::Ahead : CBlockReader::Mode::OnCaller,
-                        DataStretches);
+                        m_readAhead == ReadAhead::On ? CBlockReader::Mode::Ahead : CBlockReader::Mode::OnCaller);
     int64_t readTotal = 0;
     uint64_t position = 0;
     LogItem item;
     bool cancelled = false;
     auto lastPump = std::chrono::steady_clock::now();
     while (!cancelled) {
-        const CBlockReader::Block next = blocks.Next();
-        const int16_t* block = next.samples;
-        const int got = next.count;
+        const int16_t* block = nullptr;
+        const int got = blocks.Next(block);
         if (got <= 0)
             break;
         readTotal += got;
         view.SetWaitPos(Percent(readTotal, progressTotal));
-        for (int from = 0, k = 0; from < got; from += kSamplesPerClockCheck, ++k) {
+        for (int from = 0; from < got; from += kSamplesPerClockCheck) {
             const int to = std::min(got, from + kSamplesPerClockCheck);
-            // A stretch of audio alone is passed over without a look; only decoding work needs the clock.
-            if ((next.marks & (1u << k)) == 0)
+            // A stretch of audio alone is passed over in microseconds; only decoding work needs the clock.
+            if (!AnyDataSample(block + from, to - from))
                 continue;
             for (int i = FirstDataSample(block, from, to); i < to; i = FirstDataSample(block, i + 1, to)) {
                 const uint8_t byte = DataByte(block[i]);

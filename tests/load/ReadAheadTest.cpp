@@ -105,30 +105,22 @@ std::string NumberedFile(int64_t samples, int extraBytes = 0)
     return AsString(bytes);
 }
 
-// The blocks a reader hands out, as their lengths, marks and all their samples in a row.
+// The blocks a reader hands out, as their lengths and all their samples in a row.
 struct Blocks {
     std::vector<int> lengths;
-    std::vector<uint32_t> marks;
     std::vector<int16_t> samples;
     bool operator==(const Blocks&) const = default;
 };
 
-// A mark that tells every block from its neighbours.
-uint32_t LastAndCount(const int16_t* samples, int count)
-{
-    return static_cast<uint32_t>(static_cast<uint16_t>(samples[count - 1])) << 16 | static_cast<uint32_t>(count);
-}
-
 Blocks ReadAll(CBlockReader& reader)
 {
     Blocks blocks;
-    CBlockReader::Block block;
-    for (block = reader.Next(); block.count > 0; block = reader.Next()) {
-        blocks.lengths.push_back(block.count);
-        blocks.marks.push_back(block.marks);
-        blocks.samples.insert(blocks.samples.end(), block.samples, block.samples + block.count);
+    const int16_t* block = nullptr;
+    for (int got = reader.Next(block); got > 0; got = reader.Next(block)) {
+        blocks.lengths.push_back(got);
+        blocks.samples.insert(blocks.samples.end(), block, block + got);
     }
-    EXPECT_EQ(block.samples, nullptr);
+    EXPECT_EQ(block, nullptr);
     return blocks;
 }
 
@@ -162,18 +154,19 @@ TEST_P(BlockReaderTest, Next_Ahead_SameBlocksAsReadingOnCaller)
 
     CSound plain(files);
     ASSERT_TRUE(plain.OpenRead("n.wav", ch, bits, rate, size));
-    CBlockReader onCaller(plain, c.asked, CBlockReader::Mode::OnCaller, LastAndCount);
+    CBlockReader onCaller(plain, c.asked, CBlockReader::Mode::OnCaller);
     const Blocks expected = ReadAll(onCaller);
 
     CSound sound(files);
     ASSERT_TRUE(sound.OpenRead("n.wav", ch, bits, rate, size));
-    CBlockReader ahead(sound, c.asked, CBlockReader::Mode::Ahead, LastAndCount, c.ring);
+    CBlockReader ahead(sound, c.asked, CBlockReader::Mode::Ahead, c.ring);
     EXPECT_TRUE(ahead.Threaded());
     EXPECT_EQ(ReadAll(ahead), expected);
     // Once ended, it stays ended.
-    EXPECT_EQ(ahead.Next().count, 0);
+    const int16_t* block = nullptr;
+    EXPECT_EQ(ahead.Next(block), 0);
     ahead.Finish();
-    EXPECT_EQ(ahead.Next().count, 0);
+    EXPECT_EQ(ahead.Next(block), 0);
     EXPECT_EQ(sound.GetFileError(), FileError::None);
 }
 
@@ -191,7 +184,8 @@ TEST(BlockReader, Next_CallerHoldsBlock_ReaderFillsRingMeanwhile)
     int64_t size = 0;
     ASSERT_TRUE(sound.OpenRead("n.wav", ch, bits, rate, size));
     CBlockReader reader(sound, 40 * kBlockSamples, CBlockReader::Mode::Ahead);
-    ASSERT_EQ(reader.Next().count, kBlockSamples);
+    const int16_t* block = nullptr;
+    ASSERT_EQ(reader.Next(block), kBlockSamples);
     EXPECT_TRUE(files.WaitForBytes(44 + CBlockReader::kRingBlocks * kBlockBytes));
     reader.Finish();
     // Never more than the ring ahead of the block held.
