@@ -20,8 +20,10 @@ public:
         OnCaller, // every block is read when Next asks for it
         Ahead,    // a reader thread keeps up to ringBlocks blocks read ahead
     };
-    // The ring of the read-ahead: 512 KiB, enough to ride out a slow read or a long decode without holding much.
-    static constexpr int kRingBlocks = 8;
+    // The ring of the read-ahead: 1 MiB. Each side waits for half a ring at a time, so a larger ring costs fewer
+    // wake-ups; past 16 blocks the reader got no faster on the 50,000-transmission recording (2 GB), and 8 cost it
+    // about a twentieth more processor time.
+    static constexpr int kRingBlocks = 16;
     // How long the caller waits for half a ring before it takes a single block: the load's interval between two
     // looks at its window's events.
     static constexpr std::chrono::milliseconds kCallerPatience{10};

@@ -222,7 +222,9 @@ struct LoadCase {
     bool readError;      // what the case is about: the load reports a read error
 };
 
-constexpr int64_t kLong = 24 * kBlockSamples + 1000; // 25 blocks, far more than the ring holds
+constexpr int64_t kLong = 24 * kBlockSamples + 1000; // 25 blocks, more than the ring holds
+static_assert(kLong / kBlockSamples > 1 + CBlockReader::kRingBlocks,
+              "a cancel after the first block leaves blocks unread");
 
 const LoadCase kLoadCases[] = {
     {"SmallInsideOneBlock", 30000, 1, -1, 0, 0, -1, 0, false},
@@ -234,7 +236,7 @@ const LoadCase kLoadCases[] = {
     {"ShortReads", kLong, 30, -1, 0, 999, -1, 0, false},
     {"ReadErrorInFirstBlock", kLong, 30, -1, 0, 0, kFirstBlockAt + 1000, 0, true},
     {"ReadErrorAtBlockBoundary", kLong, 30, -1, 0, 0, kFirstBlockAt + 5 * kBlockBytes, 0, true},
-    {"ReadErrorBeyondRing", kLong, 30, -1, 0, 0, kFirstBlockAt + 12 * kBlockBytes + 777, 0, true},
+    {"ReadErrorBeyondRing", kLong, 30, -1, 0, 0, kFirstBlockAt + 20 * kBlockBytes + 777, 0, true},
     {"ReadErrorInLastBlock", kLong, 30, -1, 0, 0, kFirstBlockAt + 24 * kBlockBytes + 10, 0, true},
     {"ReadErrorWithShortReads", kLong, 30, -1, 0, 999, kFirstBlockAt + 9 * kBlockBytes + 1, 0, true},
     {"CancelAfterFirstBlock", kLong, 30, -1, 0, 0, -1, 1, false},
