@@ -138,4 +138,6 @@ void CBlockReader::Finish()
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    // The ring goes at once: what the load does next (pruning, the filter pass) builds its largest lists.
+    std::vector<int16_t>().swap(m_ring);
 }

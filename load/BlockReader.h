@@ -42,8 +42,8 @@ public:
     // delivered nothing (the end of the file or a read error; after Finish the sound's GetFileError tells which).
     // Also 0 after Finish.
     int Next(const int16_t*& samples);
-    // Stops the reading: a reader thread finishes the read it is in, reads nothing more and is joined. Afterwards
-    // the caller may use the sound again. Does nothing the second time.
+    // Stops the reading: a reader thread finishes the read it is in, reads nothing more and is joined; the ring is
+    // freed. Afterwards the caller may use the sound again. Does nothing the second time.
     void Finish();
     // Whether a reader thread was started.
     bool Threaded() const { return m_wasThreaded; }
