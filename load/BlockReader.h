@@ -71,7 +71,10 @@ private:
     // refilling it. Each side waits only on a state of these counts (and m_ended, m_stop) that the other side
     // changes under the lock, and it tells the other side only when that side waits (m_*Waits, also under the
     // lock) and what it waits for is there, so no wake-up is lost and none is needed per block. Neither waits for the
-    // other at once: the caller waits only on an empty ring, the reader only on a full one.
+    // other at once: the caller waits only on an empty ring, the reader only on a full one. The caller's patience
+    // only lowers, under the lock, what it waits for (m_callerNeeds), which the reader reads under the lock too.
+    // Everything the reader thread reads outside the lock (the ring's size, m_remaining, the sound) is set before
+    // it starts and left to it until it is joined.
     std::mutex m_lock;
     std::condition_variable m_changed;
     uint64_t m_filled = 0; // blocks published by the reader
