@@ -85,7 +85,8 @@ CBatchRunner::CBatchRunner(const CCliOptions& options, std::size_t workers, IWat
 }
 
 CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const CCliOptions& options,
-                                                 const std::function<void(std::string&)>& spill, IFileSystem& files)
+                                                 const std::function<void(std::string&)>& spill, IFileSystem& files,
+                                                 CLogLoader::ReadAhead readAhead)
 {
     Loaded loaded;
     Console console;
@@ -95,7 +96,7 @@ CBatchRunner::Loaded CBatchRunner::LoadRecording(const std::string& path, const 
     loaded.m_ok = LoadFresh(
         path, view,
         LoadTarget{loaded.m_wavPath, loaded.m_csvPath, loaded.m_allLogs, loaded.m_shownLogs, &loaded.m_incomplete},
-        console, CLogLoader::Probe::MustExist, files);
+        console, CLogLoader::Probe::MustExist, files, readAhead);
     if (loaded.m_wavPath.empty())
         loaded.m_wavPath = path;
     return loaded;
@@ -170,6 +171,9 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
     // The reporting thread only waits and writes, so every hardware thread can decode. Without a second thread
     // each recording is loaded and reported in turn.
     const std::size_t threads = CLoadPool::ThreadCount(m_workers, count);
+    // A lone recording (or a machine with cores to spare) reads ahead while it decodes; loads that already fill the
+    // cores side by side do not each add a reader thread.
+    const CLogLoader::ReadAhead readAhead = CLogLoader::ReadAheadFor(threads);
     // Finished loads wait for their turn in a window of fixed size, so the memory of a run does not grow with the
     // number of recordings: recording i is loaded only once every recording up to i - window is reported, and so
     // takes the slot i % window that the earlier one has left.
@@ -192,7 +196,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
             std::fflush(err);
             report.clear();
         };
-        return LoadRecording(m_options.m_recordings[i], m_options, spill, m_files);
+        return LoadRecording(m_options.m_recordings[i], m_options, spill, m_files, readAhead);
     };
     CLoadPool::Jobs jobs;
     jobs.m_count = count;

@@ -11,6 +11,7 @@
 #include "audio/ClipExporter.h"
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
+#include "load/LogLoader.h"
 #include "decode/LogItem.h"
 #include "fileio/IFileSystem.h"
 #include "loglist/ShownLogs.h"
@@ -69,10 +70,11 @@ public:
     // Loads path with a fresh reader, decoder and console and the filter of options; safe to call from several
     // threads at once. Never creates the recording. m_ok is false after any load message. When spill is given, a
     // report that grows large is handed to it between blocks, to be written out and emptied; m_report then holds
-    // only what came after.
+    // only what came after. readAhead as for CLogLoader.
     static Loaded LoadRecording(const std::string& path, const CCliOptions& options,
                                 const std::function<void(std::string&)>& spill = {},
-                                IFileSystem& files = IFileSystem::Native());
+                                IFileSystem& files = IFileSystem::Native(),
+                                CLogLoader::ReadAhead readAhead = CLogLoader::ReadAhead::Off);
 
     // Why two outputs of the run would be one file, naming both ("b.csv (the export of b.wav) and b.csv (the clip
     // of --clip) are one file: ..."); empty when every output has a file of its own. Outputs are one file when their

@@ -12,9 +12,10 @@
 // A load with a frame reader, a record decoder and a load driver of its own, as the command-line tool runs one per
 // recording on its worker threads: nothing of an earlier load, and nothing of another thread's, reaches this one.
 // Returns what CLogLoader::LoadLogFile returns. console receives the trace and must not be shared with a load on
-// another thread.
+// another thread. readAhead as for CLogLoader.
 bool LoadFresh(const std::string& path, ILoadView& view, LoadTarget target, Console& console, CLogLoader::Probe probe,
-               IFileSystem& files = IFileSystem::Native());
+               IFileSystem& files = IFileSystem::Native(),
+               CLogLoader::ReadAhead readAhead = CLogLoader::ReadAhead::Off);
 
 // What a load without a window leaves.
 struct LoadedRecording {
@@ -35,4 +36,5 @@ struct LoadedRecording {
 
 // LoadFresh through a CQuietLoadView: every item shown, the messages kept.
 LoadedRecording LoadQuietly(const std::string& path, Console& console, CLogLoader::Probe probe,
-                            IFileSystem& files = IFileSystem::Native());
+                            IFileSystem& files = IFileSystem::Native(),
+                            CLogLoader::ReadAhead readAhead = CLogLoader::ReadAhead::Off);

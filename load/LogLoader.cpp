@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <vector>
+#include <thread>
 
 #include "audio/Sound.h"
 #include "audio/WavHeader.h"
 #include "lang/Messages.h"
+#include "load/BlockReader.h"
 #include "loglist/LogPruner.h"
 
 namespace {
@@ -118,9 +119,18 @@ void DumpItems(const LogList& logs, Console& console)
 
 } // namespace
 
-CLogLoader::CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe, IFileSystem& files)
-    : m_reader(reader), m_decoder(decoder), m_console(console), m_probe(probe), m_files(files)
+CLogLoader::CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe, IFileSystem& files,
+                       ReadAhead readAhead)
+    : m_reader(reader), m_decoder(decoder), m_console(console), m_probe(probe), m_files(files), m_readAhead(readAhead)
 {
+}
+
+CLogLoader::ReadAhead CLogLoader::ReadAheadFor(std::size_t loadsAtOnce)
+{
+    // A reader thread pays off only on a core of its own: where the loads already fill the cores, it would only
+    // take turns with them.
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return cores >= 2 * std::max<std::size_t>(1, loadsAtOnce) ? ReadAhead::On : ReadAhead::Off;
 }
 
 bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarget target)
@@ -166,10 +176,10 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     // The signature is read before anything of the current recording is touched: a file of another recorder is
     // refused as a missing one is. A short read builds the text from the samples that came; the rest of the buffer
     // stays zero.
-    std::vector<int16_t> block(kBlockSamples);
+    int16_t signature[kSignatureSamples] = {};
     uint8_t frame[kFrameBufferSize] = {};
-    const int signatureCount = GetSignatureText(block.data(), sound.ReadMono(block.data(), kSignatureSamples), frame);
-    if (!CheckSignature(block.data(), signatureCount)) {
+    const int signatureCount = GetSignatureText(signature, sound.ReadMono(signature, kSignatureSamples), frame);
+    if (!CheckSignature(signature, signatureCount)) {
         // A read that failed inside the signature says nothing of what the file holds.
         fileError = sound.GetFileError();
         sound.Close();
@@ -195,17 +205,17 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
     view.ClearListView();
 
     // The count starts at the full sample count although the signature took 64 samples: whatever follows the data
-    // chunk is read as samples as far as the file goes.
-    uint64_t remaining = sampleCount;
+    // chunk is read as samples as far as the file goes. From here until Finish the sound is the block reader's.
+    CBlockReader blocks(sound, sampleCount,
+                        m_readAhead == ReadAhead::On ? CBlockReader::Mode::Ahead : CBlockReader::Mode::OnCaller);
     int64_t readTotal = 0;
     uint64_t position = 0;
     LogItem item;
     bool cancelled = false;
     auto lastPump = std::chrono::steady_clock::now();
-    while (remaining != 0 && !cancelled) {
-        const int wanted = remaining > kBlockSamples ? kBlockSamples : static_cast<int>(remaining);
-        const int got = sound.ReadMono(block.data(), wanted);
-        // A read that delivers nothing is the end of the file, whatever the header promised.
+    while (!cancelled) {
+        const int16_t* block = nullptr;
+        const int got = blocks.Next(block);
         if (got <= 0)
             break;
         readTotal += got;
@@ -213,10 +223,9 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
         for (int from = 0; from < got; from += kSamplesPerClockCheck) {
             const int to = std::min(got, from + kSamplesPerClockCheck);
             // A stretch of audio alone is passed over in microseconds; only decoding work needs the clock.
-            if (!AnyDataSample(block.data() + from, to - from))
+            if (!AnyDataSample(block + from, to - from))
                 continue;
-            for (int i = FirstDataSample(block.data(), from, to); i < to;
-                 i = FirstDataSample(block.data(), i + 1, to)) {
+            for (int i = FirstDataSample(block, from, to); i < to; i = FirstDataSample(block, i + 1, to)) {
                 const uint8_t byte = DataByte(block[i]);
                 // Every sample counts, data or not: sample i of this block has position (samples before it) + 1.
                 const auto samplePosition = static_cast<int64_t>(position + static_cast<uint64_t>(i) + 1);
@@ -233,11 +242,12 @@ bool CLogLoader::LoadLogFile(const std::string& path, ILoadView& view, LoadTarge
             }
         }
         position += static_cast<uint64_t>(got);
-        remaining -= static_cast<uint64_t>(got);
         view.PumpMessages(1);
         lastPump = std::chrono::steady_clock::now();
         cancelled = view.CancelRequested();
     }
+    // A cancel stops the reader after the read it is in; the blocks it read ahead are dropped unseen.
+    blocks.Finish();
     if (cancelled) {
         // Stopped between blocks: nothing of the recording is listed, not even what a pass during the load showed.
         target.m_allLogs.clear();

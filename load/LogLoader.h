@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "load/ILoadView.h"
@@ -40,10 +41,20 @@ public:
         MustExist,     // the command-line tool: a missing path is "can not open wav file", nothing is created
     };
 
+    // How the block loop gets its samples. Both give the same items, trace, progress steps and messages.
+    enum class ReadAhead {
+        Off, // each block is read when the loop has decoded the one before
+        On,  // a reader thread reads the next blocks (a ring of CBlockReader::kRingBlocks) while the loop decodes
+    };
+
     // reader and decoder are started afresh for the load; console receives the trace; the recording is opened
     // through files.
     CLogLoader(FrameReader& reader, RecordDecoder& decoder, Console& console, Probe probe,
-               IFileSystem& files = IFileSystem::Native());
+               IFileSystem& files = IFileSystem::Native(), ReadAhead readAhead = ReadAhead::Off);
+
+    // On when this machine has a hardware thread to spare for each of loadsAtOnce loads running side by side (twice
+    // as many hardware threads as loads), else Off.
+    static ReadAhead ReadAheadFor(std::size_t loadsAtOnce);
 
     // Loads path. All outcomes reach the user through view (messages) or stay in target. Returns true when the
     // load got past the signature check and ran to its END line, also after a read error, which it reports as
@@ -66,4 +77,5 @@ private:
     Console& m_console;
     Probe m_probe;
     IFileSystem& m_files;
+    ReadAhead m_readAhead;
 };

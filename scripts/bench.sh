@@ -37,8 +37,23 @@ if [ ! -f "$dense" ]; then
   "$build/tools/kolvane-mkdemo" "$dense.part" --transmissions 50000 --minutes 900 --seed 15
   mv "$dense.part" "$dense"
 fi
-echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: ratio <= 2, memory <= 48 MiB above the empty window)"
+echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: wall-clock ratio <= 1.3, memory <= 48 MiB above the empty window)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-open" "$dense"
+
+echo "== kolvane-cli --format csv of the same recording against plain reads with dd in 64 KiB blocks, wall clock (target: ratio <= 1.3)"
+# Taking turns, best of five each; the file is in the page cache after the first read.
+read_best=1e9
+cli_best=1e9
+for _ in 1 2 3 4 5; do
+  t0=$(date +%s.%N)
+  dd if="$dense" of=/dev/null bs=64k status=none
+  t1=$(date +%s.%N)
+  "$build/cli/kolvane-cli" --format csv "$dense" >/dev/null
+  t2=$(date +%s.%N)
+  read_best=$(awk -v best="$read_best" -v from="$t0" -v to="$t1" 'BEGIN { t = to - from; print (t < best ? t : best) }')
+  cli_best=$(awk -v best="$cli_best" -v from="$t1" -v to="$t2" 'BEGIN { t = to - from; print (t < best ? t : best) }')
+done
+awk -v r="$read_best" -v c="$cli_best" 'BEGIN { q = c / r; printf "plain read %.3f s, kolvane-cli %.3f s wall (best of 5): ratio %.2f (target <= 1.3) %s\n", r, c, q, (q <= 1.3 ? "PASS" : "MISS") }'
 
 echo "== kolvane-cli --format csv of the same recording: peak memory (target: <= 24 MiB)"
 peak_kib=$( { /usr/bin/time -f '%M' "$build/cli/kolvane-cli" --format csv "$dense" >/dev/null; } 2>&1 | tail -n 1)

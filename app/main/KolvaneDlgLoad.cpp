@@ -131,7 +131,9 @@ void CKolvaneDlg::LoadLogFile(std::string path, CLogLoader::Probe probe)
         return;
     m_loading = true;
     m_cancelRequested = false;
-    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe, *m_files);
+    // The window loads one recording at a time: its decoding overlaps the reading of the next blocks.
+    CLogLoader loader(ProcessFrameReader(), ProcessRecordDecoder(), Console::Process(), probe, *m_files,
+                      CLogLoader::ReadAheadFor(1));
     m_pumpSparingly = true;
     loader.LoadLogFile(
         path, *this, LoadTarget{m_wavPath, m_csvPath, m_allLogs, m_shownLogs, &m_listIncomplete, &m_recordingSeconds});

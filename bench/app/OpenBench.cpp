@@ -1,8 +1,10 @@
 // Opens a large recording in the main window, from the open to the list shown and painted, against reading the same
 // file with plain read() calls in 64 KiB blocks in the same run, and the window's peak memory with the recording
-// loaded above that of the empty window. Targets: at most 2 times the plain read; at most 48 MiB above the empty
-// window. Usage: kolvane-bench-open RECORDING [RUNS]   (default 5; the best run of each counts). Runs on the offscreen
-// platform unless another one is asked for.
+// loaded above that of the empty window. Targets: a wall-clock time of at most 1.3 times the plain read's (the load
+// reads ahead on a second thread while it decodes, so on two cores the open goes at about the disk's pace); at most
+// 48 MiB above the empty window. The processor time of both threads is printed beside it. Usage: kolvane-bench-open
+// RECORDING [RUNS]   (default 5; the best run of each counts). Runs on the offscreen platform unless another one is
+// asked for.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr double kMaxRatio = 2.0;
+constexpr double kMaxWallRatio = 1.3;
 constexpr double kMaxAboveEmptyMiB = 48.0;
 
 // One open, to the list shown: the load, its filter pass and the view painted. Returns the rows shown.
@@ -75,13 +77,13 @@ int main(int argc, char** argv)
     TimeInTurns(
         runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { sink += ReadOnce(path); }, read, [&]() { OpenOnce(dlg, path); }, open);
 
-    const double ratio = open.cpu / read.cpu;
+    const double ratio = open.wall / read.wall;
     std::printf("rows shown: %d\n", rows);
     std::printf("plain read, 64 KiB blocks: %.3f s CPU, %.3f s wall (best of %d)\n", read.cpu, read.wall, runs);
     std::printf("open in the window:        %.3f s CPU, %.3f s wall (best of %d)\n", open.cpu, open.wall, runs);
-    std::printf("ratio open/read, wall: %.2f\n", open.wall / read.wall);
-    std::printf("ratio open/read, CPU:  %.2f (target <= %.1f) %s\n", ratio, kMaxRatio,
-                ratio <= kMaxRatio ? "PASS" : "MISS");
+    std::printf("ratio open/read, CPU (both threads): %.2f\n", open.cpu / read.cpu);
+    std::printf("ratio open/read, wall: %.2f (target <= %.1f) %s\n", ratio, kMaxWallRatio,
+                ratio <= kMaxWallRatio ? "PASS" : "MISS");
     if (reset && empty >= 0 && peak >= 0) {
         const double mib = static_cast<double>(peak - empty) / 1024.0;
         std::printf("window's peak memory above the empty window: %.1f MiB, %.1f MiB held after the open "
