@@ -60,16 +60,6 @@ std::string Demo(const TempDir& dir, const std::string& name, uint64_t seed, int
     return path;
 }
 
-std::string NotVorken(const TempDir& dir)
-{
-    const std::string path = dir.File("other.wav");
-    CRecordingWriter writer(path);
-    writer.Signature("SOMEONE ELSE");
-    writer.Audio(1000);
-    EXPECT_TRUE(writer.Finish());
-    return path;
-}
-
 // A recording whose trace runs to well over a mebibyte: frame after frame with a bad checksum.
 std::string Noisy(const TempDir& dir)
 {
@@ -100,7 +90,7 @@ TEST(BatchRunner, Run_ManyRecordings_SameBytesAsOneByOne)
     for (int i = 0; i < 6; ++i)
         paths.push_back(Demo(dir, "r" + std::to_string(i) + ".wav", 10 + static_cast<uint64_t>(i)));
     paths.insert(paths.begin() + 2, dir.File("missing.wav"));
-    paths.insert(paths.begin() + 4, NotVorken(dir));
+    paths.insert(paths.begin() + 4, OtherRecorderFile(dir));
     paths.push_back(dir.Path());
     paths.insert(paths.begin() + 1, Noisy(dir));
 
@@ -132,7 +122,7 @@ TEST(BatchRunner, Run_FailedRecordings_PathPrefixedMessagesOthersGoOn)
     TempDir dir;
     const std::string good = Demo(dir, "good.wav", 3);
     const std::string missing = dir.File("missing.wav");
-    const std::string other = NotVorken(dir);
+    const std::string other = OtherRecorderFile(dir);
     const std::string empty = dir.File("empty.wav");
     {
         CRecordingWriter writer(empty);

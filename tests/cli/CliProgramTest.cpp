@@ -247,16 +247,6 @@ ProgramRun RunCliIn(const TempDir& dir, const LanguageEnvironment& environment, 
     return RunProgram("env", command, dir.Path());
 }
 
-std::string NotVorken(const TempDir& dir)
-{
-    const std::string path = dir.File("other.wav");
-    CRecordingWriter writer(path);
-    writer.Signature("SOMEONE ELSE");
-    writer.Audio(1000);
-    EXPECT_TRUE(writer.Finish());
-    return path;
-}
-
 std::string MissingWav(const TempDir& dir)
 {
     return dir.File("missing.wav");
@@ -292,7 +282,7 @@ const LanguageCase kLanguageCases[] = {
      "%X: can not open wav file\n"},
     {"FolderForARecording", TheFolder, {"--format", "csv", "%R", "%X"}, 1, "%X: can not open\n", "%X: can not open\n"},
     {"NotAVorkenRecording",
-     NotVorken,
+     OtherRecorderFile,
      {"--format", "csv", "%R", "%X"},
      1,
      "%X: Not VORKEN file\n",

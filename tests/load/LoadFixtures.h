@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "load/QuietLoadView.h"
 #include "decode/Console.h"
 #include "decode/LogItem.h"
@@ -24,6 +26,17 @@ inline bool WriteRecording(const std::string& path, const std::function<void(CRe
     writer.Signature();
     body(writer);
     return writer.Finish();
+}
+
+// Writes DIR/other.wav, a WAV file of another recorder (its own signature, then plain audio), and gives its path.
+inline std::string OtherRecorderFile(const TempDir& dir)
+{
+    const std::string path = dir.File("other.wav");
+    CRecordingWriter writer(path);
+    writer.Signature("SOMEONE ELSE");
+    writer.Audio(1000);
+    EXPECT_TRUE(writer.Finish());
+    return path;
 }
 
 inline StartRecord Start(uint8_t mode, int second = 0)
