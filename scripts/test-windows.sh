@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 need=()
-for package in g++-mingw-w64-x86-64-posix wine64 googletest zip; do
+for package in g++-mingw-w64-x86-64-posix wine64 googletest zip procps; do
   dpkg -s "$package" >/dev/null 2>&1 || need+=("$package")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -39,9 +39,30 @@ trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 failed=0
 logs="$build/test-logs"
 mkdir -p "$logs"
+# A run counts when the program exits 0 after printing its result line. A run that ended because Wine's own server
+# went away under it (its client says "wine client error", or the server is gone) before the result line is a fault
+# of the emulation, not of a test (such a run may even exit 0): it is repeated once on a fresh server and said so; a
+# test that fails, or a server that goes away twice, fails the run.
+finished() { grep -qE '^\[==========\] [0-9]+ tests? from .* ran' "$1"; }
+wine_lost() {
+  ! finished "$1" && { grep -q 'wine client error' "$1" || ! pgrep -x wineserver64 >/dev/null; }
+}
+# One test program, stopped if it has not ended in 5 minutes (each takes seconds; a client whose server died can hang).
+run_test() {
+  timeout -k 10 300 "$wine" "$1" --gtest_brief=1 </dev/null >"$2" 2>&1 && finished "$2"
+}
 for test in "${tests[@]}"; do
   exe=$(find "$build/tests" -name "$test.exe" | head -n 1)
-  if "$wine" "$exe" --gtest_brief=1 </dev/null >"$logs/$test.txt" 2>&1; then
+  ok=0
+  run_test "$exe" "$logs/$test.txt" && ok=1
+  if [ $ok = 0 ] && wine_lost "$logs/$test.txt"; then
+    echo "windows: $test: Wine's server went away before the tests ended; running them again" >&2
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
+    run_test "$exe" "$logs/$test.txt" && ok=1
+  fi
+  if [ $ok = 1 ]; then
     echo "windows: $test:" $(grep -E '^\[  (PASSED|SKIPPED) *\] [0-9]' "$logs/$test.txt" | sed 's/^\[ *//; s/ *\]//')
   else
     echo "windows: $test FAILED" >&2
