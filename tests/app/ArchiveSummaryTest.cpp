@@ -22,6 +22,7 @@
 #include "app/archive/ArchiveDlg.h"
 #include "app/archive/ArchiveModel.h"
 #include "app/archive/ArchiveSummarizer.h"
+#include "app/common/Settings.h"
 #include "app/summary/SummaryDlg.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveQuery.h"
@@ -222,6 +223,19 @@ private slots:
         QCOMPARE(FileBytes(h.PathOf("summary.csv")), printed.toStdString());
         QCOMPARE(printed.toStdString(), expected);
         QVERIFY(h.m_box.m_shown.empty());
+
+        // Closed with the archive window, its size and Save folder are kept where the main window's Summary finds
+        // them.
+        const QSize size(701, 333);
+        dlg->m_summaryDlg->resize(size);
+        dlg->close();
+        QVERIFY(!dlg->m_summaryDlg->isVisible());
+        QCOMPARE(CSettings().LastFolder(CSettings::Folder::SummaryCsv), h.Dir());
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(h.m_dlg.m_summaryDlg != nullptr);
+        QVERIFY(h.m_dlg.m_summaryDlg != dlg->m_summaryDlg);
+        QCOMPARE(h.m_dlg.m_summaryDlg->size(), size);
+        QCOMPARE(h.m_dlg.m_summaryDlg->SaveFolder(), h.Dir());
     }
 
     // The summary follows a new search, the refresh after another program's index run (the window's own poll finds
