@@ -27,9 +27,10 @@ fi
 # logs, it never plays or cuts). The command-line tool and the writer's tools stand on the core, the fuzzers on the
 # core and the tools, the Qt sound layer on audio/, the window program on all of it but cli/ and tools/.
 # Inside the window program, common/ holds what every window uses and knows no window; a window folder includes
-# common/, the timeline strip and itself, and only the main window, which owns the Summary and archive windows,
-# includes theirs; so no two window folders include each other, let alone both ways. The tests and benchmarks are
-# free to include what they test.
+# common/, the timeline strip and itself; the main window, which owns the archive window and a Summary window,
+# includes theirs, and the archive window, which owns a Summary window of its own over its search, includes summary/.
+# The Summary window includes no other window, so no two window folders include each other both ways. The tests and
+# benchmarks are free to include what they test.
 core="lang fileio decode loglist audio load archive"
 declare -A may=(
   [lang]="lang"
@@ -47,7 +48,7 @@ declare -A may=(
   [app/common]="$core qtsound res app/common"
   [app/timeline]="$core qtsound res app/common app/timeline"
   [app/summary]="$core qtsound res app/common app/timeline app/summary"
-  [app/archive]="$core qtsound res app/common app/timeline app/archive"
+  [app/archive]="$core qtsound res app/common app/timeline app/summary app/archive"
   [app/main]="$core qtsound res app/common app/timeline app/summary app/archive app/main"
 )
 # The folder an include or a file belongs to, as the rules name it: app/<window> inside the window program.

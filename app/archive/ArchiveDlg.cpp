@@ -18,6 +18,7 @@
 #include "app/archive/ArchiveCounter.h"
 #include "app/archive/ArchiveIndexJob.h"
 #include "app/archive/ArchiveModel.h"
+#include "app/archive/ArchiveSummarizer.h"
 #include "app/common/ClipExportJob.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
@@ -25,6 +26,7 @@
 #include "app/common/ListSelection.h"
 #include "app/common/PlayTexts.h"
 #include "app/common/QtText.h"
+#include "app/summary/SummaryDlg.h"
 #include "audio/PlayerChannel.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveClipCheck.h"
@@ -69,6 +71,9 @@ CArchiveDlg::~CArchiveDlg()
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
     m_player->SetTakenHandler({});
+    // Closed with the program: what its Summary window was is kept as when it is closed by hand.
+    if (m_summaryDlg != nullptr && m_summaryDlg->isVisible())
+        KeepSummarySettings();
     // The rows read the search's connection: they go first.
     m_model->Clear();
 }
@@ -87,6 +92,7 @@ void CArchiveDlg::ConnectEvents()
             [this](const QPoint& pos) { ShowListMenu(m_listView->viewport()->mapToGlobal(pos)); });
     connect(m_btnOpenRecording, &QPushButton::clicked, this, [this] { OpenSelectedRecording(); });
     connect(m_btnExport, &QPushButton::clicked, this, [this] { ExportClips(); });
+    connect(m_btnSummary, &QPushButton::clicked, this, [this] { ShowSummary(); });
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(&m_playTimer, &QTimer::timeout, this, [this] {
         // The player stops by itself at the end of the clip; only the button needs putting back.
@@ -132,6 +138,10 @@ bool CArchiveDlg::eventFilter(QObject* watched, QEvent* event)
         ExportClips();
         return true;
     }
+    if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_I) {
+        ShowSummary();
+        return true;
+    }
     if (modifiers == Qt::NoModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         // Keys that arrive while an export pumps events never start playback.
         if (m_exporting)
@@ -173,6 +183,7 @@ bool CArchiveDlg::SetArchive(const std::string& path)
     }
     StopPlaying();
     m_counter->Cancel();
+    ForgetSummary();
     m_model->Clear();
     m_archive.reset();
     m_watch.reset();
@@ -519,6 +530,7 @@ void CArchiveDlg::ShowListMenu(const QPoint& globalPos)
                     {tr("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
                     {tr("Export clips..."), !m_exporting && m_model->rowCount() > 0, QKeySequence(Qt::CTRL | Qt::Key_E),
                      [this] { ExportClips(); }},
+                    {tr("Summary..."), true, QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowSummary(); }},
                 });
 }
 
@@ -543,8 +555,8 @@ void CArchiveDlg::SetWaitPos(int percent)
 
 void CArchiveDlg::EnableCtrls(bool enable)
 {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_btnArchive, m_btnPlay, m_btnOpenRecording, m_btnExport, m_btnClose})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_btnArchive, m_btnPlay, m_btnOpenRecording, m_btnExport,
+                                                            m_btnSummary, m_btnClose})
         control->setEnabled(enable);
     m_btnAddFolder->setEnabled(enable && !m_indexJob->Running());
     m_btnArchive->setEnabled(enable && !m_indexJob->Running());

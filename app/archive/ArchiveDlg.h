@@ -18,12 +18,15 @@
 #include "audio/ListPlayer.h"
 #include "fileio/IFileSystem.h"
 #include "load/IProgressView.h"
+#include "loglist/ActivitySummary.h"
 
 class CArchive;
 class CArchiveCounter;
 class CArchiveIndexJob;
 class CArchiveModel;
+class CArchiveSummarizer;
 class CPlayerChannel;
+class CSummaryDlg;
 class IFileChooser;
 class IMessageBox;
 class ISoundFailure;
@@ -98,6 +101,12 @@ public:
     void ExportClips();
     // The list's context menu.
     void ShowListMenu(const QPoint& globalPos);
+    // "Summary..." (Ctrl+I): opens the Summary window over every row of the search shown (not the selection), made on
+    // first use and shown again after. It follows each new search, F5 and the refreshes after an index run; the
+    // summary is worked out on a thread of its own, the window saying so meanwhile, and a summary that a newer search
+    // or the closing of either window makes stale is stopped and never shown. A double-click on one of its rows
+    // puts that frequency in this window's Frequency filter and searches.
+    void ShowSummary();
 
     // Where the clip for playback is cut: the main window's folder for it.
     std::string m_exeDir;
@@ -124,10 +133,14 @@ public:
     QPushButton* m_btnPlay = nullptr;
     QPushButton* m_btnOpenRecording = nullptr;
     QPushButton* m_btnExport = nullptr;
+    QPushButton* m_btnSummary = nullptr;
     QPushButton* m_btnClose = nullptr;
     QProgressDialog* m_indexProgress = nullptr;
     CArchiveIndexJob* m_indexJob = nullptr;
     CArchiveCounter* m_counter = nullptr;
+    // The Summary window over this window's search, and what works its rows out; both made by the first ShowSummary.
+    CSummaryDlg* m_summaryDlg = nullptr;
+    CArchiveSummarizer* m_summarizer = nullptr;
     QTimer m_playTimer;
     QTimer m_pollTimer;
     // The count of the search shown: -1 until it has arrived.
@@ -139,6 +152,8 @@ signals:
     void CountShown();
     // An index run has ended and its message has been shown.
     void IndexFinished();
+    // The Summary window shows a summary of the search shown, or why it could not be made.
+    void SummaryShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,6 +177,15 @@ private:
     bool OpenMadeArchive(bool quiet);
     void OnCounted(int generation, qint64 found, qint64 all, const QString& error);
     void OnIndexFinished(bool ok, const QString& summary);
+    // Asks for the summary of the search shown when the Summary window is open; keepRows as CSummaryDlg::SetBusy
+    // takes it (the same search read again).
+    void RequestSummary(bool keepRows);
+    // The archive changes: a summary on its way is of no use, and the Summary window shows none until a search.
+    void ForgetSummary();
+    void OnSummarized(int generation, const std::vector<CActivitySummary::Row>& rows, const QString& error);
+    // Keeps the Summary window's size and Save folder for the next run, where the main window's Summary keeps its
+    // own: either window starts from what the last one kept.
+    void KeepSummarySettings();
     int FirstSelectedRow() const;
     std::string StartFolder() const;
     void StopPlaying();

@@ -141,8 +141,10 @@ void CArchiveDlg::BuildControls()
     m_btnOpenRecording->setToolTip(tr("Load the selected row's recording into the main window"));
     m_btnExport = new QPushButton(tr("Export clips..."), this);
     m_btnExport->setToolTip(tr("The clips of the selected rows, or of every row when none is selected"));
+    m_btnSummary = new QPushButton(tr("Summary..."), this);
+    m_btnSummary->setToolTip(tr("What was active among every row of the search, one line per channel"));
     m_btnClose = new QPushButton(tr("Close"), this);
-    for (QPushButton* button : {m_btnPlay, m_btnOpenRecording, m_btnExport, m_btnClose}) {
+    for (QPushButton* button : {m_btnPlay, m_btnOpenRecording, m_btnExport, m_btnSummary, m_btnClose}) {
         // Enter plays the selected row; no button takes it.
         button->setAutoDefault(false);
         buttons->addWidget(button);

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include <QHideEvent>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "app/archive/ArchiveIndexJob.h"
 #include "app/archive/ArchiveModel.h"
 #include "app/common/QtText.h"
+#include "app/summary/SummaryDlg.h"
 #include "archive/Archive.h"
 
 void CArchiveDlg::Search(const CArchiveFilter& filter, bool keepView)
@@ -36,6 +38,7 @@ void CArchiveDlg::Search(const CArchiveFilter& filter, bool keepView)
     ++m_generation;
     m_count = -1;
     m_shownFilter = filter;
+    RequestSummary(keepView);
     if (!m_model->Search(*m_archive, filter)) {
         m_counter->Cancel();
         m_editCount->setText(FromBytes(m_model->Error()));
@@ -155,5 +158,8 @@ void CArchiveDlg::showEvent(QShowEvent* event)
 void CArchiveDlg::hideEvent(QHideEvent* event)
 {
     m_pollTimer.stop();
+    // Closed (not minimised): its Summary window goes with it, and with that the summary that may run.
+    if (!event->spontaneous() && m_summaryDlg != nullptr)
+        m_summaryDlg->close();
     QDialog::hideEvent(event);
 }

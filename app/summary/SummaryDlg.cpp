@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -111,14 +112,18 @@ CSummaryDlg::CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFi
         emit FrequencyChosen(frequency);
     });
 
-    auto* copy = new QPushButton(tr("Copy"), this);
-    auto* save = new QPushButton(tr("Save as CSV..."), this);
-    connect(copy, &QPushButton::clicked, this, &CSummaryDlg::CopyTable);
-    connect(save, &QPushButton::clicked, this, &CSummaryDlg::SaveAsCsv);
+    m_btnCopy = new QPushButton(tr("Copy"), this);
+    m_btnSave = new QPushButton(tr("Save as CSV..."), this);
+    connect(m_btnCopy, &QPushButton::clicked, this, &CSummaryDlg::CopyTable);
+    connect(m_btnSave, &QPushButton::clicked, this, &CSummaryDlg::SaveAsCsv);
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->hide();
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(copy);
-    buttons->addWidget(save);
+    buttons->addWidget(m_status, 1);
+    buttons->addWidget(m_btnCopy);
+    buttons->addWidget(m_btnSave);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
@@ -129,6 +134,7 @@ void CSummaryDlg::SetRows(std::vector<CActivitySummary::Row> rows, const std::st
 {
     m_rows = std::move(rows);
     m_folder = folder;
+    SetStatus({});
     // The rows go in unsorted and the view's sort is applied again after, so a column the user chose stays chosen.
     m_view->setSortingEnabled(false);
     m_model->setRowCount(0);
@@ -146,6 +152,35 @@ void CSummaryDlg::SetRows(std::vector<CActivitySummary::Row> rows, const std::st
     m_view->resizeColumnsToContents();
     if (m_fitToColumns)
         FitToColumns();
+}
+
+void CSummaryDlg::SetBusy(bool keepRows)
+{
+    if (!keepRows) {
+        m_rows.clear();
+        m_model->setRowCount(0);
+    }
+    SetStatus(tr("Summarizing..."));
+    m_busy = true;
+}
+
+void CSummaryDlg::SetFailed(const QString& reason)
+{
+    m_rows.clear();
+    m_model->setRowCount(0);
+    SetStatus(tr("The summary could not be made: %1").arg(reason));
+}
+
+void CSummaryDlg::SetStatus(const QString& text)
+{
+    m_busy = false;
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    // Rows that are on their way, or none for a failure, are not the summary: nothing copies or saves them.
+    const bool rowsAreTheSummary = text.isEmpty();
+    m_view->setEnabled(rowsAreTheSummary);
+    m_btnCopy->setEnabled(rowsAreTheSummary);
+    m_btnSave->setEnabled(rowsAreTheSummary);
 }
 
 void CSummaryDlg::SetKeptSize(const QSize& size)

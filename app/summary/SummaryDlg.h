@@ -11,6 +11,8 @@
 
 class IFileChooser;
 class IMessageBox;
+class QLabel;
+class QPushButton;
 class QStandardItemModel;
 class QTableView;
 
@@ -26,8 +28,17 @@ public:
     // files is where Save as CSV... writes. All must outlive the window.
     CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFileSystem& files, QWidget* parent = nullptr);
 
-    // Shows rows (in the summary's order) and keeps them for Save as CSV...; folder is where saving starts.
+    // Shows rows (in the summary's order) and keeps them for Save as CSV...; folder is where saving starts. Ends a
+    // busy or failed state.
     void SetRows(std::vector<CActivitySummary::Row> rows, const std::string& folder);
+    // For a window whose rows are worked out elsewhere while it shows: says that they are on their way, with Copy
+    // and Save as CSV... off until SetRows. keepRows leaves the rows of before in view, greyed (the same search read
+    // again); otherwise they go (another search).
+    void SetBusy(bool keepRows);
+    // Says why no rows could be worked out; the rows go, Copy and Save as CSV... stay off until SetRows.
+    void SetFailed(const QString& reason);
+    // Whether SetBusy was called since the last SetRows or SetFailed.
+    bool Busy() const { return m_busy; }
 
     // The table as Copy puts it on the clipboard: the header, then one line per row in the order shown, fields
     // separated by tabs, lines ending in "\n".
@@ -46,6 +57,10 @@ public:
 
     QTableView* m_view = nullptr;
     QStandardItemModel* m_model = nullptr;
+    // The line above the buttons that says a busy or failed state; hidden while the rows are the summary.
+    QLabel* m_status = nullptr;
+    QPushButton* m_btnCopy = nullptr;
+    QPushButton* m_btnSave = nullptr;
 
 signals:
     // A row was double-clicked: show only its frequency (the Frequency text without blanks).
@@ -58,6 +73,8 @@ private:
     // Widens the window, up to its screen's width, so that every column shows without a scroll bar; never narrows
     // it.
     void FitToColumns();
+    // Shows text in the status line (none: hides it), and turns the rows' commands on when there is none.
+    void SetStatus(const QString& text);
 
     CWindowSeams m_seams;
     IMessageBox& m_messageBox;
@@ -66,6 +83,7 @@ private:
     std::vector<CActivitySummary::Row> m_rows;
     std::string m_folder;
     std::string m_saveFolder;
+    bool m_busy = false;
     // The window widens itself to its columns as rows come, until its size is the user's: resized by hand, or kept
     // from an earlier run.
     bool m_fitToColumns = true;

@@ -141,6 +141,18 @@ indexed %2/%3 recordings</source>
         <source>Add folder</source>
         <translation>フォルダーを追加</translation>
     </message>
+    <message>
+        <source>Summary...</source>
+        <translation>集計...</translation>
+    </message>
+    <message>
+        <source>What was active among every row of the search, one line per channel</source>
+        <translation>検索のすべての行で受信があったものを、チャンネルごとに1行で集計します</translation>
+    </message>
+    <message>
+        <source>Summary - archive</source>
+        <translation>集計 - アーカイブ</translation>
+    </message>
 </context>
 <context>
     <name>CArchiveIndexJob</name>
@@ -309,6 +321,14 @@ indexed %2/%3 recordings</source>
     <message>
         <source>CSV file(*.csv)</source>
         <translation>CSV ファイル(*.csv)</translation>
+    </message>
+    <message>
+        <source>Summarizing...</source>
+        <translation>集計しています...</translation>
+    </message>
+    <message>
+        <source>The summary could not be made: %1</source>
+        <translation>集計を作れませんでした: %1</translation>
     </message>
 </context>
 <context>
