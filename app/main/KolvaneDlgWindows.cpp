@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include "app/archive/ArchiveDlg.h"
@@ -15,10 +16,15 @@ void CKolvaneDlg::ShowSummary()
 {
     if (m_summaryDlg == nullptr) {
         m_summaryDlg = new CSummaryDlg(m_seams.BoxForAnother(), m_seams.ChooserForAnother(), *m_files, this);
-        // A summary row's channel becomes the list's Frequency filter, as if typed with ALL unticked.
+        // A summary row's channel becomes the list's Frequency filter, as if typed with ALL unticked: one pass, run
+        // here, since neither control tells of a change when it already held its new state.
         connect(m_summaryDlg, &CSummaryDlg::FrequencyChosen, this, [this](const QString& frequency) {
             m_chkFreqAll->setChecked(false);
-            m_editFreq->setText(frequency);
+            {
+                const QSignalBlocker quiet(m_editFreq);
+                m_editFreq->setText(frequency);
+            }
+            RefreshLogList();
         });
         const CSettings settings(*m_files);
         if (const std::optional<QSize> size = settings.SummarySize())

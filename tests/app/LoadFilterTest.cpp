@@ -607,6 +607,34 @@ private slots:
         QCOMPARE(Column(h, 4), modes);
     }
 
+    // A Summary row's frequency becomes the Frequency filter, as if typed with ALL unticked, whatever the edit held:
+    // the same text already there under a ticked ALL must still filter.
+    void Summary_ChosenFrequencyFiltersTheList_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("allTicked");
+        QTest::newRow("edit empty, ALL ticked") << "" << true;
+        QTest::newRow("same text, ALL ticked") << "5.3" << true;
+        QTest::newRow("other text, ALL unticked") << " 4" << false;
+    }
+    void Summary_ChosenFrequencyFiltersTheList()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, allTicked);
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        h.m_dlg.m_editFreq->setText(before);
+        h.m_dlg.m_chkFreqAll->setChecked(allTicked);
+        if (allTicked)
+            QCOMPARE(h.Rows(), kStandardRows);
+        h.m_dlg.ShowSummary();
+        QVERIFY(h.m_dlg.m_summaryDlg != nullptr);
+        emit h.m_dlg.m_summaryDlg->FrequencyChosen("5.3");
+        QVERIFY(!h.m_dlg.m_chkFreqAll->isChecked());
+        QCOMPARE(h.m_dlg.m_editFreq->text(), QString("5.3"));
+        QCOMPARE(Column(h, 4), (QStringList{"D-STAR", "YAESU"}));
+    }
+
     void Filters_LowerBoundAboveUpperStopsEveryPassWhileTheLevelTestIsOn()
     {
         CDialogHarness h;
