@@ -1,14 +1,20 @@
 // The archive's figures, each beside its target:
 // - indexing 200 recordings of 2 minutes with 50 transmissions each into a new archive, against loading the same
-//   recordings without the database on as many threads, in the same run (target: ratio <= 1.3);
+//   recordings without the database on as many threads, in the same run (target: ratio <= 1.3): once as a receiver
+//   records them, one after the other (6 hours and 40 minutes) with the transmissions drawn from a plan of 1,000
+//   channels (the figure held to the target), and once with every transmission a channel of its own and each
+//   recording on a day of its own (the worst case: nearly each item also makes a channel and a channel-day row);
 // - a search with a frequency text and a month's range over 1,000,000 items put in through the archive's own
 //   insert code, every matching row fetched (target: <= 50 ms);
 // - the archive's bytes per item (target: <= 250).
-// Usage: kolvane-bench-archive [RUNS [index|search]]   (default 3 runs, both parts; the best run of each counts)
+// Usage: kolvane-bench-archive [RUNS [index|search|profile|profile-load [CHANNELS]]]   (default 3 runs, both parts,
+// both channel plans; the best run of each counts). CHANNELS picks one plan (0: every transmission its own).
+// profile only indexes, RUNS times, and profile-load only loads, for a profiler to compare the two.
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,8 +24,10 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "archive/Archive.h"
@@ -36,6 +44,8 @@
 namespace {
 
 constexpr int kRecordings = 200;
+constexpr int kPlanChannels = 1000;
+constexpr int64_t kPlanStart = 1748736000; // 2025/06/01 00:00:00
 constexpr double kMaxIndexRatio = 1.3;
 constexpr double kMaxQueryMs = 50.0;
 constexpr double kMaxBytesPerItem = 250.0;
@@ -89,7 +99,10 @@ bool IndexAll(const std::string& db, const std::string& folder)
     return indexer.Index({folder});
 }
 
-bool BenchIndex(const std::string& pattern, int runs);
+// Writes the 200 recordings of a plan of channels (0: each transmission its own) into a new folder under pattern.
+bool MakeRecordings(const std::string& pattern, int channels, std::string& folder, std::vector<std::string>& paths);
+bool BenchIndex(const std::string& pattern, int runs, int channels);
+bool Profile(const std::string& pattern, int runs, int channels, bool loadOnly);
 bool BenchSearch(const std::string& pattern, int runs);
 
 } // namespace
@@ -98,14 +111,24 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string part = argc > 2 ? argv[2] : "";
+    std::vector<int> plans = {kPlanChannels, 0};
+    if (argc > 3)
+        plans = {std::max(0, std::atoi(argv[3]))};
     PinLocalTimeZone();
     std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
-    if (part != "search" && !BenchIndex(pattern, runs))
-        return 1;
+    if (part == "profile" || part == "profile-load") {
+        const bool profiled = Profile(pattern, runs, plans.front(), part == "profile-load");
+        std::filesystem::remove_all(pattern);
+        return profiled ? 0 : 1;
+    }
+    for (const int channels : plans) {
+        if (part != "search" && !BenchIndex(pattern, runs, channels))
+            return 1;
+    }
     if (part != "index" && !BenchSearch(pattern, runs))
         return 1;
     std::filesystem::remove_all(pattern);
@@ -114,28 +137,70 @@ int main(int argc, char** argv)
 
 namespace {
 
-bool BenchIndex(const std::string& pattern, int runs)
+bool MakeRecordings(const std::string& pattern, int channels, std::string& folder, std::vector<std::string>& paths)
 {
-    const std::string folder = pattern + "/recordings";
+    folder = pattern + "/recordings-" + std::to_string(channels);
     std::filesystem::create_directory(folder);
-    std::vector<std::string> paths;
+    paths.clear();
+    std::set<std::tuple<uint32_t, uint8_t, std::array<uint8_t, kTermInfoSize>>> heard;
     const auto made = BenchClock::now();
     for (int r = 0; r < kRecordings; ++r) {
         DemoOptions options;
         options.minutes = 2.0;
         options.transmissions = 50;
         options.seed = static_cast<uint64_t>(r + 1);
+        options.channels = channels;
+        // A receiver's recordings follow one another: 200 of 2 minutes from 2025/06/01 00:00:00 on. The worst case
+        // keeps each recording on a day of its own as well.
+        if (channels > 0)
+            options.start = kPlanStart + 120 * r;
         paths.push_back(folder + "/rec" + std::to_string(r) + ".wav");
-        if (!MakeDemo(paths.back(), options)) {
+        std::vector<DemoTransmission> placed;
+        if (!MakeDemo(paths.back(), options, &placed)) {
             std::fprintf(stderr, "cannot write %s\n", paths.back().c_str());
             return false;
         }
+        for (const DemoTransmission& t : placed) {
+            if (!t.shortOne)
+                heard.emplace(t.start.freqHz, t.start.mode, t.term.info);
+        }
     }
-    std::printf("recordings: %d of 2 min with 50 transmissions, written in %.1f s\n", kRecordings, SecondsSince(made));
+    std::printf("recordings: %d of 2 min with 50 transmissions on %zu channels (%s), written in %.1f s\n", kRecordings,
+                heard.size(),
+                channels > 0 ? ("a plan of " + std::to_string(channels) + ", one after the other").c_str()
+                             : "each its own, each recording on a day of its own",
+                SecondsSince(made));
+    return true;
+}
+
+bool Profile(const std::string& pattern, int runs, int channels, bool loadOnly)
+{
+    std::string folder;
+    std::vector<std::string> paths;
+    if (!MakeRecordings(pattern, channels, folder, paths))
+        return false;
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int r = 0; r < runs; ++r) {
+        if (loadOnly)
+            LoadAll(paths);
+        else if (!IndexAll(pattern + "/profile" + std::to_string(r) + ".db", folder))
+            return false;
+    }
+    std::printf("%s %d times: %.3f s CPU each\n", loadOnly ? "loaded" : "indexed", runs,
+                (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) / runs);
+    return true;
+}
+
+bool BenchIndex(const std::string& pattern, int runs, int channels)
+{
+    std::string folder;
+    std::vector<std::string> paths;
+    if (!MakeRecordings(pattern, channels, folder, paths))
+        return false;
 
     // Indexing against loading, each index run into a new archive of its own (removed with the folder at the end), so
     // no removal is timed.
-    const std::string db = pattern + "/index.db";
+    const std::string db = folder + "-stored.db";
     BestTimes load;
     BestTimes index;
     long items = LoadAll(paths);
@@ -143,7 +208,7 @@ bool BenchIndex(const std::string& pattern, int runs)
     bool indexed = true;
     TimeInTurns(
         runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { items = LoadAll(paths); }, load,
-        [&]() { indexed = IndexAll(pattern + "/index" + std::to_string(archives++) + ".db", folder) && indexed; },
+        [&]() { indexed = IndexAll(folder + "-index" + std::to_string(archives++) + ".db", folder) && indexed; },
         index);
     if (!indexed)
         return false;
