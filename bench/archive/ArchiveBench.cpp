@@ -7,9 +7,10 @@
 // - a search with a frequency text and a month's range over 1,000,000 items put in through the archive's own
 //   insert code, every matching row fetched (target: <= 50 ms);
 // - the archive's bytes per item (target: <= 250).
-// Usage: kolvane-bench-archive [RUNS [index|search|profile|profile-load [CHANNELS]]]   (default 3 runs, both parts,
-// both channel plans; the best run of each counts). CHANNELS picks one plan (0: every transmission its own).
-// profile only indexes, RUNS times, and profile-load only loads, for a profiler to compare the two.
+// Usage: kolvane-bench-archive [RUNS [index|search|profile|profile-load|profile-store [CHANNELS]]]   (default 3 runs,
+// both parts, both channel plans; the best run of each counts). CHANNELS picks one plan (0: every transmission its
+// own). profile only indexes, RUNS times, profile-load only loads and profile-store only stores the loaded items in
+// one transaction, for a profiler to look at each alone.
 #include <time.h>
 #include <unistd.h>
 
@@ -20,8 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -33,7 +32,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
-#include "archive/ContentHash.h"
+#include "archive/HashingFileSystem.h"
 #include "bench/BenchMeasure.h"
 #include "bench/archive/MillionItems.h"
 #include "decode/Console.h"
@@ -57,15 +56,26 @@ public:
 };
 
 // Loads every recording as an index run does (one thread per core, each taking the next recording), without a
-// database. Returns the number of items.
-long LoadAll(const std::vector<std::string>& paths)
+// database; hashed: with the whole content hashed as the load reads it, as an index run does. Returns the number of
+// items.
+long LoadAll(const std::vector<std::string>& paths, bool hashed = false)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<long> items{0};
+    std::atomic<uint64_t> hashes{0}; // so the hashing is not left out
     const auto work = [&]() {
         for (std::size_t i; (i = next++) < paths.size();) {
             Console quiet;
-            items += static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist).m_allLogs.size());
+            if (!hashed) {
+                items += static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist).m_allLogs.size());
+                continue;
+            }
+            CHashingFileSystem hashing(IFileSystem::Native(), paths[i]);
+            items +=
+                static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist, hashing).m_allLogs.size());
+            uint64_t hash = 0;
+            hashing.Whole(hash);
+            hashes += hash;
         }
     };
     std::vector<std::thread> threads;
@@ -85,6 +95,35 @@ void RemoveArchive(const std::string& db)
         std::filesystem::remove(db + suffix, ignored);
 }
 
+// Stores the loaded lists of the recordings at paths into a new archive at db in one transaction, as an index run
+// stores them (no loads, no hashes). cpu: the processor time of the storing and the commit, without the opening.
+bool StoreAll(const std::string& db, const std::vector<std::string>& paths, const std::vector<LogList>& lists,
+              double& cpu)
+{
+    RemoveArchive(db);
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    if (!archive || !archive->Begin(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    const double from = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        CArchive::Recording recording;
+        recording.m_path = paths[i];
+        if (!archive->Put(recording, lists[i], error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    }
+    if (!archive->Commit(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - from;
+    return true;
+}
+
 // Indexes the folder into the archive at db, made when missing.
 bool IndexAll(const std::string& db, const std::string& folder)
 {
@@ -102,7 +141,7 @@ bool IndexAll(const std::string& db, const std::string& folder)
 // Writes the 200 recordings of a plan of channels (0: each transmission its own) into a new folder under pattern.
 bool MakeRecordings(const std::string& pattern, int channels, std::string& folder, std::vector<std::string>& paths);
 bool BenchIndex(const std::string& pattern, int runs, int channels);
-bool Profile(const std::string& pattern, int runs, int channels, bool loadOnly);
+bool Profile(const std::string& pattern, int runs, int channels, const std::string& part);
 bool BenchSearch(const std::string& pattern, int runs);
 
 } // namespace
@@ -120,8 +159,8 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
-    if (part == "profile" || part == "profile-load") {
-        const bool profiled = Profile(pattern, runs, plans.front(), part == "profile-load");
+    if (part.rfind("profile", 0) == 0) {
+        const bool profiled = Profile(pattern, runs, plans.front(), part);
         std::filesystem::remove_all(pattern);
         return profiled ? 0 : 1;
     }
@@ -173,21 +212,36 @@ bool MakeRecordings(const std::string& pattern, int channels, std::string& folde
     return true;
 }
 
-bool Profile(const std::string& pattern, int runs, int channels, bool loadOnly)
+bool Profile(const std::string& pattern, int runs, int channels, const std::string& part)
 {
     std::string folder;
     std::vector<std::string> paths;
     if (!MakeRecordings(pattern, channels, folder, paths))
         return false;
-    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (int r = 0; r < runs; ++r) {
-        if (loadOnly)
-            LoadAll(paths);
-        else if (!IndexAll(pattern + "/profile" + std::to_string(r) + ".db", folder))
-            return false;
+    std::vector<LogList> lists;
+    if (part == "profile-store") {
+        for (const std::string& path : paths) {
+            Console quiet;
+            lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
+        }
     }
-    std::printf("%s %d times: %.3f s CPU each\n", loadOnly ? "loaded" : "indexed", runs,
-                (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) / runs);
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        const std::string db = pattern + "/profile" + std::to_string(r) + ".db";
+        double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        if (part == "profile-store") {
+            if (!StoreAll(db, paths, lists, cpu))
+                return false;
+        } else {
+            if (part == "profile-load")
+                LoadAll(paths);
+            else if (!IndexAll(db, folder))
+                return false;
+            cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+        }
+        best = std::min(best, cpu);
+    }
+    std::printf("%s %d times: best %.3f s CPU\n", part.c_str(), runs, best);
     return true;
 }
 
@@ -220,49 +274,31 @@ bool BenchIndex(const std::string& pattern, int runs, int channels)
     std::printf("ratio index/load, CPU:  %.2f (target <= %.1f) %s\n", indexRatio, kMaxIndexRatio,
                 indexRatio <= kMaxIndexRatio ? "PASS" : "MISS");
 
-    // Where the difference goes: every recording's whole content hashed (from memory: the indexer hashes what the
-    // load reads anyway), and the items stored as an index run of this size stores them, in one transaction.
-    double hashCpu = 1e9, storeCpu = 1e9;
+    // Where the difference goes: the loads with every recording's whole content hashed as the load reads it (as the
+    // indexer hashes it), taking turns with the plain loads, and the items stored from memory as an index run of
+    // this size stores them, in one transaction. What is left is the indexer's own: its threads handing the loads
+    // to the one writer, the recordings' rows, the transactions.
+    BestTimes plain;
+    BestTimes hashed;
+    TimeInTurns(
+        runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { LoadAll(paths); }, plain, [&]() { LoadAll(paths, true); }, hashed);
+    double storeCpu = 1e9;
     std::vector<LogList> lists;
-    std::vector<std::string> heads;
     for (const std::string& path : paths) {
         Console quiet;
         lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
-        std::ifstream in(path, std::ios::binary);
-        heads.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    [[maybe_unused]] volatile uint64_t kept = 0; // so the hashing is not left out
     for (int r = 0; r < runs; ++r) {
-        double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        for (const std::string& head : heads) {
-            CContentHash hash;
-            hash.Add(head.data(), head.size());
-            kept = hash.Value();
-        }
-        hashCpu = std::min(hashCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
-        RemoveArchive(db);
-        std::string error;
-        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
-        if (!archive || !archive->Begin(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        double cpu = 0;
+        if (!StoreAll(db, paths, lists, cpu))
             return false;
-        }
-        cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            CArchive::Recording recording;
-            recording.m_path = paths[i];
-            if (!archive->Put(recording, lists[i], error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                return false;
-            }
-        }
-        if (!archive->Commit(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return false;
-        }
-        storeCpu = std::min(storeCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        storeCpu = std::min(storeCpu, cpu);
     }
-    std::printf("of which: content hashed %.3f s CPU, items stored %.3f s CPU\n", hashCpu, storeCpu);
+    const double hashCpu = std::max(0.0, hashed.cpu - plain.cpu);
+    std::printf("of which: content hashed %.3f s CPU (loads with it %.3f s against %.3f s), items stored %.3f s CPU "
+                "(%.1f us an item), the indexer's own %.3f s CPU\n",
+                hashCpu, hashed.cpu, plain.cpu, storeCpu, storeCpu * 1e6 / std::max(1L, items),
+                index.cpu - load.cpu - hashCpu - storeCpu);
     return true;
 }
 
