@@ -160,6 +160,9 @@ constexpr MessageText kMessages[] = {
      "index run upgrades it again)",
      "{1}: アーカイブをスキーマ バージョン 1 から 2 へ一度だけアップグレードしています(中断されてもバージョン 1 "
      "のまま残り、次の登録の実行で再びアップグレードされます)"},
+    {Msg::MkDemoBadChannels,
+     "bad value '{1}' for {2}: give a number of channels from 0 to {3} (0: each transmission a channel of its own)",
+     "{2} の値 '{1}' は使えません: チャンネル数を 0 から {3} の間で指定してください (0 は送信ごとに別のチャンネル)"},
 };
 
 static_assert(std::size(kMessages) == static_cast<size_t>(Msg::Count), "one row per message");

@@ -120,6 +120,8 @@ enum class Msg {
     // The archive's schema versions.
     ArchiveOfVersion1, // {1} the archive's path
     ArchiveUpgrading,  // {1} the archive's path
+    // kolvane-mkdemo's channel plan.
+    MkDemoBadChannels, // {1} the value, {2} the option, {3} the most channels
 
     Count // not a message: the number of messages
 };

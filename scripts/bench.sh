@@ -18,8 +18,10 @@ echo "== cutting a 5-second clip 59 minutes in against one at the start (target:
 echo "== one filter pass with the list rebuilt, 10,000 items (target: <= 50 ms);"
 echo "   a keystroke in the Frequency edit over 100,000 items, the list painted (target: median <= 16 ms)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-gui"
-echo "== the archive: indexing 200 recordings against loading them (target: ratio <= 1.3), a month's search with a"
-echo "   frequency text over 1,000,000 items (target: <= 50 ms), bytes per item (target: <= 250)"
+echo "== the archive: indexing 200 recordings against loading them (target: ratio <= 1.3), once as a receiver records"
+echo "   them on a plan of 1,000 channels (the figure held to the target) and once with every transmission a channel of"
+echo "   its own (the worst case); a month's search with a frequency text over 1,000,000 items (target: <= 50 ms), bytes"
+echo "   per item (target: <= 250)"
 "$build/bench/archive/kolvane-bench-archive"
 
 # A year of a busy receiver: 30,000,000 items on 2,000 channels (about 3 GB), written once through the archive's own

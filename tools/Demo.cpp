@@ -200,6 +200,53 @@ std::vector<uint8_t> ModeOrder(CRandom& random, int count)
     return modes;
 }
 
+// The start record holds the year less 2000 in a byte; a start within these years keeps every transmission of the
+// longest recording within them.
+const int64_t kEarliestStart = DaysFromCivil(2000, 1, 1) * 86400;
+const int64_t kLatestStart = DaysFromCivil(2200, 1, 1) * 86400;
+
+// A channel of a plan: what MakeRecords draws but the level.
+struct PlanChannel {
+    uint8_t mode = 0;
+    uint32_t freqHz = 0;
+    std::array<uint8_t, kTermInfoSize> info{};
+};
+
+// The plan of count channels, drawn from one fixed stream whatever the recording's seed, so that recordings of
+// different seeds share it, and a plan's first channels are those of every larger plan.
+std::vector<PlanChannel> ChannelPlan(int count)
+{
+    constexpr uint64_t kPlanSeed = 0x6368616E6E656C73ull;
+    CRandom random(kPlanSeed);
+    std::vector<PlanChannel> plan(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        StartRecord start;
+        TermRecord term;
+        MakeRecords(random, static_cast<uint8_t>(k % 8 + 1), start, term);
+        plan[k] = {start.mode, start.freqHz, term.info};
+    }
+    return plan;
+}
+
+// A transmission of mode on a channel of the plan: one of the plan's channels of that mode, or with fewer than 8
+// channels (some modes have none) any of them.
+void FromPlan(CRandom& random, const std::vector<PlanChannel>& plan, uint8_t mode, StartRecord& start, TermRecord& term)
+{
+    const int64_t size = static_cast<int64_t>(plan.size());
+    int64_t k = 0;
+    if (size >= 8) {
+        const int64_t first = mode - 1;
+        k = first + 8 * random.Range(0, (size - 1 - first) / 8);
+    } else {
+        k = random.Range(0, size - 1);
+    }
+    const PlanChannel& channel = plan[static_cast<std::size_t>(k)];
+    start.mode = channel.mode;
+    start.freqHz = channel.freqHz;
+    term.info = channel.info;
+    term.level = static_cast<uint8_t>(random.Range(20, 120));
+}
+
 } // namespace
 
 int DemoMaxTransmissions(double minutes, int rate)
@@ -213,7 +260,9 @@ int DemoMaxTransmissions(double minutes, int rate)
 bool DemoFits(const DemoOptions& options)
 {
     return FitsLength(options.minutes, options.rate) && options.transmissions >= 0 &&
-           options.transmissions <= DemoMaxTransmissions(options.minutes, options.rate);
+           options.transmissions <= DemoMaxTransmissions(options.minutes, options.rate) && options.channels >= 0 &&
+           options.channels <= kDemoMaxChannels &&
+           (options.start == -1 || (options.start >= kEarliestStart && options.start < kLatestStart));
 }
 
 bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<DemoTransmission>* placed)
@@ -235,12 +284,14 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
     const bool withShortOnes = count > kept;
     const int64_t slot = count > 0 ? room / count : 0;
     const std::vector<uint8_t> modes = ModeOrder(random, static_cast<int>(count));
+    const std::vector<PlanChannel> plan = ChannelPlan(options.channels);
 
     StartRecord when;
     when.year = static_cast<int>(random.Range(2024, 2025));
     when.month = static_cast<int>(random.Range(1, 12));
     when.day = static_cast<int>(random.Range(1, 28));
-    const int64_t base = DaysFromCivil(when.year, when.month, when.day) * 86400 + random.Range(0, 86399);
+    const int64_t drawn = DaysFromCivil(when.year, when.month, when.day) * 86400 + random.Range(0, 86399);
+    const int64_t base = options.start >= 0 ? options.start : drawn;
 
     if (placed != nullptr)
         placed->clear();
@@ -267,7 +318,10 @@ bool MakeDemo(const std::string& path, const DemoOptions& options, std::vector<D
         const int64_t length = std::clamp(want, least, std::max(least, space));
 
         DemoTransmission t;
-        MakeRecords(random, modes[static_cast<std::size_t>(i)], t.start, t.term);
+        if (plan.empty())
+            MakeRecords(random, modes[static_cast<std::size_t>(i)], t.start, t.term);
+        else
+            FromPlan(random, plan, modes[static_cast<std::size_t>(i)], t.start, t.term);
         const int64_t startIndex = slotStart + lead;
         SetDateTime(t.start, base + startIndex / rate);
         t.audio = random.Chance(0.7) ? AudioKind::Speech(static_cast<int>(random.Range(6000, 12000)))

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kolvane-mkdemo OUT.wav [--minutes M] [--transmissions N] [--seed S] [--rate R]\n"
+    "Usage: kolvane-mkdemo OUT.wav [--minutes M] [--transmissions N] [--seed S] [--rate R] [--channels C]\n"
     "Writes a made-up VORKEN recording for trying Kolvane out: a mix of all eight modes, speech-like sound and\n"
     "tones during the transmissions, silence between them, and where there is room some transmissions under one\n"
     "second on top, which Kolvane drops.\n"
@@ -23,6 +23,9 @@ constexpr const char* kUsage =
     "                     they may be packed as tightly as that allows, e.g. 50000 in 900 minutes\n"
     "  --seed S           any whole number 0 or above; the same seed gives the same file (default 1)\n"
     "  --rate R           sample rate in Hz, 8000 to 192000 (default 19200, the receiver's)\n"
+    "  --channels C       draw the transmissions from a plan of C channels, each a fixed frequency, mode and\n"
+    "                     information text, the same plan whatever the seed, as a receiver hears the same channels\n"
+    "                     day after day; 1 to 100000 (default 0: each transmission a channel of its own)\n"
     "  --version          show the program's name and version\n"
     "  --help             show this text\n";
 
@@ -83,7 +86,8 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
             value = arg.substr(eq + 1);
             haveValue = true;
         }
-        if (name != "--minutes" && name != "--transmissions" && name != "--seed" && name != "--rate")
+        if (name != "--minutes" && name != "--transmissions" && name != "--seed" && name != "--rate" &&
+            name != "--channels")
             return UsageError(err, Text(Msg::MkDemoUnknownOption, {arg}));
         if (!haveValue) {
             if (i + 1 >= argc || argv[i + 1] == nullptr)
@@ -100,6 +104,9 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         } else if (name == "--seed") {
             if (!ParseWhole(value, options.seed))
                 return UsageError(err, Text(Msg::MkDemoBadWhole, {value, name}));
+        } else if (name == "--channels") {
+            if (!ParseWhole(value, options.channels) || options.channels < 0 || options.channels > kDemoMaxChannels)
+                return UsageError(err, Text(Msg::MkDemoBadChannels, {value, name, std::to_string(kDemoMaxChannels)}));
         } else if (!ParseWhole(value, options.rate) || options.rate < kDemoMinRate || options.rate > kDemoMaxRate) {
             return UsageError(err, Text(Msg::MkDemoBadRate, {value, name}));
         }
@@ -109,7 +116,8 @@ int RunMkDemo(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
         return UsageError(err, Text(Msg::MkDemoNoOutput));
     if (!DemoFits(options)) {
         const int most = DemoMaxTransmissions(options.minutes, options.rate);
-        if (most == 0 && options.transmissions > 0 && DemoFits({options.minutes, 0, options.seed, options.rate}))
+        if (most == 0 && options.transmissions > 0 &&
+            DemoFits({options.minutes, 0, options.seed, options.rate, options.channels}))
             return UsageError(err, Text(Msg::MkDemoTooShort));
         if (most > 0)
             return UsageError(err,

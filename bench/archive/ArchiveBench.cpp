@@ -1,31 +1,38 @@
 // The archive's figures, each beside its target:
 // - indexing 200 recordings of 2 minutes with 50 transmissions each into a new archive, against loading the same
-//   recordings without the database on as many threads, in the same run (target: ratio <= 1.3);
+//   recordings without the database on as many threads, in the same run (target: ratio <= 1.3): once as a receiver
+//   records them, one after the other (6 hours and 40 minutes) with the transmissions drawn from a plan of 1,000
+//   channels (the figure held to the target), and once with every transmission a channel of its own and each
+//   recording on a day of its own (the worst case: nearly each item also makes a channel and a channel-day row);
 // - a search with a frequency text and a month's range over 1,000,000 items put in through the archive's own
 //   insert code, every matching row fetched (target: <= 50 ms);
 // - the archive's bytes per item (target: <= 250).
-// Usage: kolvane-bench-archive [RUNS [index|search]]   (default 3 runs, both parts; the best run of each counts)
+// Usage: kolvane-bench-archive [RUNS [index|search|profile|profile-load|profile-store [CHANNELS]]]   (default 3 runs,
+// both parts, both channel plans; the best run of each counts). CHANNELS picks one plan (0: every transmission its
+// own). profile only indexes, RUNS times, profile-load only loads and profile-store only stores the loaded items in
+// one transaction, for a profiler to look at each alone.
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
-#include "archive/ContentHash.h"
+#include "archive/HashingFileSystem.h"
 #include "bench/BenchMeasure.h"
 #include "bench/archive/MillionItems.h"
 #include "decode/Console.h"
@@ -36,6 +43,8 @@
 namespace {
 
 constexpr int kRecordings = 200;
+constexpr int kPlanChannels = 1000;
+constexpr int64_t kPlanStart = 1748736000; // 2025/06/01 00:00:00
 constexpr double kMaxIndexRatio = 1.3;
 constexpr double kMaxQueryMs = 50.0;
 constexpr double kMaxBytesPerItem = 250.0;
@@ -47,15 +56,26 @@ public:
 };
 
 // Loads every recording as an index run does (one thread per core, each taking the next recording), without a
-// database. Returns the number of items.
-long LoadAll(const std::vector<std::string>& paths)
+// database; hashed: with the whole content hashed as the load reads it, as an index run does. Returns the number of
+// items.
+long LoadAll(const std::vector<std::string>& paths, bool hashed = false)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<long> items{0};
+    std::atomic<uint64_t> hashes{0}; // so the hashing is not left out
     const auto work = [&]() {
         for (std::size_t i; (i = next++) < paths.size();) {
             Console quiet;
-            items += static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist).m_allLogs.size());
+            if (!hashed) {
+                items += static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist).m_allLogs.size());
+                continue;
+            }
+            CHashingFileSystem hashing(IFileSystem::Native(), paths[i]);
+            items +=
+                static_cast<long>(LoadQuietly(paths[i], quiet, CLogLoader::Probe::MustExist, hashing).m_allLogs.size());
+            uint64_t hash = 0;
+            hashing.Whole(hash);
+            hashes += hash;
         }
     };
     std::vector<std::thread> threads;
@@ -75,6 +95,35 @@ void RemoveArchive(const std::string& db)
         std::filesystem::remove(db + suffix, ignored);
 }
 
+// Stores the loaded lists of the recordings at paths into a new archive at db in one transaction, as an index run
+// stores them (no loads, no hashes). cpu: the processor time of the storing and the commit, without the opening.
+bool StoreAll(const std::string& db, const std::vector<std::string>& paths, const std::vector<LogList>& lists,
+              double& cpu)
+{
+    RemoveArchive(db);
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
+    if (!archive || !archive->Begin(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    const double from = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        CArchive::Recording recording;
+        recording.m_path = paths[i];
+        if (!archive->Put(recording, lists[i], error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    }
+    if (!archive->Commit(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - from;
+    return true;
+}
+
 // Indexes the folder into the archive at db, made when missing.
 bool IndexAll(const std::string& db, const std::string& folder)
 {
@@ -89,7 +138,10 @@ bool IndexAll(const std::string& db, const std::string& folder)
     return indexer.Index({folder});
 }
 
-bool BenchIndex(const std::string& pattern, int runs);
+// Writes the 200 recordings of a plan of channels (0: each transmission its own) into a new folder under pattern.
+bool MakeRecordings(const std::string& pattern, int channels, std::string& folder, std::vector<std::string>& paths);
+bool BenchIndex(const std::string& pattern, int runs, int channels);
+bool Profile(const std::string& pattern, int runs, int channels, const std::string& part);
 bool BenchSearch(const std::string& pattern, int runs);
 
 } // namespace
@@ -98,14 +150,24 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string part = argc > 2 ? argv[2] : "";
+    std::vector<int> plans = {kPlanChannels, 0};
+    if (argc > 3)
+        plans = {std::max(0, std::atoi(argv[3]))};
     PinLocalTimeZone();
     std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
-    if (part != "search" && !BenchIndex(pattern, runs))
-        return 1;
+    if (part.rfind("profile", 0) == 0) {
+        const bool profiled = Profile(pattern, runs, plans.front(), part);
+        std::filesystem::remove_all(pattern);
+        return profiled ? 0 : 1;
+    }
+    for (const int channels : plans) {
+        if (part != "search" && !BenchIndex(pattern, runs, channels))
+            return 1;
+    }
     if (part != "index" && !BenchSearch(pattern, runs))
         return 1;
     std::filesystem::remove_all(pattern);
@@ -114,28 +176,85 @@ int main(int argc, char** argv)
 
 namespace {
 
-bool BenchIndex(const std::string& pattern, int runs)
+bool MakeRecordings(const std::string& pattern, int channels, std::string& folder, std::vector<std::string>& paths)
 {
-    const std::string folder = pattern + "/recordings";
+    folder = pattern + "/recordings-" + std::to_string(channels);
     std::filesystem::create_directory(folder);
-    std::vector<std::string> paths;
+    paths.clear();
+    std::set<std::tuple<uint32_t, uint8_t, std::array<uint8_t, kTermInfoSize>>> heard;
     const auto made = BenchClock::now();
     for (int r = 0; r < kRecordings; ++r) {
         DemoOptions options;
         options.minutes = 2.0;
         options.transmissions = 50;
         options.seed = static_cast<uint64_t>(r + 1);
+        options.channels = channels;
+        // A receiver's recordings follow one another: 200 of 2 minutes from 2025/06/01 00:00:00 on. The worst case
+        // keeps each recording on a day of its own as well.
+        if (channels > 0)
+            options.start = kPlanStart + 120 * r;
         paths.push_back(folder + "/rec" + std::to_string(r) + ".wav");
-        if (!MakeDemo(paths.back(), options)) {
+        std::vector<DemoTransmission> placed;
+        if (!MakeDemo(paths.back(), options, &placed)) {
             std::fprintf(stderr, "cannot write %s\n", paths.back().c_str());
             return false;
         }
+        for (const DemoTransmission& t : placed) {
+            if (!t.shortOne)
+                heard.emplace(t.start.freqHz, t.start.mode, t.term.info);
+        }
     }
-    std::printf("recordings: %d of 2 min with 50 transmissions, written in %.1f s\n", kRecordings, SecondsSince(made));
+    std::printf("recordings: %d of 2 min with 50 transmissions on %zu channels (%s), written in %.1f s\n", kRecordings,
+                heard.size(),
+                channels > 0 ? ("a plan of " + std::to_string(channels) + ", one after the other").c_str()
+                             : "each its own, each recording on a day of its own",
+                SecondsSince(made));
+    return true;
+}
+
+bool Profile(const std::string& pattern, int runs, int channels, const std::string& part)
+{
+    std::string folder;
+    std::vector<std::string> paths;
+    if (!MakeRecordings(pattern, channels, folder, paths))
+        return false;
+    std::vector<LogList> lists;
+    if (part == "profile-store") {
+        for (const std::string& path : paths) {
+            Console quiet;
+            lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
+        }
+    }
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        const std::string db = pattern + "/profile" + std::to_string(r) + ".db";
+        double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        if (part == "profile-store") {
+            if (!StoreAll(db, paths, lists, cpu))
+                return false;
+        } else {
+            if (part == "profile-load")
+                LoadAll(paths);
+            else if (!IndexAll(db, folder))
+                return false;
+            cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+        }
+        best = std::min(best, cpu);
+    }
+    std::printf("%s %d times: best %.3f s CPU\n", part.c_str(), runs, best);
+    return true;
+}
+
+bool BenchIndex(const std::string& pattern, int runs, int channels)
+{
+    std::string folder;
+    std::vector<std::string> paths;
+    if (!MakeRecordings(pattern, channels, folder, paths))
+        return false;
 
     // Indexing against loading, each index run into a new archive of its own (removed with the folder at the end), so
     // no removal is timed.
-    const std::string db = pattern + "/index.db";
+    const std::string db = folder + "-stored.db";
     BestTimes load;
     BestTimes index;
     long items = LoadAll(paths);
@@ -143,7 +262,7 @@ bool BenchIndex(const std::string& pattern, int runs)
     bool indexed = true;
     TimeInTurns(
         runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { items = LoadAll(paths); }, load,
-        [&]() { indexed = IndexAll(pattern + "/index" + std::to_string(archives++) + ".db", folder) && indexed; },
+        [&]() { indexed = IndexAll(folder + "-index" + std::to_string(archives++) + ".db", folder) && indexed; },
         index);
     if (!indexed)
         return false;
@@ -155,49 +274,31 @@ bool BenchIndex(const std::string& pattern, int runs)
     std::printf("ratio index/load, CPU:  %.2f (target <= %.1f) %s\n", indexRatio, kMaxIndexRatio,
                 indexRatio <= kMaxIndexRatio ? "PASS" : "MISS");
 
-    // Where the difference goes: every recording's whole content hashed (from memory: the indexer hashes what the
-    // load reads anyway), and the items stored as an index run of this size stores them, in one transaction.
-    double hashCpu = 1e9, storeCpu = 1e9;
+    // Where the difference goes: the loads with every recording's whole content hashed as the load reads it (as the
+    // indexer hashes it), taking turns with the plain loads, and the items stored from memory as an index run of
+    // this size stores them, in one transaction. What is left is the indexer's own: its threads handing the loads
+    // to the one writer, the recordings' rows, the transactions.
+    BestTimes plain;
+    BestTimes hashed;
+    TimeInTurns(
+        runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { LoadAll(paths); }, plain, [&]() { LoadAll(paths, true); }, hashed);
+    double storeCpu = 1e9;
     std::vector<LogList> lists;
-    std::vector<std::string> heads;
     for (const std::string& path : paths) {
         Console quiet;
         lists.push_back(LoadQuietly(path, quiet, CLogLoader::Probe::MustExist).m_allLogs);
-        std::ifstream in(path, std::ios::binary);
-        heads.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    [[maybe_unused]] volatile uint64_t kept = 0; // so the hashing is not left out
     for (int r = 0; r < runs; ++r) {
-        double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        for (const std::string& head : heads) {
-            CContentHash hash;
-            hash.Add(head.data(), head.size());
-            kept = hash.Value();
-        }
-        hashCpu = std::min(hashCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
-        RemoveArchive(db);
-        std::string error;
-        std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
-        if (!archive || !archive->Begin(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        double cpu = 0;
+        if (!StoreAll(db, paths, lists, cpu))
             return false;
-        }
-        cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            CArchive::Recording recording;
-            recording.m_path = paths[i];
-            if (!archive->Put(recording, lists[i], error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                return false;
-            }
-        }
-        if (!archive->Commit(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return false;
-        }
-        storeCpu = std::min(storeCpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        storeCpu = std::min(storeCpu, cpu);
     }
-    std::printf("of which: content hashed %.3f s CPU, items stored %.3f s CPU\n", hashCpu, storeCpu);
+    const double hashCpu = std::max(0.0, hashed.cpu - plain.cpu);
+    std::printf("of which: content hashed %.3f s CPU (loads with it %.3f s against %.3f s), items stored %.3f s CPU "
+                "(%.1f us an item), the indexer's own %.3f s CPU\n",
+                hashCpu, hashed.cpu, plain.cpu, storeCpu, storeCpu * 1e6 / std::max(1L, items),
+                index.cpu - load.cpu - hashCpu - storeCpu);
     return true;
 }
 

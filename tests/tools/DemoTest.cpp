@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "decode/Console.h"
@@ -275,6 +277,148 @@ TEST_P(DemoKept, LoadKeepsExactlyTheTransmissionsAskedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoKept, ::testing::ValuesIn(kKeptCases), CaseName());
+
+// The channels heard in recordings of a plan, as the load gives them: (Frequency, Mode, Information) texts.
+using Heard = std::set<std::tuple<std::string, std::string, std::string>>;
+
+void HearLoaded(const std::string& path, Heard& heard, std::set<std::string>& levels)
+{
+    Console console;
+    const LoadedRecording loaded = LoadQuietly(path, console, CLogLoader::Probe::MustExist);
+    ASSERT_TRUE(loaded.m_ok);
+    for (const LogItem& item : loaded.m_allLogs) {
+        heard.emplace(item[LogFrequency], item[LogMode], item[LogInformation]);
+        levels.insert(item[LogLevel]);
+    }
+}
+
+struct ChannelCase {
+    const char* name;
+    int channels;
+    std::size_t leastHeard; // over the three recordings (two channels of a plan may come out alike)
+    std::size_t modes;      // of the transmissions laid down
+};
+
+// Three recordings of 120 kept transmissions each, of three seeds.
+const ChannelCase kChannelCases[] = {
+    {"One", 1, 1, 1},
+    {"Five", 5, 5, 5},
+    {"Eight", 8, 8, 8},
+    {"ThreeHundred", 300, 150, 8},
+};
+
+class DemoChannels : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(DemoChannels, TransmissionsOfEverySeedComeFromOnePlan)
+{
+    const ChannelCase& c = GetParam();
+    Heard heard;
+    std::set<std::string> levels;
+    std::set<int> modes;
+    std::set<std::tuple<uint32_t, uint8_t, std::array<uint8_t, kTermInfoSize>>> placedChannels;
+    for (const uint64_t seed : {1u, 2u, 3u}) {
+        DemoOptions options{4.0, 120, seed, 19200};
+        options.channels = c.channels;
+        const std::string path = TempPath(std::string(c.name) + std::to_string(seed) + ".wav");
+        std::vector<DemoTransmission> placed;
+        ASSERT_TRUE(MakeDemo(path, options, &placed));
+        for (const DemoTransmission& t : placed) {
+            modes.insert(t.start.mode);
+            if (!t.shortOne)
+                placedChannels.emplace(t.start.freqHz, t.start.mode, t.term.info);
+        }
+        HearLoaded(path, heard, levels);
+        std::remove(path.c_str());
+    }
+    EXPECT_LE(placedChannels.size(), static_cast<std::size_t>(c.channels));
+    EXPECT_GE(placedChannels.size(), c.leastHeard);
+    // The load tells the kept transmissions' channels apart by their texts exactly as they were laid down.
+    EXPECT_EQ(heard.size(), placedChannels.size());
+    EXPECT_EQ(modes.size(), c.modes);
+    // The level is the transmission's own, not the channel's.
+    EXPECT_GT(levels.size(), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoChannels, ::testing::ValuesIn(kChannelCases), CaseName());
+
+// A plan's first channels are those of every larger plan: a recording of a small plan hears a part of a large one.
+TEST(Demo, SmallerPlan_IsTheStartOfALargerOne)
+{
+    std::set<std::tuple<uint32_t, uint8_t, std::array<uint8_t, kTermInfoSize>>> small;
+    std::set<std::tuple<uint32_t, uint8_t, std::array<uint8_t, kTermInfoSize>>> large;
+    for (const int channels : {16, 64}) {
+        DemoOptions options{4.0, 120, 5, 19200};
+        options.channels = channels;
+        const Made made = MakeIt(options);
+        for (const DemoTransmission& t : made.placed)
+            (channels == 16 ? small : large).emplace(t.start.freqHz, t.start.mode, t.term.info);
+    }
+    DemoOptions options{30.0, 1500, 9, 19200};
+    options.channels = 64;
+    for (const DemoTransmission& t : MakeIt(options).placed)
+        large.emplace(t.start.freqHz, t.start.mode, t.term.info);
+    for (const auto& channel : small)
+        EXPECT_EQ(large.count(channel), 1u);
+}
+
+// A given start moves the times and nothing else: recordings can follow one another.
+TEST(Demo, Start_MovesTheTimesOnly)
+{
+    const DemoOptions drawn{1.0, 12, 4, 19200};
+    DemoOptions given = drawn;
+    given.start = 1748736000; // 2025/06/01 00:00:00
+    const Made a = MakeIt(drawn, "drawn.wav");
+    const Made b = MakeIt(given, "given.wav");
+    ASSERT_EQ(a.placed.size(), b.placed.size());
+    ASSERT_FALSE(b.placed.empty());
+    EXPECT_EQ(a.file.size(), b.file.size());
+    for (std::size_t i = 0; i < a.placed.size(); ++i) {
+        const DemoTransmission& x = a.placed[i];
+        const DemoTransmission& y = b.placed[i];
+        EXPECT_EQ(x.startPosition, y.startPosition);
+        EXPECT_EQ(x.start.freqHz, y.start.freqHz);
+        EXPECT_EQ(x.start.mode, y.start.mode);
+        EXPECT_EQ(x.term.level, y.term.level);
+        EXPECT_TRUE(x.term.info == y.term.info);
+        // The minute (60 s at 19200 samples) from 00:00:00 on the first of June.
+        EXPECT_EQ(y.start.year, 2025);
+        EXPECT_EQ(y.start.month, 6);
+        EXPECT_EQ(y.start.day, 1);
+        EXPECT_NEAR(y.start.hour * 3600 + y.start.minute * 60 + y.start.second, y.startPosition / 19200, 1);
+    }
+}
+
+struct PlanFitCase {
+    const char* name;
+    int channels;
+    int64_t start;
+    bool fits;
+};
+
+const PlanFitCase kPlanFitCases[] = {
+    {"EveryOneItsOwn", 0, -1, true},
+    {"MostChannels", kDemoMaxChannels, -1, true},
+    {"TooManyChannels", kDemoMaxChannels + 1, -1, false},
+    {"NegativeChannels", -1, -1, false},
+    {"StartIn2000", 0, 946684800, true},
+    {"StartIn1999", 0, 946684799, false},
+    {"StartBefore2200", 0, 7258118399, true},
+    {"StartIn2200", 0, 7258118400, false},
+    {"StartBelowMinusOne", 0, -2, false},
+};
+
+class DemoPlanFit : public ::testing::TestWithParam<PlanFitCase> {};
+
+TEST_P(DemoPlanFit, RefusesPlansAndStartsOutOfRange)
+{
+    const PlanFitCase& c = GetParam();
+    DemoOptions options{0.1, 2, 1, 19200};
+    options.channels = c.channels;
+    options.start = c.start;
+    EXPECT_EQ(DemoFits(options), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoPlanFit, ::testing::ValuesIn(kPlanFitCases), CaseName());
 
 TEST(Demo, UnwritablePath_Fails)
 {

@@ -85,6 +85,10 @@ const CommandCase kCommandCases[] = {
     {"TooShortForAKeptOne", {"OUT", "--minutes", "0.01", "--transmissions", "1"}, 2, "too short for any", false},
     {"TooShortForAny", {"OUT", "--minutes", "0.0001", "--transmissions", "1"}, 2, "too short for any", false},
     {"TooLong", {"OUT", "--minutes", "2000"}, 2, "too long or too short", false},
+    {"ChannelPlan", {"OUT", "--minutes", "0.1", "--transmissions", "3", "--channels", "300"}, 0, "", true},
+    {"ChannelsNegative", {"OUT", "--channels", "-1"}, 2, "bad value '-1' for --channels", false},
+    {"ChannelsTooMany", {"OUT", "--channels=100001"}, 2, "from 0 to 100000", false},
+    {"ChannelsText", {"OUT", "--channels", "many"}, 2, "bad value 'many' for --channels", false},
     {"UnwritableFolder", {"BAD", "--minutes", "0.05", "--transmissions", "1"}, 1, "cannot write", false},
 };
 
@@ -122,6 +126,7 @@ TEST(MkDemo, Help_PrintsUsageAndWritesNothing)
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Usage: kolvane-mkdemo OUT.wav"), std::string::npos);
     EXPECT_NE(run.out.find("--transmissions N"), std::string::npos);
+    EXPECT_NE(run.out.find("--channels C"), std::string::npos);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(ReadFileBytes(out).empty());
 }
@@ -167,6 +172,15 @@ TEST(MkDemo, Command_WritesTheSameFileAsMakeDemo)
     const std::vector<uint8_t> a = ReadFileBytes(byCommand);
     EXPECT_EQ(a.size(), 44u + 2u * 12u * 22050u);
     EXPECT_TRUE(a == ReadFileBytes(byCall));
+    const CommandRun planned =
+        RunWith({"OUT", "--minutes", "0.2", "--transmissions", "9", "--channels", "12"}, byCommand, "");
+    ASSERT_EQ(planned.status, 0) << planned.err;
+    DemoOptions options{0.2, 9, 1, 19200};
+    options.channels = 12;
+    ASSERT_TRUE(MakeDemo(byCall, options));
+    EXPECT_TRUE(ReadFileBytes(byCommand) == ReadFileBytes(byCall));
+    ASSERT_TRUE(MakeDemo(byCall, {0.2, 9, 1, 19200}));
+    EXPECT_FALSE(ReadFileBytes(byCommand) == ReadFileBytes(byCall));
     std::remove(byCommand.c_str());
     std::remove(byCall.c_str());
 }
