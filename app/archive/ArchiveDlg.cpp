@@ -94,6 +94,12 @@ void CArchiveDlg::ConnectEvents()
         m_btnPlay->setText(QStringLiteral("Play"));
     });
     connect(m_counter, &CArchiveCounter::Counted, this, &CArchiveDlg::OnCounted);
+    connect(m_model, &CArchiveModel::CountKnown, this, [this] {
+        if (m_count < 0)
+            return;
+        m_count = m_model->Count();
+        ShowCount();
+    });
     m_pollTimer.setInterval(kPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { PollArchive(); });
     connect(m_indexJob, &CArchiveIndexJob::Progress, this, [this](qulonglong done, qulonglong total) {
@@ -273,7 +279,8 @@ void CArchiveDlg::OnCounted(int generation, qint64 found, qint64 all, const QStr
         m_editCount->setText(error);
         return;
     }
-    m_count = found;
+    // The list's own count comes from the snapshot its rows come from; the thread's may be of a later one.
+    m_count = m_model->Counted() ? m_model->Count() : found;
     m_allCount = all;
     ShowCount();
     emit CountShown();
@@ -413,7 +420,7 @@ std::string CArchiveDlg::RowsText(const std::vector<int>& rows) const
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const int row : rows) {
-        const ArchiveRow& entry = m_model->Row(row);
+        const ArchiveRow entry = m_model->Row(row);
         std::vector<std::string>& line = cells.emplace_back();
         for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
             line.push_back(c == 0 ? entry.m_recording : CArchiveModel::Text(entry, c));
@@ -435,7 +442,7 @@ void CArchiveDlg::ExportClips()
         return;
     std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
-        if (!m_model->FetchAll()) {
+        if (!m_model->CountAll()) {
             ShowMessage(m_model->Error());
             return;
         }
@@ -453,7 +460,7 @@ void CArchiveDlg::ExportClips()
     std::vector<std::string> changed; // "PATH: reason", once each
     std::size_t changedRows = 0;
     for (const int row : rows) {
-        const ArchiveRow& entry = m_model->Row(row);
+        const ArchiveRow entry = m_model->Row(row);
         std::string reason;
         bool first = false;
         if (entry.m_missing) {
