@@ -12,6 +12,14 @@ namespace {
 // What a row read through item_channel costs against one read in order: a look-up in the item table, and a sort.
 constexpr int64_t kChannelRowCost = 3;
 
+// The name of SQL parameter n, "?n".
+std::string Parameter(int n)
+{
+    std::string name(1, '?');
+    name += std::to_string(n);
+    return name;
+}
+
 } // namespace
 
 CArchivePages::CArchivePages(CArchive& archive, const CArchiveFilter& filter) : m_archive(archive), m_filter(filter)
@@ -179,7 +187,7 @@ bool CArchivePages::Seek(int64_t position, std::string& start, int64_t& skip)
     const bool through = archive_query::RestrictsChannels(m_filter) && kChannelRowCost * day.m_count < day.m_all;
     const bool fromEnd = k >= day.m_count / 2;
     const archive_query::Sql items = archive_query::Items(m_filter, through, &day.m_day);
-    const std::string at = "?" + std::to_string(items.m_values + 1);
+    const std::string at = Parameter(items.m_values + 1);
     CArchiveStatement text(m_archive.Handle(), "SELECT i.start_text" + items.m_text + " ORDER BY i.start_text" +
                                                    (fromEnd ? " DESC" : "") + " LIMIT 1 OFFSET " + at);
     if (!text.Ok())
@@ -270,7 +278,7 @@ std::size_t CArchivePages::Read(int64_t position, std::size_t max, std::vector<A
     const archive_query::Sql items =
         archive_query::Items(filter, through, nullptr, archive_query::kRowJoins, archive_query::kRowJoined);
     int next = items.m_values;
-    const auto value = [&next] { return "?" + std::to_string(++next); };
+    const auto value = [&next] { return Parameter(++next); };
     std::string sql = archive_query::kRowColumns + items.m_text;
     int fromAt = 0;
     if (!from.empty() || anchor != nullptr) {
