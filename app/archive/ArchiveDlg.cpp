@@ -1,6 +1,7 @@
 #include "app/archive/ArchiveDlg.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -446,7 +447,9 @@ void CArchiveDlg::ExportClips()
             ShowMessage(m_model->Error());
             return;
         }
-        for (int r = 0; r < m_model->rowCount(); ++r)
+        // Every row of the search, also those beyond what the list has.
+        const int64_t count = std::min<int64_t>(m_model->Count(), std::numeric_limits<int>::max());
+        for (int r = 0; r < count; ++r)
             rows.push_back(r);
     }
     if (rows.empty()) {

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 #include "app/common/QtText.h"
 
@@ -37,8 +36,8 @@ bool CArchiveModel::Search(CArchive& archive, const CArchiveFilter& filter)
     // count comes from the archive's sums at once; with one it is counted between events.
     if (filter.m_filter.m_levelAll)
         m_pages->CountAll();
-    if (m_pages->Counted()) {
-        m_shown = static_cast<int>(std::min<int64_t>(m_pages->Count(), std::numeric_limits<int>::max()));
+    if (m_pages->Counted() && m_pages->Count() <= m_maxSpan) {
+        m_shown = static_cast<int>(m_pages->Count());
         PageOf(0);
     } else {
         const Page* first = PageOf(0);
@@ -173,10 +172,10 @@ bool CArchiveModel::CountAll()
 
 void CArchiveModel::ShowCounted()
 {
-    const int count = static_cast<int>(std::min<int64_t>(m_pages->Count(), std::numeric_limits<int>::max()));
-    if (count > m_shown) {
-        beginInsertRows(QModelIndex(), m_shown, count - 1);
-        m_shown = count;
+    const int64_t count = m_pages->Count();
+    if (count > m_shown && count <= m_maxSpan) {
+        beginInsertRows(QModelIndex(), m_shown, static_cast<int>(count) - 1);
+        m_shown = static_cast<int>(count);
         endInsertRows();
     }
     emit CountKnown();

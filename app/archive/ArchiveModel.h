@@ -14,11 +14,13 @@
 
 // The rows of the archive window: a search of the archive read by position (CArchivePages), a page at a time as the
 // view shows rows, wherever they are. Once the search is counted (at once without a level filter; with one, a day
-// at a time between the window's events) the list has a row for every item of the result, so its scroll bar spans
-// it all; until then rows come in order as the view scrolls (canFetchMore/fetchMore). At most kMaxPages pages are
-// kept, the least recently shown going first: the memory of a list of 30,000,000 rows is that of a few thousand.
-// Column 0 is the recording's path; columns 1 to 8 are the log list's columns in its order. A row whose recording
-// was missing at the last index run says so in its Recording column and tooltip, and is greyed.
+// at a time between the window's events) the list has a row for every item of a result of up to kMaxSpan rows, so
+// its scroll bar spans it all; until then, and beyond kMaxSpan, rows come in order as the view scrolls
+// (canFetchMore/fetchMore). The bound is the view's: Qt's tree view lays out every row it has (measured over
+// 30,000,000 rows: about a second and 1.1 GiB at each search). At most kMaxPages pages of rows are kept, the least
+// recently shown going first. Column 0 is the recording's path; columns 1 to 8 are the log list's columns in its
+// order. A row whose recording was missing at the last index run says so in its Recording column and tooltip, and
+// is greyed.
 class CArchiveModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -26,6 +28,10 @@ public:
     static constexpr std::size_t kPage = 200;
     // Pages kept at most.
     static constexpr std::size_t kMaxPages = 50;
+    // The rows the list has at once when the search is counted, at most (SetMaxSpan changes it for the searches
+    // that follow).
+    static constexpr int kMaxSpan = 1000000;
+    void SetMaxSpan(int rows) { m_maxSpan = rows; }
     static constexpr int kColumnCount = kLogFieldCount + 1;
     // The Recording column's mark for a recording that was not found by the last index run.
     static constexpr const char* kMissingMark = QT_TRANSLATE_NOOP("CArchiveModel", " (missing)");
@@ -44,7 +50,7 @@ public:
 
     // Counts the rest of the search now, so that the list has every row of it. Returns false when counting failed.
     bool CountAll();
-    // Whether the search is counted: rowCount() is then its count.
+    // Whether the search is counted: rowCount() is then its count, up to kMaxSpan.
     bool Counted() const { return m_pages != nullptr && m_pages->Counted(); }
     // The search's count, from the snapshot its rows come from; -1 until Counted().
     int64_t Count() const { return Counted() ? m_pages->Count() : -1; }
@@ -52,9 +58,13 @@ public:
     // when reading failed.
     bool FetchTo(int count);
     // Whether the list has every row of the search.
-    bool AtEnd() const { return m_pages == nullptr || m_pages->Counted() || m_inOrderEnd; }
+    bool AtEnd() const
+    {
+        return m_pages == nullptr || m_inOrderEnd || (m_pages->Counted() && m_shown >= m_pages->Count());
+    }
 
-    // The row shown at r, read when it is not kept; r must be below rowCount(). An empty row when reading failed.
+    // The row at r, read when it is not kept; r must be below rowCount(), or below Count() once counted. An empty row
+    // when reading failed.
     ArchiveRow Row(int r) const;
     // The pages kept now: never more than kMaxPages.
     std::size_t PagesKept() const { return m_kept.size(); }
@@ -99,4 +109,5 @@ private:
     int m_shown = 0;           // the rows the list has
     bool m_inOrderEnd = false; // reading in order found the last row
     int m_generation = 0;
+    int m_maxSpan = kMaxSpan;
 };

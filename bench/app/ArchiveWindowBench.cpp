@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -192,6 +193,9 @@ int main(int argc, char** argv)
     {
         CArchiveDlg dlg(channel.Sibling(), &box, &chooser, IFileSystem::Native(), {});
         dlg.show();
+        QCoreApplication::processEvents();
+        // Qt keeps what a list of many rows took once: the window's memory before its first search is the base.
+        const double windowAlone = ResidentMiB();
         if (!dlg.SetArchive(db))
             return 1;
         QCoreApplication::processEvents();
@@ -223,44 +227,60 @@ int main(int argc, char** argv)
                         bestCount);
         }
         if (year) {
-            // Scrolling a search of everything: the rows shown with the scroll bar dragged to a place (the first
-            // visit of each place reads its pages), and a Page Down there, at the start, the middle and the end.
-            ClearAll(dlg);
-            dlg.RefreshSearch();
-            QScrollBar* bar = dlg.m_listView->verticalScrollBar();
-            const double before = ResidentMiB();
-            struct Place {
-                const char* m_name;
-                double m_at;
-            };
-            const Place places[] = {{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}};
-            double startShow = 0;
-            double startDown = 0;
-            std::mt19937 random(7);
-            for (const Place& place : places) {
-                double show = 1e9;
-                double down = 1e9;
-                for (int r = 0; r < runs; ++r) {
-                    // Another place first, so that each run reads the place's rows afresh.
-                    ShowAtMs(dlg, static_cast<int>(random() % static_cast<unsigned>(bar->maximum() + 1)));
-                    const int value = static_cast<int>(place.m_at * bar->maximum()) - (r % 2) * 1000;
-                    show = std::min(show, ShowAtMs(dlg, std::clamp(value, 0, bar->maximum())));
-                    dlg.m_listView->setCurrentIndex(dlg.m_listView->indexAt(QPoint(1, 1)));
-                    down = std::min(down, PageDownMs(dlg));
+            // Scrolling: the rows shown with the scroll bar dragged to a place (each visit reads the place's rows
+            // afresh), and a Page Down there, at the start, the middle and the end; for a search of everything, and
+            // for one with a level filter once it is counted. The list is let span all 30,000,000 rows, beyond the
+            // window's own bound (CArchiveModel::kMaxSpan), to time the reads at any place; what that costs the view
+            // is the time of the search's first rows and its memory.
+            dlg.m_model->SetMaxSpan(std::numeric_limits<int>::max());
+            for (const Search* search : {&kYearSearches[0], &kYearSearches[3]}) {
+                ClearAll(dlg);
+                search->m_set(dlg);
+                QElapsedTimer timer;
+                timer.start();
+                dlg.RefreshSearch();
+                dlg.m_listView->viewport()->repaint();
+                std::printf("%s, the list spanning all %d rows: first rows shown in %.1f ms\n", search->m_name,
+                            dlg.m_model->rowCount(), static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                while (!dlg.m_model->Counted())
+                    QCoreApplication::processEvents();
+                const double shown = ResidentMiB();
+                QScrollBar* bar = dlg.m_listView->verticalScrollBar();
+                struct Place {
+                    const char* m_name;
+                    double m_at;
+                };
+                const Place places[] = {{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}};
+                double startShow = 0;
+                double startDown = 0;
+                std::mt19937 random(7);
+                for (const Place& place : places) {
+                    double show = 1e9;
+                    double down = 1e9;
+                    for (int r = 0; r < runs; ++r) {
+                        // Another place first, so that each run reads the place's rows afresh.
+                        ShowAtMs(dlg, static_cast<int>(random() % static_cast<unsigned>(bar->maximum() + 1)));
+                        const int value = static_cast<int>(place.m_at * bar->maximum()) - (r % 2) * 1000;
+                        show = std::min(show, ShowAtMs(dlg, std::clamp(value, 0, bar->maximum())));
+                        dlg.m_listView->setCurrentIndex(dlg.m_listView->indexAt(QPoint(1, 1)));
+                        down = std::min(down, PageDownMs(dlg));
+                    }
+                    if (place.m_at == 0.0) {
+                        startShow = show;
+                        startDown = down;
+                    }
+                    std::printf("%s, %d rows: rows at the %-6s shown in %6.1f ms (%.1f x the start), Page Down "
+                                "%5.1f ms (%.1f x) %s\n",
+                                search->m_name, dlg.m_model->rowCount(), place.m_name, show,
+                                show / std::max(startShow, 0.1), down, down / std::max(startDown, 0.1),
+                                show <= kTargetMs && down <= kTargetMs ? "PASS" : "MISS");
                 }
-                if (place.m_at == 0.0) {
-                    startShow = show;
-                    startDown = down;
-                }
-                std::printf("everything, %d rows: rows at the %-6s shown in %6.1f ms (%.1f x the start), Page Down "
-                            "%5.1f ms (%.1f x) %s\n",
-                            dlg.m_model->rowCount(), place.m_name, show, show / std::max(startShow, 0.1), down,
-                            down / std::max(startDown, 0.1), show <= kTargetMs && down <= kTargetMs ? "PASS" : "MISS");
+                std::printf(
+                    "memory of the window: %.1f MiB before any search, %.1f MiB with these rows shown, %.1f MiB after "
+                    "visiting the end (%zu pages of %zu rows kept, at most %zu)\n",
+                    windowAlone, shown, ResidentMiB(), dlg.m_model->PagesKept(), CArchiveModel::kPage,
+                    CArchiveModel::kMaxPages);
             }
-            std::printf("memory of the window after visiting the end: %.1f MiB (%.1f MiB more than after the first "
-                        "rows; %zu pages of %zu rows kept, at most %zu)\n",
-                        ResidentMiB(), ResidentMiB() - before, dlg.m_model->PagesKept(), CArchiveModel::kPage,
-                        CArchiveModel::kMaxPages);
         }
     }
     std::filesystem::remove_all(folder);

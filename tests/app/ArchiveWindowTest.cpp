@@ -180,8 +180,8 @@ private slots:
     }
 
     // The list spans the whole result once it is counted (at once without a level filter, between events with
-    // one; rows come in order as the view scrolls until then); Ctrl+End and Page Up there show the right rows, and
-    // rows visited anywhere keep no more than the model's bound of pages.
+    // one; rows come in order as the view scrolls until then, and beyond the rows the list may span); Ctrl+End and
+    // Page Up there show the right rows, and rows visited anywhere keep no more than the model's bound of pages.
     void LargeResult_SpansTheWholeResultWithBoundedPages()
     {
         QTemporaryDir dir;
@@ -244,6 +244,21 @@ private slots:
         QVERIFY(!dlg->m_model->canFetchMore(QModelIndex()));
         QTRY_COMPARE(dlg->m_count, int64_t{items});
         QCOMPARE(dlg->m_model->Row(items / 2).m_row, int64_t{items / 2 + 1});
+
+        // A result larger than the list may span: counted, its rows still come in order as the view scrolls.
+        dlg->m_chkLevelAll->setChecked(true);
+        dlg->m_model->SetMaxSpan(static_cast<int>(CArchiveModel::kPage) * 3);
+        dlg->RefreshSearch();
+        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
+        QTRY_COMPARE(dlg->m_count, int64_t{items});
+        QVERIFY(dlg->m_model->rowCount() < items);
+        for (int scrolls = 0; dlg->m_model->canFetchMore(QModelIndex()) && scrolls < items; ++scrolls) {
+            dlg->m_listView->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(dlg->m_model->rowCount(), items);
+        QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
+        QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
     }
 
     // Each filter control narrows the search exactly as the list's filters and the time range narrow the items.
