@@ -46,6 +46,7 @@ public:
     {
         return Add([value](CArchiveStatement& s, int i) { s.BindDouble(i, value); });
     }
+    std::size_t Size() const { return m_values.size(); }
     void Bind(CArchiveStatement& statement) const
     {
         for (std::size_t i = 0; i < m_values.size(); ++i)
@@ -283,10 +284,8 @@ CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& filter)
     CSqlValues values;
     m_statement = std::make_unique<CArchiveStatement>(
         archive.Handle(),
-        "SELECT r.path, i.key, r.missing, i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
-        "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns" +
-            ItemsFrom(filter, through, nullptr, " CROSS JOIN recording r CROSS JOIN channel c",
-                      "r.id = (i.key >> 32) AND c.id = i.channel", values) +
+        archive_query::kRowColumns +
+            ItemsFrom(filter, through, nullptr, archive_query::kRowJoins, archive_query::kRowJoined, values) +
             " ORDER BY i.start_text, r.path, i.key");
     if (!m_statement->Ok()) {
         m_error = archive.Path() + ": " + m_statement->Error();
@@ -313,22 +312,7 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
                 m_error = m_statement->Error();
             break;
         }
-        ArchiveRow& row = rows.emplace_back();
-        m_statement->BytesInto(0, row.m_recording);
-        row.m_row = m_statement->Int(1) & kRowMask;
-        row.m_missing = m_statement->Int(2) != 0;
-        m_statement->BytesInto(3, row.m_item[LogStart]);
-        archive_schema::ColumnEnd(*m_statement, 4, row.m_item[LogStart], row.m_item[LogEnd]);
-        m_statement->BytesInto(5, row.m_item[LogFrequency]);
-        archive_schema::ColumnText(*m_statement, 6, archive_schema::PackedText::Level, row.m_item[LogLevel]);
-        m_statement->BytesInto(7, row.m_item[LogMode]);
-        m_statement->BytesInto(8, row.m_item[LogInformation]);
-        archive_schema::ColumnText(*m_statement, 9, archive_schema::PackedText::AudioStart, row.m_item[LogAudioStart]);
-        archive_schema::ColumnText(*m_statement, 10, archive_schema::PackedText::AudioLength,
-                                   row.m_item[LogAudioLength]);
-        row.m_item.SetAudioDays(m_statement->Int(11));
-        row.m_size = m_statement->Int(12);
-        row.m_modifiedNs = m_statement->Int(13);
+        archive_query::RowFrom(*m_statement, rows.emplace_back());
         ++fetched;
     }
     return fetched;
@@ -455,3 +439,73 @@ bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& filter, CAc
         return true;
     });
 }
+
+namespace archive_query {
+
+const char* const kRowColumns =
+    "SELECT r.path, i.key, r.missing, i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
+    "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns";
+const char* const kRowJoins = " CROSS JOIN recording r CROSS JOIN channel c";
+const char* const kRowJoined = "r.id = (i.key >> 32) AND c.id = i.channel";
+
+void RowFrom(const CArchiveStatement& statement, ArchiveRow& row)
+{
+    statement.BytesInto(0, row.m_recording);
+    row.m_row = statement.Int(1) & kRowMask;
+    row.m_missing = statement.Int(2) != 0;
+    statement.BytesInto(3, row.m_item[LogStart]);
+    archive_schema::ColumnEnd(statement, 4, row.m_item[LogStart], row.m_item[LogEnd]);
+    statement.BytesInto(5, row.m_item[LogFrequency]);
+    archive_schema::ColumnText(statement, 6, archive_schema::PackedText::Level, row.m_item[LogLevel]);
+    statement.BytesInto(7, row.m_item[LogMode]);
+    statement.BytesInto(8, row.m_item[LogInformation]);
+    archive_schema::ColumnText(statement, 9, archive_schema::PackedText::AudioStart, row.m_item[LogAudioStart]);
+    archive_schema::ColumnText(statement, 10, archive_schema::PackedText::AudioLength, row.m_item[LogAudioLength]);
+    row.m_item.SetAudioDays(statement.Int(11));
+    row.m_size = statement.Int(12);
+    row.m_modifiedNs = statement.Int(13);
+}
+
+Sql Items(const CArchiveFilter& filter, bool through, const std::string* day, const std::string& joins,
+          const std::string& joined)
+{
+    CSqlValues values;
+    Sql sql;
+    sql.m_text = ItemsFrom(filter, through, day, joins, joined, values);
+    sql.m_values = static_cast<int>(values.Size());
+    sql.m_bind = [values](CArchiveStatement& statement) { values.Bind(statement); };
+    return sql;
+}
+
+Sql WholeDays(const CArchiveFilter& filter, bool matching)
+{
+    CSqlValues values;
+    Sql sql;
+    if (matching && ::RestrictsChannels(filter))
+        sql.m_text = "SELECT cd.day, total(cd.count) FROM channel_day cd WHERE 1" +
+                     ChannelIn(filter, "cd.channel", values) + ::WholeDays(filter, "cd.day", values) +
+                     " GROUP BY cd.day ORDER BY cd.day";
+    else
+        sql.m_text =
+            "SELECT d.day, d.items FROM day d WHERE 1" + ::WholeDays(filter, "d.day", values) + " ORDER BY d.day";
+    sql.m_values = static_cast<int>(values.Size());
+    sql.m_bind = [values](CArchiveStatement& statement) { values.Bind(statement); };
+    return sql;
+}
+
+std::vector<std::string> EdgeDays(const CArchiveFilter& filter)
+{
+    return ::EdgeDays(filter);
+}
+
+bool RestrictsChannels(const CArchiveFilter& filter)
+{
+    return ::RestrictsChannels(filter);
+}
+
+bool ThroughChannels(CArchive& archive, const CArchiveFilter& filter, double wanted, bool& through, std::string& error)
+{
+    return ::ThroughChannels(archive, filter, wanted, through, error);
+}
+
+} // namespace archive_query

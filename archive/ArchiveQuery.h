@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,3 +62,38 @@ private:
     std::string m_error;
     bool m_atEnd = false;
 };
+
+// The pieces of the search's SQL, for reads of the same rows by position (CArchivePages): what CArchiveQuery runs,
+// taken apart. Each text names its values ?1 to ?m_values, which m_bind binds; further values of the caller follow.
+namespace archive_query {
+
+struct Sql {
+    std::string m_text;
+    int m_values = 0;
+    std::function<void(CArchiveStatement&)> m_bind;
+};
+
+// The columns of a row, for ArchiveRowFrom: the FROM of Items must join recording r and channel c (RowJoins).
+extern const char* const kRowColumns;
+// The joins and their conditions that the row columns need, for Items.
+extern const char* const kRowJoins;
+extern const char* const kRowJoined;
+// Reads the row the statement stands on, selected with kRowColumns.
+void RowFrom(const CArchiveStatement& statement, ArchiveRow& row);
+
+// " FROM ... WHERE ..." of the items of filter (item table i), read through item_channel when through, of one day
+// only when day is given; joins are appended to FROM, and joined comes first in WHERE.
+Sql Items(const CArchiveFilter& filter, bool through, const std::string* day, const std::string& joins = {},
+          const std::string& joined = {});
+// Per day of filter's range that lies wholly in it: "day, items": the items of that day, all of them (matching
+// false) or those that pass filter's modes and texts (matching true; its level is not looked at), in day order.
+Sql WholeDays(const CArchiveFilter& filter, bool matching);
+// The days that lie partly in filter's range: those of a bound finer than a day.
+std::vector<std::string> EdgeDays(const CArchiveFilter& filter);
+// Whether filter keeps some modes or texts out, so that reading through item_channel may pay.
+bool RestrictsChannels(const CArchiveFilter& filter);
+// Whether the first wanted items of filter are best read through item_channel (wanted 0: all of them), chosen as a
+// search chooses. Returns false with error "PATH: ..." when the counts could not be read.
+bool ThroughChannels(CArchive& archive, const CArchiveFilter& filter, double wanted, bool& through, std::string& error);
+
+} // namespace archive_query

@@ -63,8 +63,9 @@ awk -v k="$peak_kib" 'BEGIN { m = k / 1024; printf "kolvane-cli peak resident me
 
 echo "== the archive window: a search's first rows drawn, over 1,000,000 items (target: <= 100 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window"
-echo "== the archive window over the year's 30,000,000 items: first rows (target: <= 100 ms each), scrolling 100,000"
-echo "   rows down as fluid as at the start"
+echo "== the archive window over the year's 30,000,000 items: first rows (target: <= 100 ms each); the rows at the start,"
+echo "   the middle and the end with the scroll bar dragged there, and a Page Down at each (target: as at the start), and"
+echo "   the window's memory after visiting the end"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window" 5 "$year"
 echo "== the timeline: 100,000 items painted, and a keystroke with the timeline showing them (target: <= 16 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-timeline"

@@ -1,6 +1,7 @@
 #include "app/archive/ArchiveDlg.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,6 +101,12 @@ void CArchiveDlg::ConnectEvents()
         m_btnPlay->setText(QStringLiteral("Play"));
     });
     connect(m_counter, &CArchiveCounter::Counted, this, &CArchiveDlg::OnCounted);
+    connect(m_model, &CArchiveModel::CountKnown, this, [this] {
+        if (m_count < 0)
+            return;
+        m_count = m_model->Count();
+        ShowCount();
+    });
     m_pollTimer.setInterval(kPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { PollArchive(); });
     connect(m_indexJob, &CArchiveIndexJob::Progress, this, [this](qulonglong done, qulonglong total) {
@@ -284,7 +291,8 @@ void CArchiveDlg::OnCounted(int generation, qint64 found, qint64 all, const QStr
         m_editCount->setText(error);
         return;
     }
-    m_count = found;
+    // The list's own count comes from the snapshot its rows come from; the thread's may be of a later one.
+    m_count = m_model->Counted() ? m_model->Count() : found;
     m_allCount = all;
     ShowCount();
     emit CountShown();
@@ -424,7 +432,7 @@ std::string CArchiveDlg::RowsText(const std::vector<int>& rows) const
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const int row : rows) {
-        const ArchiveRow& entry = m_model->Row(row);
+        const ArchiveRow entry = m_model->Row(row);
         std::vector<std::string>& line = cells.emplace_back();
         for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
             line.push_back(c == 0 ? entry.m_recording : CArchiveModel::Text(entry, c));
@@ -446,11 +454,13 @@ void CArchiveDlg::ExportClips()
         return;
     std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
-        if (!m_model->FetchAll()) {
+        if (!m_model->CountAll()) {
             ShowMessage(m_model->Error());
             return;
         }
-        for (int r = 0; r < m_model->rowCount(); ++r)
+        // Every row of the search, also those beyond what the list has.
+        const int64_t count = std::min<int64_t>(m_model->Count(), std::numeric_limits<int>::max());
+        for (int r = 0; r < count; ++r)
             rows.push_back(r);
     }
     if (rows.empty()) {
@@ -464,7 +474,7 @@ void CArchiveDlg::ExportClips()
     std::vector<std::string> changed; // "PATH: reason", once each
     std::size_t changedRows = 0;
     for (const int row : rows) {
-        const ArchiveRow& entry = m_model->Row(row);
+        const ArchiveRow entry = m_model->Row(row);
         std::string reason;
         bool first = false;
         if (entry.m_missing) {

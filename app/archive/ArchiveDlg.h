@@ -84,6 +84,9 @@ public:
     // whether the rows were read again.
     bool PollArchive();
     static constexpr int kPollMs = 1000;
+    // A refresh finds at most this many selected rows again by their recording and row; a larger selection keeps
+    // its places.
+    static constexpr std::size_t kKeepSelectedByKey = 1000;
 
     // Stops this window's clip; with play, cuts the first selected row's clip from its own recording exactly as the
     // main list and kolvane-cli --clip cut it, and plays it; with advance, moves the selection to the next row.

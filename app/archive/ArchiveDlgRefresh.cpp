@@ -2,7 +2,8 @@
 // sees another program's changes (kolvane-cli --index run while the window is open).
 #include "app/archive/ArchiveDlg.h"
 
-#include <set>
+#include <algorithm>
+#include <map>
 #include <utility>
 
 #include <QHideEvent>
@@ -20,18 +21,31 @@
 
 void CArchiveDlg::Search(const CArchiveFilter& filter, bool keepView)
 {
-    // A row is known by its recording and its row there: a refresh may have put others before it.
-    std::set<std::pair<std::string, int64_t>> selected;
+    // A row is known by its recording and its row there: a refresh may have put others before it. It is looked for
+    // near where it was, so that a refresh reads a few pages, not the whole result.
+    std::map<std::pair<std::string, int64_t>, int> selected; // key -> row before
     std::pair<std::string, int64_t> current;
-    const int shown = m_model->rowCount();
+    int currentAt = -1;
     const int scroll = m_listView->verticalScrollBar()->value();
     const int across = m_listView->horizontalScrollBar()->value();
+    QItemSelection keptByRow;
     if (keepView) {
-        for (const int row : SelectedRows())
-            selected.emplace(m_model->Row(row).m_recording, m_model->Row(row).m_row);
+        const std::vector<int> rows = SelectedRows();
+        if (rows.size() <= kKeepSelectedByKey) {
+            for (const int row : rows) {
+                const ArchiveRow entry = m_model->Row(row);
+                selected.emplace(std::make_pair(entry.m_recording, entry.m_row), row);
+            }
+        } else {
+            // Too many to look for one by one: the same rows stay selected.
+            keptByRow = m_listView->selectionModel()->selection();
+        }
         const QModelIndex index = m_listView->currentIndex();
-        if (index.isValid() && index.row() < shown)
-            current = {m_model->Row(index.row()).m_recording, m_model->Row(index.row()).m_row};
+        if (index.isValid() && index.row() < m_model->rowCount()) {
+            const ArchiveRow entry = m_model->Row(index.row());
+            current = {entry.m_recording, entry.m_row};
+            currentAt = index.row();
+        }
     } else {
         StopPlaying();
     }
@@ -49,18 +63,35 @@ void CArchiveDlg::Search(const CArchiveFilter& filter, bool keepView)
         ShowCount();
         return;
     }
-    // The rows down to where the view was, so that its place and its selection can be found again.
-    m_model->FetchTo(shown);
-    QItemSelection selection;
+    // Until the search is counted, the rows down to the farthest row looked for are read in order.
+    int farthest = currentAt;
+    for (const auto& [key, row] : selected)
+        farthest = std::max(farthest, row);
+    m_model->FetchTo(std::max(farthest + static_cast<int>(CArchiveModel::kPage), scroll + 1));
+    std::vector<std::pair<int, int>> spans; // rows to look at, merged
+    const auto around = [&](int row) {
+        const int span = static_cast<int>(CArchiveModel::kPage);
+        spans.emplace_back(std::max(0, row - span), std::min(m_model->rowCount(), row + span + 1));
+    };
+    for (const auto& [key, row] : selected)
+        around(row);
+    if (currentAt >= 0)
+        around(currentAt);
+    std::sort(spans.begin(), spans.end());
+    QItemSelection selection = keptByRow;
     QModelIndex currentIndex;
     const int lastColumn = m_model->columnCount() - 1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const ArchiveRow& entry = m_model->Row(row);
-        const std::pair<std::string, int64_t> key(entry.m_recording, entry.m_row);
-        if (selected.count(key) != 0)
-            selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
-        if (key == current)
-            currentIndex = m_model->index(row, 0);
+    int next = 0;
+    for (const auto& [from, to] : spans) {
+        for (int row = std::max(from, next); row < to; ++row) {
+            const ArchiveRow entry = m_model->Row(row);
+            const std::pair<std::string, int64_t> key(entry.m_recording, entry.m_row);
+            if (selected.count(key) != 0)
+                selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
+            if (key == current)
+                currentIndex = m_model->index(row, 0);
+        }
+        next = std::max(next, to);
     }
     QItemSelectionModel* selectionModel = m_listView->selectionModel();
     if (currentIndex.isValid())

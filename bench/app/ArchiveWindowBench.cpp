@@ -1,8 +1,9 @@
 // The archive window over 1,000,000 items put into an archive through its own insert code, or over the year's
 // archive of 30,000,000 items (bench/archive/YearItems.h) when its file is given: how long a search takes from the
 // filter's change to its first rows drawn in the list, for several kinds of search (target: <= 100 ms each). The
-// count that follows on its own thread is timed too, beside no target. Over the year, scrolling is timed as well: a
-// page of rows read and drawn at the start, and again 100,000 rows down (target: no slower there). Runs on the
+// count that follows on its own thread is timed too, beside no target. Over the year, scrolling is timed as well: the
+// rows shown with the scroll bar dragged to the start, the middle and the end of 30,000,000 rows, and a Page Down at
+// each (target: as at the start, and <= 100 ms), and the window's memory after visiting the end. Runs on the
 // offscreen platform unless another one is asked for.
 // Usage: kolvane-bench-archive-window [RUNS [YEAR-ARCHIVE]]   (default 5 runs; the best run of each counts)
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -22,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QTreeView>
 
 #include "app/archive/ArchiveDlg.h"
@@ -126,15 +131,37 @@ const Search kYearSearches[] = {
      }},
 };
 
-// The time to read one more page of rows into the list and draw it, as scrolling to the bottom asks for it.
-double PageMs(CArchiveDlg& dlg)
+// The time to show the rows at scroll bar position value (the bar dragged there) and paint them.
+double ShowAtMs(CArchiveDlg& dlg, int value)
 {
     QElapsedTimer timer;
     timer.start();
-    dlg.m_model->fetchMore(QModelIndex());
-    dlg.m_listView->scrollToBottom();
+    dlg.m_listView->verticalScrollBar()->setValue(value);
     dlg.m_listView->viewport()->repaint();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The time of a Page Down from the rows shown now, painted.
+double PageDownMs(CArchiveDlg& dlg)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.m_listView, &press);
+    dlg.m_listView->viewport()->repaint();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The resident memory of this process, in MiB.
+double ResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -166,6 +193,9 @@ int main(int argc, char** argv)
     {
         CArchiveDlg dlg(channel.Sibling(), &box, &chooser, IFileSystem::Native(), {});
         dlg.show();
+        QCoreApplication::processEvents();
+        // Qt keeps what a list of many rows took once: the window's memory before its first search is the base.
+        const double windowAlone = ResidentMiB();
         if (!dlg.SetArchive(db))
             return 1;
         QCoreApplication::processEvents();
@@ -197,18 +227,60 @@ int main(int argc, char** argv)
                         bestCount);
         }
         if (year) {
-            // Scrolling: a page at the start of a search of everything, and one 100,000 rows down.
-            ClearAll(dlg);
-            dlg.RefreshSearch();
-            double atStart = 1e9;
-            for (int r = 0; r < runs; ++r)
-                atStart = std::min(atStart, PageMs(dlg));
-            dlg.m_model->FetchTo(100000);
-            double deep = 1e9;
-            for (int r = 0; r < runs; ++r)
-                deep = std::min(deep, PageMs(dlg));
-            std::printf("scrolling everything: a page of %zu rows at the start %.1f ms, 100,000 rows down %.1f ms %s\n",
-                        CArchiveModel::kPage, atStart, deep, deep <= 2 * atStart + 1 ? "PASS" : "MISS");
+            // Scrolling: the rows shown with the scroll bar dragged to a place (each visit reads the place's rows
+            // afresh), and a Page Down there, at the start, the middle and the end; for a search of everything, and
+            // for one with a level filter once it is counted. The list is let span all 30,000,000 rows, beyond the
+            // window's own bound (CArchiveModel::kMaxSpan), to time the reads at any place; what that costs the view
+            // is the time of the search's first rows and its memory.
+            dlg.m_model->SetMaxSpan(std::numeric_limits<int>::max());
+            for (const Search* search : {&kYearSearches[0], &kYearSearches[3]}) {
+                ClearAll(dlg);
+                search->m_set(dlg);
+                QElapsedTimer timer;
+                timer.start();
+                dlg.RefreshSearch();
+                dlg.m_listView->viewport()->repaint();
+                std::printf("%s, the list spanning all %d rows: first rows shown in %.1f ms\n", search->m_name,
+                            dlg.m_model->rowCount(), static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                while (!dlg.m_model->Counted())
+                    QCoreApplication::processEvents();
+                const double shown = ResidentMiB();
+                QScrollBar* bar = dlg.m_listView->verticalScrollBar();
+                struct Place {
+                    const char* m_name;
+                    double m_at;
+                };
+                const Place places[] = {{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}};
+                double startShow = 0;
+                double startDown = 0;
+                std::mt19937 random(7);
+                for (const Place& place : places) {
+                    double show = 1e9;
+                    double down = 1e9;
+                    for (int r = 0; r < runs; ++r) {
+                        // Another place first, so that each run reads the place's rows afresh.
+                        ShowAtMs(dlg, static_cast<int>(random() % static_cast<unsigned>(bar->maximum() + 1)));
+                        const int value = static_cast<int>(place.m_at * bar->maximum()) - (r % 2) * 1000;
+                        show = std::min(show, ShowAtMs(dlg, std::clamp(value, 0, bar->maximum())));
+                        dlg.m_listView->setCurrentIndex(dlg.m_listView->indexAt(QPoint(1, 1)));
+                        down = std::min(down, PageDownMs(dlg));
+                    }
+                    if (place.m_at == 0.0) {
+                        startShow = show;
+                        startDown = down;
+                    }
+                    std::printf("%s, %d rows: rows at the %-6s shown in %6.1f ms (%.1f x the start), Page Down "
+                                "%5.1f ms (%.1f x) %s\n",
+                                search->m_name, dlg.m_model->rowCount(), place.m_name, show,
+                                show / std::max(startShow, 0.1), down, down / std::max(startDown, 0.1),
+                                show <= kTargetMs && down <= kTargetMs ? "PASS" : "MISS");
+                }
+                std::printf(
+                    "memory of the window: %.1f MiB before any search, %.1f MiB with these rows shown, %.1f MiB after "
+                    "visiting the end (%zu pages of %zu rows kept, at most %zu)\n",
+                    windowAlone, shown, ResidentMiB(), dlg.m_model->PagesKept(), CArchiveModel::kPage,
+                    CArchiveModel::kMaxPages);
+            }
         }
     }
     std::filesystem::remove_all(folder);

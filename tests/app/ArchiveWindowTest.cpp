@@ -90,11 +90,13 @@ std::vector<std::string> Expected(const std::vector<std::string>& paths, const C
 // The rows the window holds, every page read, in the form of Expected.
 std::vector<std::string> Shown(CArchiveDlg& dlg)
 {
-    dlg.m_model->FetchAll();
+    dlg.m_model->CountAll();
     std::vector<std::string> lines;
-    for (const ArchiveRow& row : dlg.m_model->Rows())
+    for (int r = 0; r < dlg.m_model->rowCount(); ++r) {
+        const ArchiveRow row = dlg.m_model->Row(r);
         lines.push_back(row.m_recording + "|" + std::to_string(row.m_row) + "|" + row.m_item[LogStart] + "|" +
                         row.m_item[LogFrequency] + "|" + row.m_item[LogMode]);
+    }
     return lines;
 }
 
@@ -177,12 +179,14 @@ private slots:
         QCOMPARE(h.m_chooser.m_archiveAsked.size(), std::size_t{1});
     }
 
-    // Rows come a page at a time as the view asks; the count covers them all.
-    void LargeResult_RowsArriveAsTheViewScrolls()
+    // The list spans the whole result once it is counted (at once without a level filter, between events with
+    // one; rows come in order as the view scrolls until then, and beyond the rows the list may span); Ctrl+End and
+    // Page Up there show the right rows, and rows visited anywhere keep no more than the model's bound of pages.
+    void LargeResult_SpansTheWholeResultWithBoundedPages()
     {
         QTemporaryDir dir;
         const std::string db = dir.path().toStdString() + "/big.db";
-        const int items = static_cast<int>(CArchiveModel::kPage) * 2 + 50;
+        const int items = static_cast<int>(CArchiveModel::kPage * (CArchiveModel::kMaxPages + 5)) + 50;
         {
             std::string error;
             std::unique_ptr<CArchive> archive = CArchive::Open(db, CArchive::Access::Index, error);
@@ -191,7 +195,8 @@ private slots:
             char text[32];
             for (int i = 0; i < items; ++i) {
                 LogItem& item = list[static_cast<std::size_t>(i)];
-                std::snprintf(text, sizeof text, "2024/06/01 %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+                // Over several days, a minute apart.
+                std::snprintf(text, sizeof text, "2024/06/%02d %02d:%02d:00", 1 + i / 1440, i / 60 % 24, i % 60);
                 item[LogStart] = item[LogEnd] = text;
                 item[LogFrequency] = " 145.000000";
                 item[LogLevel] = "-060";
@@ -205,23 +210,55 @@ private slots:
         }
         CDialogHarness h;
         CArchiveDlg* dlg = OpenArchiveWindow(h, db);
-        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
-        QVERIFY(dlg->m_model->canFetchMore(QModelIndex()));
+        QCOMPARE(dlg->m_model->rowCount(), items);
         QTRY_COMPARE(dlg->m_count, int64_t{items});
         QCOMPARE(dlg->m_editCount->text().toStdString(),
                  CLogFilter::CountText(static_cast<std::size_t>(items), static_cast<std::size_t>(items)));
-        // Each scroll to the end reads at most a page more, never the whole result at once.
-        std::vector<int> counts{dlg->m_model->rowCount()};
-        while (counts.back() < items && counts.size() < 10) {
+        dlg->m_listView->setFocus();
+        SelectRow(*dlg, 0);
+        QTest::keyClick(dlg->m_listView, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(dlg->m_listView->currentIndex().row(), items - 1);
+        QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
+        QTest::keyClick(dlg->m_listView, Qt::Key_PageUp);
+        const int up = dlg->m_listView->currentIndex().row();
+        QVERIFY(up < items - 1);
+        QCOMPARE(dlg->m_model->index(up, 1).data().toString().toStdString(), dlg->m_model->Row(up).m_item[LogStart]);
+        QCOMPARE(dlg->m_model->Row(up).m_row, int64_t{up + 1});
+        // Every page visited, from the end to the start, then every other one again.
+        for (int r = items - 1; r >= 0; r -= static_cast<int>(CArchiveModel::kPage)) {
+            QCOMPARE(dlg->m_model->Row(r).m_row, int64_t{r + 1});
+            QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
+        }
+        for (int r = 0; r < items; r += 2 * static_cast<int>(CArchiveModel::kPage))
+            QCOMPARE(dlg->m_model->index(r, 0).data().toString().toStdString(), std::string("/nowhere/big.wav"));
+        QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
+
+        // A level filter: a page first, rows in order as the view asks, then every row once counted.
+        dlg->m_chkLevelAll->setChecked(false);
+        dlg->m_editLevelL->setText(QStringLiteral("-70"));
+        dlg->m_editLevelH->setText(QStringLiteral("-50"));
+        dlg->RefreshSearch();
+        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
+        QVERIFY(dlg->m_model->canFetchMore(QModelIndex()));
+        QTRY_COMPARE(dlg->m_model->rowCount(), items);
+        QVERIFY(!dlg->m_model->canFetchMore(QModelIndex()));
+        QTRY_COMPARE(dlg->m_count, int64_t{items});
+        QCOMPARE(dlg->m_model->Row(items / 2).m_row, int64_t{items / 2 + 1});
+
+        // A result larger than the list may span: counted, its rows still come in order as the view scrolls.
+        dlg->m_chkLevelAll->setChecked(true);
+        dlg->m_model->SetMaxSpan(static_cast<int>(CArchiveModel::kPage) * 3);
+        dlg->RefreshSearch();
+        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
+        QTRY_COMPARE(dlg->m_count, int64_t{items});
+        QVERIFY(dlg->m_model->rowCount() < items);
+        for (int scrolls = 0; dlg->m_model->canFetchMore(QModelIndex()) && scrolls < items; ++scrolls) {
             dlg->m_listView->scrollToBottom();
             QCoreApplication::processEvents();
-            counts.push_back(dlg->m_model->rowCount());
         }
-        QCOMPARE(counts.back(), items);
-        for (std::size_t i = 1; i < counts.size(); ++i)
-            QVERIFY(counts[i] - counts[i - 1] <= static_cast<int>(CArchiveModel::kPage));
-        QVERIFY(!dlg->m_model->canFetchMore(QModelIndex()));
+        QCOMPARE(dlg->m_model->rowCount(), items);
         QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
+        QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
     }
 
     // Each filter control narrows the search exactly as the list's filters and the time range narrow the items.
@@ -468,7 +505,7 @@ private slots:
 
         CDialogHarness h;
         CArchiveDlg* dlg = OpenArchiveWindow(h, recordings.Db());
-        QVERIFY(dlg->m_model->FetchAll());
+        QVERIFY(dlg->m_model->CountAll());
         int changedRow = -1;
         int changedRows = 0;
         for (int r = 0; r < dlg->m_model->rowCount(); ++r) {
@@ -793,8 +830,8 @@ private slots:
         QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(h.m_dlg.m_archiveDlg, dlg);
         QVERIFY(dlg->isVisible());
-        for (const ArchiveRow& row : dlg->m_model->Rows())
-            QVERIFY2(row.m_missing, row.m_recording.c_str());
+        for (int r = 0; r < dlg->m_model->rowCount(); ++r)
+            QVERIFY2(dlg->m_model->Row(r).m_missing, dlg->m_model->Row(r).m_recording.c_str());
     }
 
     // F5 reads the archive again at once: rows another program added before the selected ones move them down, and
