@@ -121,7 +121,10 @@ CSummaryDlg::CSummaryDlg(IMessageBox* messageBox, IFileChooser* fileChooser, IFi
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->hide();
     auto* buttons = new QHBoxLayout;
+    // The status line takes the room beside the buttons while it shows; hidden, the stretch keeps the buttons at the
+    // right in their own width.
     buttons->addWidget(m_status, 1);
+    buttons->addStretch();
     buttons->addWidget(m_btnCopy);
     buttons->addWidget(m_btnSave);
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -59,6 +60,28 @@ private slots:
         // New rows keep the sort the user chose.
         w.dlg.SetRows(TenAndNine(), "/work");
         QCOMPARE(w.Cell(0, 1), QString("P25"));
+    }
+
+    // The buttons keep their own width at the window's bottom right, with or without a status line beside them.
+    void Buttons_KeepTheirWidthAtTheRight_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("rows shown") << false;
+        QTest::newRow("summarizing") << true;
+    }
+    void Buttons_KeepTheirWidthAtTheRight()
+    {
+        QFETCH(bool, busy);
+        SummaryWindow w;
+        if (busy)
+            w.dlg.SetBusy(true);
+        w.dlg.SetKeptSize(QSize(1000, 400));
+        w.dlg.resize(1000, 400);
+        w.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
+        for (QPushButton* button : {w.dlg.m_btnCopy, w.dlg.m_btnSave})
+            QCOMPARE(button->width(), button->sizeHint().width());
+        QVERIFY(w.dlg.m_btnCopy->geometry().left() > w.dlg.width() / 2);
     }
 
     // Frequencies sort as numbers, First and Last as times: the C library writes a year before 1000 or after 9999
