@@ -277,10 +277,10 @@ private slots:
         QVERIFY(!dlg->m_chkFreqAll->isChecked());
         QCOMPARE(dlg->m_editFreq->text(), frequency);
         filter.m_filter.m_freqFilter = frequency.toStdString();
-        dlg->m_model->FetchAll();
-        QVERIFY(dlg->m_model->rowCount() > 0);
-        for (const ArchiveRow& row : dlg->m_model->Rows())
-            QVERIFY(row.m_item[LogFrequency].find(frequency.toStdString()) != std::string::npos);
+        QVERIFY(dlg->m_model->CountAll());
+        QVERIFY(dlg->m_model->Total() > 0);
+        for (int64_t r = 0; r < dlg->m_model->Total(); ++r)
+            QVERIFY(dlg->m_model->Row(r).m_item[LogFrequency].find(frequency.toStdString()) != std::string::npos);
         QTRY_VERIFY(!dlg->m_summaryDlg->Busy());
         QCOMPARE(ShownSummary(*dlg->m_summaryDlg), CoreSummary(db, filter));
         QCOMPARE(dlg->m_summaryDlg->m_model->rowCount(), 1);

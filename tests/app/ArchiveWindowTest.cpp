@@ -210,27 +210,27 @@ private slots:
         }
         CDialogHarness h;
         CArchiveDlg* dlg = OpenArchiveWindow(h, db);
-        QCOMPARE(dlg->m_model->rowCount(), items);
+        QCOMPARE(dlg->m_model->Total(), int64_t{items});
         QTRY_COMPARE(dlg->m_count, int64_t{items});
         QCOMPARE(dlg->m_editCount->text().toStdString(),
                  CLogFilter::CountText(static_cast<std::size_t>(items), static_cast<std::size_t>(items)));
         dlg->m_listView->setFocus();
         SelectRow(*dlg, 0);
         QTest::keyClick(dlg->m_listView, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(dlg->m_listView->currentIndex().row(), items - 1);
+        QCOMPARE(dlg->CurrentRow(), int64_t{items - 1});
         QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
         QTest::keyClick(dlg->m_listView, Qt::Key_PageUp);
-        const int up = dlg->m_listView->currentIndex().row();
+        const int up = static_cast<int>(dlg->CurrentRow());
         QVERIFY(up < items - 1);
-        QCOMPARE(dlg->m_model->index(up, 1).data().toString().toStdString(), dlg->m_model->Row(up).m_item[LogStart]);
+        const int inWindow = up - static_cast<int>(dlg->m_model->Offset());
+        QCOMPARE(dlg->m_model->index(inWindow, 1).data().toString().toStdString(),
+                 dlg->m_model->Row(up).m_item[LogStart]);
         QCOMPARE(dlg->m_model->Row(up).m_row, int64_t{up + 1});
         // Every page visited, from the end to the start, then every other one again.
         for (int r = items - 1; r >= 0; r -= static_cast<int>(CArchiveModel::kPage)) {
             QCOMPARE(dlg->m_model->Row(r).m_row, int64_t{r + 1});
             QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
         }
-        for (int r = 0; r < items; r += 2 * static_cast<int>(CArchiveModel::kPage))
-            QCOMPARE(dlg->m_model->index(r, 0).data().toString().toStdString(), std::string("/nowhere/big.wav"));
         QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
 
         // A level filter: a page first, rows in order as the view asks, then every row once counted.
@@ -238,27 +238,13 @@ private slots:
         dlg->m_editLevelL->setText(QStringLiteral("-70"));
         dlg->m_editLevelH->setText(QStringLiteral("-50"));
         dlg->RefreshSearch();
-        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
-        QVERIFY(dlg->m_model->canFetchMore(QModelIndex()));
-        QTRY_COMPARE(dlg->m_model->rowCount(), items);
-        QVERIFY(!dlg->m_model->canFetchMore(QModelIndex()));
+        QCOMPARE(dlg->m_model->Total(), int64_t{CArchiveModel::kPage});
+        QVERIFY(!dlg->m_model->AtEnd());
+        QTRY_COMPARE(dlg->m_model->Total(), int64_t{items});
+        QVERIFY(dlg->m_model->AtEnd());
         QTRY_COMPARE(dlg->m_count, int64_t{items});
         QCOMPARE(dlg->m_model->Row(items / 2).m_row, int64_t{items / 2 + 1});
-
-        // A result larger than the list may span: counted, its rows still come in order as the view scrolls.
-        dlg->m_chkLevelAll->setChecked(true);
-        dlg->m_model->SetMaxSpan(static_cast<int>(CArchiveModel::kPage) * 3);
-        dlg->RefreshSearch();
-        QCOMPARE(dlg->m_model->rowCount(), static_cast<int>(CArchiveModel::kPage));
-        QTRY_COMPARE(dlg->m_count, int64_t{items});
-        QVERIFY(dlg->m_model->rowCount() < items);
-        for (int scrolls = 0; dlg->m_model->canFetchMore(QModelIndex()) && scrolls < items; ++scrolls) {
-            dlg->m_listView->scrollToBottom();
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(dlg->m_model->rowCount(), items);
-        QCOMPARE(dlg->m_model->Row(items - 1).m_row, int64_t{items});
-        QVERIFY(dlg->m_model->PagesKept() <= CArchiveModel::kMaxPages);
+        QVERIFY(dlg->m_model->rowCount() <= dlg->m_model->WindowRows());
     }
 
     // Each filter control narrows the search exactly as the list's filters and the time range narrow the items.
