@@ -479,11 +479,11 @@ void CArchiveDlg::CopyRows()
     const int64_t count = m_selection.Count();
     if (count == 0)
         return;
-    if (count > kMaxCopyRows) {
+    if (count > m_maxCopyRows) {
         ShowMessage(ToBytes(tr("%1 rows are selected: Copy rows copies at most %2. Select fewer rows, or write the "
                                "search to a CSV file with kolvane-cli --format csv.")
                                 .arg(count)
-                                .arg(kMaxCopyRows)));
+                                .arg(m_maxCopyRows)));
         return;
     }
     const std::vector<int> rows = SelectedRows();

@@ -121,6 +121,7 @@ public:
     std::vector<int> SelectedRows() const;
     // Copy rows copies at most this many rows; a larger selection is refused with a message.
     static constexpr int64_t kMaxCopyRows = 100000;
+    int64_t m_maxCopyRows = kMaxCopyRows; // tests set a smaller bound
     // Copy rows: the titles, then each row's texts (Recording first), tab-separated, each line ending in "\n".
     std::string RowsText(const std::vector<int>& rows) const;
     void CopyRows();

@@ -258,8 +258,8 @@ private slots:
     }
 
     // The list spans the whole result once it is counted (at once without a level filter, between events with
-    // one; rows come in order as the view scrolls until then, and beyond the rows the list may span); Ctrl+End and
-    // Page Up there show the right rows, and rows visited anywhere keep no more than the model's bound of pages.
+    // one; rows come in order as the list scrolls until then); Ctrl+End and Page Up there show the right rows, rows
+    // visited anywhere keep no more than the model's bound of pages, and the view no more than the window's rows.
     void LargeResult_SpansTheWholeResultWithBoundedPages()
     {
         QTemporaryDir dir;
@@ -1123,6 +1123,15 @@ private slots:
         QTest::keyClick(dlg->m_listView, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(Ranges(*dlg), (std::vector<std::pair<int64_t, int64_t>>{{0, items + 10}}));
         QVERIFY(dlg->m_model->rowCount() <= dlg->m_model->WindowRows());
+        // Copy rows of more rows than it copies is refused with a message, the clipboard left as it was.
+        dlg->m_maxCopyRows = items;
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        h.m_box.m_shown.clear();
+        QTest::keyClick(dlg->m_listView, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(h.m_box.m_shown.size(), std::size_t{1});
+        QVERIFY2(h.m_box.m_shown[0].find(std::to_string(items + 10) + " rows are selected") == 0,
+                 h.m_box.m_shown[0].c_str());
     }
 
     // A new archive's name that another program makes into an archive is searched by the window's poll.
