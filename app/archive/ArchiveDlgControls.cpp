@@ -379,7 +379,8 @@ bool CArchiveDlg::ListKey(const QKeyEvent& key)
         }
         return false;
     default:
-        return false;
+        // The view's search by typing would look through the window's rows alone, and select there.
+        return !key.text().isEmpty() && key.text().front().isPrint() && !control;
     }
     const bool homeOrEnd = key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
     GoToRow(to, shift ? Pick::Extend : (control && !homeOrEnd) ? Pick::Move : Pick::Only);
@@ -407,7 +408,14 @@ bool CArchiveDlg::ListMouse(QEvent& event)
         const bool right = event.type() == QEvent::MouseButtonPress && mouse.button() == Qt::RightButton;
         if (!left && !right)
             return false;
-        const QModelIndex index = m_listView->indexAt(mouse.position().toPoint());
+        const QPoint at = mouse.position().toPoint();
+        if (event.type() == QEvent::MouseMove && m_current >= 0 &&
+            (at.y() < 0 || at.y() >= m_listView->viewport()->height())) {
+            // Dragged above or below the list: the selection goes on a row at a move, the list scrolling with it.
+            GoToRow(at.y() < 0 ? m_top - 1 : m_top + VisibleRows(), Pick::Extend);
+            return true;
+        }
+        const QModelIndex index = m_listView->indexAt(at);
         if (!index.isValid())
             return event.type() != QEvent::MouseMove;
         const int64_t position = m_model->Offset() + index.row();
@@ -429,6 +437,9 @@ bool CArchiveDlg::ListMouse(QEvent& event)
         }
         return true;
     }
+    case QEvent::MouseButtonRelease:
+        // The press was taken here: the view has nothing to finish.
+        return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
     case QEvent::Resize:
         m_rowHeight = 0;
         ShowWindow();

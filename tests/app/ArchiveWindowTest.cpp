@@ -1089,6 +1089,29 @@ private slots:
         dlg->m_listScroll->setValue(400);
         ClickRow(*dlg, 405, Qt::ShiftModifier);
         QCOMPARE(Ranges(*dlg), (std::vector<std::pair<int64_t, int64_t>>{{2, 406}}));
+        // A drag from a row down past the list's bottom edge selects on, the list scrolling with it.
+        {
+            const QModelIndex first = dlg->m_model->index(static_cast<int>(dlg->TopRow() - dlg->m_model->Offset()), 1);
+            const QPoint from = dlg->m_listView->visualRect(first).center();
+            QTest::mousePress(dlg->m_listView->viewport(), Qt::LeftButton, {}, from);
+            const QPoint below(from.x(), dlg->m_listView->viewport()->height() + 5);
+            for (int k = 0; k < 3; ++k) {
+                QMouseEvent move(QEvent::MouseMove, below, dlg->m_listView->viewport()->mapToGlobal(below),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(dlg->m_listView->viewport(), &move);
+            }
+            QTest::mouseRelease(dlg->m_listView->viewport(), Qt::LeftButton, {}, below);
+            QCOMPARE(Ranges(*dlg), (std::vector<std::pair<int64_t, int64_t>>{{400, 400 + visible + 3}}));
+            QCOMPARE(dlg->TopRow(), int64_t{403});
+            // Typed letters never search the window's rows alone.
+            QTest::keyClicks(dlg->m_listView, QStringLiteral("/no"));
+            QCOMPARE(Ranges(*dlg), (std::vector<std::pair<int64_t, int64_t>>{{400, 400 + visible + 3}}));
+        }
+        dlg->m_listScroll->setValue(0);
+        ClickRow(*dlg, 2);
+        dlg->m_listScroll->setValue(400);
+        ClickRow(*dlg, 405, Qt::ShiftModifier);
+        QCOMPARE(Ranges(*dlg), (std::vector<std::pair<int64_t, int64_t>>{{2, 406}}));
         // Ctrl+click takes a row out and adds one far from the rest.
         ClickRow(*dlg, 403, Qt::ControlModifier);
         dlg->m_listScroll->setValue(500);
