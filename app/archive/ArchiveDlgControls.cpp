@@ -95,7 +95,12 @@ void CArchiveDlg::BuildControls()
     auto* listRow = new QHBoxLayout;
     listRow->setSpacing(0);
     listRow->addWidget(m_listView, 1);
-    listRow->addWidget(m_listScroll);
+    // Beside the rows, not the column titles.
+    auto* barColumn = new QVBoxLayout;
+    const int frame = m_listView->frameWidth();
+    barColumn->setContentsMargins(0, m_listView->header()->sizeHint().height() + frame, 0, frame);
+    barColumn->addWidget(m_listScroll);
+    listRow->addLayout(barColumn);
     top->addLayout(listRow, 1);
 
     auto* filters = new QHBoxLayout;
