@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include "app/archive/ArchiveCounter.h"
@@ -24,7 +25,6 @@
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "app/common/ListMenu.h"
-#include "app/common/ListSelection.h"
 #include "app/common/PlayTexts.h"
 #include "app/common/QtText.h"
 #include "app/summary/SummaryDlg.h"
@@ -72,6 +72,10 @@ CArchiveDlg::~CArchiveDlg()
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
     m_player->SetTakenHandler({});
+    // The list's parts outlive this object's own part of the destruction: they must not call back into it.
+    for (QObject* sender : std::initializer_list<QObject*>{m_listScroll, m_listView->verticalScrollBar(),
+                                                           m_listView->selectionModel(), m_model})
+        sender->disconnect(this);
     // Closed with the program: what its Summary window was is kept as when it is closed by hand.
     if (m_summaryDlg != nullptr && m_summaryDlg->isVisible())
         KeepSummarySettings();
@@ -88,7 +92,21 @@ void CArchiveDlg::ConnectEvents()
     for (QLineEdit* edit : {m_editFrom, m_editTo})
         connect(edit, &QLineEdit::textChanged, this, [this] { RefreshSearch(); });
     connect(m_btnPlay, &QPushButton::clicked, this, [this] { PlayRow(!m_playing, false); });
-    connect(m_listView, &QTreeView::doubleClicked, this, [this] { PlayRow(true, false); });
+    // A double-click plays: taken in eventFilter with the list's other mouse events.
+    connect(m_listScroll, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_syncing)
+            ScrollToRow(value);
+    });
+    connect(m_listView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        // The view scrolled within the window by itself (scrollTo): the list's top row follows.
+        if (!m_syncing)
+            ScrollToRow(m_model->Offset() + value);
+    });
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { TakeViewSelection(false); });
+    connect(m_listView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { TakeViewSelection(true); });
+    connect(m_model, &CArchiveModel::TotalChanged, this, [this] { ShowWindow(); });
     connect(m_listView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ShowListMenu(m_listView->viewport()->mapToGlobal(pos)); });
     connect(m_btnOpenRecording, &QPushButton::clicked, this, [this] { OpenSelectedRecording(); });
@@ -124,6 +142,8 @@ void CArchiveDlg::ConnectEvents()
 
 bool CArchiveDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_listView->viewport() && ListMouse(*event))
+        return true;
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -164,6 +184,8 @@ bool CArchiveDlg::eventFilter(QObject* watched, QEvent* event)
         m_cancelRequested = true;
         return true;
     }
+    if (watched == m_listView && ListKey(*key))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -192,6 +214,10 @@ bool CArchiveDlg::SetArchive(const std::string& path)
     m_counter->Cancel();
     ForgetSummary();
     m_model->Clear();
+    m_selection.Clear();
+    m_current = m_anchor = -1;
+    m_top = 0;
+    ShowWindow();
     m_archive.reset();
     m_watch.reset();
     m_shownFilter.reset();
@@ -276,7 +302,7 @@ void CArchiveDlg::ShowCount()
     }
     if (m_count < 0) {
         m_editCount->setText((m_model->AtEnd() ? tr("counting... (%1 shown)") : tr("counting... (%1 or more shown)"))
-                                 .arg(m_model->rowCount()));
+                                 .arg(m_model->Total()));
         return;
     }
     m_editCount->setText(FromBytes(CLogFilter::CountText(static_cast<std::size_t>(m_count),
@@ -298,15 +324,21 @@ void CArchiveDlg::OnCounted(int generation, qint64 found, qint64 all, const QStr
     emit CountShown();
 }
 
-int CArchiveDlg::FirstSelectedRow() const
+int64_t CArchiveDlg::FirstSelectedRow() const
 {
-    const int first = ListSelection::First(*m_listView);
-    return first < m_model->rowCount() ? first : -1;
+    const int64_t first = m_selection.First();
+    return first < m_model->Total() ? first : -1;
 }
 
 std::vector<int> CArchiveDlg::SelectedRows() const
 {
-    return ListSelection::Rows(*m_listView, [this](int row) { return row < m_model->rowCount(); });
+    std::vector<int> rows;
+    const int64_t total = m_model->Total();
+    for (const auto& [from, to] : m_selection.Ranges()) {
+        for (int64_t row = from; row < std::min(to, total); ++row)
+            rows.push_back(static_cast<int>(row));
+    }
+    return rows;
 }
 
 void CArchiveDlg::StopPlaying()
@@ -325,7 +357,7 @@ void CArchiveDlg::PlayRow(bool play, bool advance)
     }
     if (!play)
         return;
-    const int row = FirstSelectedRow();
+    const int64_t row = FirstSelectedRow();
     if (row < 0) {
         ShowMessage(NothingSelectedText());
         return;
@@ -355,21 +387,23 @@ void CArchiveDlg::PlayRow(bool play, bool advance)
             ShowMessage(PlaybackFailedText(ClipNotMadeReason()));
         }
     }
-    const int nextRow = advance ? CListPlayer::RowAfterEnter(row, m_model->rowCount()) : -1;
+    // The next row of the whole result, read in order first when the search is not counted yet.
+    if (advance && !m_model->AtEnd())
+        m_model->FetchTo(row + 2);
+    const int total = static_cast<int>(std::min<int64_t>(m_model->Total(), std::numeric_limits<int>::max()));
+    const int nextRow = advance && row < total ? CListPlayer::RowAfterEnter(static_cast<int>(row), total) : -1;
     if (nextRow >= 0) {
-        QItemSelectionModel* selection = m_listView->selectionModel();
-        const QModelIndex current = m_model->index(row, 0);
-        const QModelIndex next = m_model->index(nextRow, 0);
-        selection->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        selection->setCurrentIndex(next, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        m_listView->scrollTo(next);
+        m_selection.Remove(row, row + 1);
+        m_selection.Add(nextRow, nextRow + 1);
+        m_current = m_anchor = nextRow;
+        BringIntoView(nextRow);
     }
     m_listView->setFocus();
 }
 
 void CArchiveDlg::OpenSelectedRecording()
 {
-    const int row = FirstSelectedRow();
+    const int64_t row = FirstSelectedRow();
     if (row < 0) {
         ShowMessage(NothingSelectedText());
         return;
@@ -442,6 +476,16 @@ std::string CArchiveDlg::RowsText(const std::vector<int>& rows) const
 
 void CArchiveDlg::CopyRows()
 {
+    const int64_t count = m_selection.Count();
+    if (count == 0)
+        return;
+    if (count > m_maxCopyRows) {
+        ShowMessage(ToBytes(tr("%1 rows are selected: Copy rows copies at most %2. Select fewer rows, or write the "
+                               "search to a CSV file with kolvane-cli --format csv.")
+                                .arg(count)
+                                .arg(m_maxCopyRows)));
+        return;
+    }
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
@@ -452,46 +496,50 @@ void CArchiveDlg::ExportClips()
 {
     if (m_exporting || !m_archive)
         return;
-    std::vector<int> rows = SelectedRows();
-    if (rows.empty()) {
+    // The rows by ranges, read a page at a time: a selection of every row is never gathered row by row.
+    CRowRanges rows = m_selection;
+    if (rows.Empty()) {
         if (!m_model->CountAll()) {
             ShowMessage(m_model->Error());
             return;
         }
-        // Every row of the search, also those beyond what the list has.
-        const int64_t count = std::min<int64_t>(m_model->Count(), std::numeric_limits<int>::max());
-        for (int r = 0; r < count; ++r)
-            rows.push_back(r);
+        // Every row of the search, also those beyond the list's window.
+        rows.Add(0, m_model->Count());
+    } else if (!m_model->AtEnd()) {
+        m_model->FetchTo(rows.Ranges().rbegin()->second);
     }
-    if (rows.empty()) {
+    rows.Remove(m_model->Total(), std::numeric_limits<int64_t>::max());
+    if (rows.Empty()) {
         ShowMessage("no data");
         return;
     }
+    const int64_t rowCount = rows.Count();
     // Taken now: the folder dialog and the export handle window events, and a search may replace the rows.
     std::vector<CClipExporter::Entry> entries;
     std::vector<std::string> missing;
     CArchiveClipCheck check(m_files);
     std::vector<std::string> changed; // "PATH: reason", once each
     std::size_t changedRows = 0;
-    for (const int row : rows) {
-        const ArchiveRow entry = m_model->Row(row);
-        std::string reason;
-        bool first = false;
-        if (entry.m_missing) {
-            missing.push_back(entry.m_recording);
-        } else if (check.Check(entry, reason, first) == ArchiveClipSource::Changed) {
-            ++changedRows;
-            if (first)
-                changed.push_back(ToBytes(tr("%1: %2").arg(FromBytes(entry.m_recording), FromBytes(reason))));
-        } else {
-            entries.push_back({entry.m_recording, static_cast<std::size_t>(entry.m_row), entry.m_item});
+    for (const auto& [from, to] : rows.Ranges())
+        for (int64_t row = from; row < to; ++row) {
+            const ArchiveRow entry = m_model->Row(row);
+            std::string reason;
+            bool first = false;
+            if (entry.m_missing) {
+                missing.push_back(entry.m_recording);
+            } else if (check.Check(entry, reason, first) == ArchiveClipSource::Changed) {
+                ++changedRows;
+                if (first)
+                    changed.push_back(ToBytes(tr("%1: %2").arg(FromBytes(entry.m_recording), FromBytes(reason))));
+            } else {
+                entries.push_back({entry.m_recording, static_cast<std::size_t>(entry.m_row), entry.m_item});
+            }
         }
-    }
     if (!missing.empty()) {
         std::sort(missing.begin(), missing.end());
         missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
         ShowMessage(ToBytes(tr("%1 row(s) of recordings that were not found by the last index run are left out:")
-                                .arg(rows.size() - entries.size() - changedRows)) +
+                                .arg(rowCount - static_cast<int64_t>(entries.size() + changedRows))) +
                     NamesList(missing, CClipExportJob::kNamesShown, "  "));
         if (entries.empty() && changed.empty())
             return;
@@ -529,7 +577,7 @@ void CArchiveDlg::ExportClips()
 
 void CArchiveDlg::ShowListMenu(const QPoint& globalPos)
 {
-    const bool anySelected = !SelectedRows().empty();
+    const bool anySelected = !m_selection.Empty();
     RunListMenu(this, globalPos,
                 {
                     {m_playing ? QStringLiteral("Stop") : QStringLiteral("Play"),
@@ -538,7 +586,7 @@ void CArchiveDlg::ShowListMenu(const QPoint& globalPos)
                      [this] { m_btnPlay->click(); }},
                     {tr("Open recording"), anySelected, {}, [this] { OpenSelectedRecording(); }},
                     {tr("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
-                    {tr("Export clips..."), !m_exporting && m_model->rowCount() > 0, QKeySequence(Qt::CTRL | Qt::Key_E),
+                    {tr("Export clips..."), !m_exporting && m_model->Total() > 0, QKeySequence(Qt::CTRL | Qt::Key_E),
                      [this] { ExportClips(); }},
                     {tr("Summary..."), true, QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowSummary(); }},
                 });

@@ -14,6 +14,7 @@
 #include "app/common/FilterControls.h"
 #include "app/common/WindowSeams.h"
 #include "app/common/WaitDlg.h"
+#include "app/archive/RowRanges.h"
 #include "archive/ArchiveFilter.h"
 #include "audio/ListPlayer.h"
 #include "fileio/IFileSystem.h"
@@ -34,6 +35,7 @@ class QCheckBox;
 class QLineEdit;
 class QProgressDialog;
 class QPushButton;
+class QScrollBar;
 class QTreeView;
 
 // The archive window: searches an archive of many recordings with the main list's filters and a range of Start
@@ -95,8 +97,31 @@ public:
     void OpenSelectedRecording();
     // "Add folder...": asks for a folder (and an archive first, when none is chosen) and indexes it.
     void AddFolder();
-    // The selected rows, in list order.
+    // The list: a window of the search's rows (CArchiveModel) under a scroll bar of its own that spans the whole
+    // result. The current row, the selection and the top row are positions in the whole result, so they survive the
+    // window's moves; the view's own selection only mirrors the part of them inside the window.
+    // The first row shown, and the number of rows the list shows whole.
+    int64_t TopRow() const { return m_top; }
+    int VisibleRows() const;
+    // Shows the rows from top on (kept within the result).
+    void ScrollToRow(int64_t top);
+    // The current row; -1 when there is none.
+    int64_t CurrentRow() const { return m_current; }
+    // The selected rows.
+    const CRowRanges& Selection() const { return m_selection; }
+    // How GoToRow changes the selection: only the row; from the anchor to the row (Shift); the row toggled (Ctrl+click);
+    // none (Ctrl+arrow).
+    enum class Pick { Only, Extend, Toggle, Move };
+    // Makes position (kept within the result) the current row, changes the selection as pick says and brings the row
+    // into view.
+    void GoToRow(int64_t position, Pick pick);
+    // Ctrl+A: every row of the search, counted first when it is not yet.
+    void SelectAll();
+    // The selected rows, in list order: for a selection of at most kMaxCopyRows rows (it gathers them).
     std::vector<int> SelectedRows() const;
+    // Copy rows copies at most this many rows; a larger selection is refused with a message.
+    static constexpr int64_t kMaxCopyRows = 100000;
+    int64_t m_maxCopyRows = kMaxCopyRows; // tests set a smaller bound
     // Copy rows: the titles, then each row's texts (Recording first), tab-separated, each line ending in "\n".
     std::string RowsText(const std::vector<int>& rows) const;
     void CopyRows();
@@ -117,6 +142,8 @@ public:
     QLineEdit* m_editArchive = nullptr;
     QLineEdit* m_editCount = nullptr;
     QTreeView* m_listView = nullptr;
+    // The list's scroll bar, over the whole result; the view's own is hidden.
+    QScrollBar* m_listScroll = nullptr;
     CArchiveModel* m_model = nullptr;
     std::array<QCheckBox*, 9> m_chkMode{};
     QPushButton* m_btnAllOn = nullptr;
@@ -189,7 +216,17 @@ private:
     // Keeps the Summary window's size and Save folder for the next run, where the main window's Summary keeps its
     // own: either window starts from what the last one kept.
     void KeepSummarySettings();
-    int FirstSelectedRow() const;
+    int64_t FirstSelectedRow() const;
+    // Puts the window, the view's rows and scroll position, its selection and current row and the scroll bar in line
+    // with the top row, the selection and the current row.
+    void ShowWindow();
+    // Brings position into view.
+    void BringIntoView(int64_t position);
+    // The view's selection or current row was changed from outside (a program's call): taken into the selection.
+    void TakeViewSelection(bool current);
+    // The list's keys and mouse; true when the event is taken.
+    bool ListKey(const QKeyEvent& key);
+    bool ListMouse(QEvent& event);
     std::string StartFolder() const;
     void StopPlaying();
 
@@ -229,6 +266,12 @@ private:
     // The filter controls, wired and read as the main window's are.
     CFilterControls m_filterCtrls;
     int m_generation = 0;
+    int64_t m_top = 0;
+    int64_t m_current = -1;
+    int64_t m_anchor = -1; // where Shift extends the selection from
+    CRowRanges m_selection;
+    bool m_syncing = false; // ShowWindow is at work: the view's signals are its own
+    int m_rowHeight = 0;    // a row's height in the list, once known
     bool m_exporting = false;
     bool m_cancelRequested = false;
     std::string m_clipsFolder;

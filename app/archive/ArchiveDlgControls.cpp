@@ -1,15 +1,24 @@
 // The archive window's controls: the archive line, the count line, the list, the filters, the time range and the
-// buttons, laid out once when the window is made.
+// buttons, laid out once when the window is made; and the list's behaviour: a window of rows under a scroll bar over
+// the whole result, with the current row and the selection kept by position.
 #include "app/archive/ArchiveDlg.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -19,6 +28,7 @@
 
 #include "app/archive/ArchiveModel.h"
 #include "app/common/ColumnWidths.h"
+#include "app/common/QtText.h"
 
 namespace {
 
@@ -75,7 +85,23 @@ void CArchiveDlg::BuildControls()
             c, ColumnWidths::Fit(metrics, design, charWidth, widest, CArchiveModel::ShownTitle(c), 16));
     }
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    top->addWidget(m_listView, 1);
+    // The view holds a window of the rows; the scroll bar beside it spans the whole result. The view's scroll
+    // position within the window is the window's business alone.
+    m_listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_listView->setAutoScroll(false);
+    m_listScroll = new QScrollBar(Qt::Vertical, this);
+    m_listScroll->setRange(0, 0);
+    auto* listRow = new QHBoxLayout;
+    listRow->setSpacing(0);
+    listRow->addWidget(m_listView, 1);
+    // Beside the rows, not the column titles.
+    auto* barColumn = new QVBoxLayout;
+    const int frame = m_listView->frameWidth();
+    barColumn->setContentsMargins(0, m_listView->header()->sizeHint().height() + frame, 0, frame);
+    barColumn->addWidget(m_listScroll);
+    listRow->addLayout(barColumn);
+    top->addLayout(listRow, 1);
 
     auto* filters = new QHBoxLayout;
     auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
@@ -177,4 +203,253 @@ void CArchiveDlg::BuildControls()
     m_filterCtrls.ShowLevels(-180.0, 0.0);
 
     resize(1100, 640);
+}
+
+int CArchiveDlg::VisibleRows() const
+{
+    int height = m_rowHeight;
+    if (height <= 0)
+        height = QFontMetrics(m_listView->font()).height() + 4;
+    return std::max(1, m_listView->viewport()->height() / std::max(1, height));
+}
+
+void CArchiveDlg::ScrollToRow(int64_t top)
+{
+    m_top = top;
+    ShowWindow();
+}
+
+void CArchiveDlg::ShowWindow()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (m_rowHeight <= 0 && m_model->rowCount() > 0)
+        m_rowHeight = m_listView->sizeHintForRow(0);
+    const int visible = VisibleRows();
+    // Before the count, the rows in view and the current one are read in order first.
+    if (!m_model->AtEnd())
+        m_model->FetchTo(std::max(m_top, m_current) + visible + 1);
+    const int64_t total = m_model->Total();
+    m_top = std::clamp<int64_t>(m_top, 0, std::max<int64_t>(0, total - visible));
+    const int rowsBefore = m_model->rowCount();
+    const int64_t offsetBefore = m_model->Offset();
+    if (m_top < m_model->Offset() || m_top + visible > m_model->Offset() + m_model->rowCount()) {
+        // The window moves with its middle at the rows in view, so that the next moves stay inside it.
+        m_model->SetOffset(m_top - std::max(0, (m_model->WindowRows() - visible) / 2));
+    }
+    const int64_t offset = m_model->Offset();
+    const int rows = m_model->rowCount();
+    if (rows != rowsBefore || offset != offsetBefore)
+        m_listView->doItemsLayout();
+
+    QItemSelection shown;
+    const int lastColumn = CArchiveModel::kColumnCount - 1;
+    const CRowRanges::Map& ranges = m_selection.Ranges();
+    auto it = ranges.upper_bound(offset);
+    if (it != ranges.begin())
+        --it;
+    for (; it != ranges.end() && it->first < offset + rows; ++it) {
+        const int64_t from = std::max(it->first, offset);
+        const int64_t to = std::min(it->second, offset + rows);
+        if (from < to)
+            shown.select(m_model->index(static_cast<int>(from - offset), 0),
+                         m_model->index(static_cast<int>(to - offset - 1), lastColumn));
+    }
+    QItemSelectionModel* selection = m_listView->selectionModel();
+    selection->select(shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const bool currentInside = m_current >= offset && m_current < offset + rows;
+    selection->setCurrentIndex(currentInside ? m_model->index(static_cast<int>(m_current - offset), 0) : QModelIndex(),
+                               QItemSelectionModel::NoUpdate);
+    QScrollBar* inside = m_listView->verticalScrollBar();
+    inside->setValue(static_cast<int>(m_top - offset));
+    // What the view shows is the truth: it may keep a row fewer at the end than counted here.
+    m_top = offset + inside->value();
+    const int64_t last = std::min<int64_t>(std::max<int64_t>(0, total - visible), std::numeric_limits<int>::max());
+    m_listScroll->setRange(0, static_cast<int>(last));
+    m_listScroll->setPageStep(visible);
+    m_listScroll->setSingleStep(1);
+    m_listScroll->setValue(static_cast<int>(std::min<int64_t>(m_top, last)));
+    m_syncing = false;
+}
+
+void CArchiveDlg::BringIntoView(int64_t position)
+{
+    const int visible = VisibleRows();
+    if (position < m_top)
+        m_top = position;
+    else if (position >= m_top + visible)
+        m_top = position - visible + 1;
+    ShowWindow();
+}
+
+void CArchiveDlg::GoToRow(int64_t position, Pick pick)
+{
+    if (position < 0)
+        position = 0;
+    if (!m_model->AtEnd())
+        m_model->FetchTo(position + 1);
+    const int64_t total = m_model->Total();
+    if (total <= 0)
+        return;
+    position = std::min(position, total - 1);
+    switch (pick) {
+    case Pick::Only:
+        m_selection.Clear();
+        m_selection.Add(position, position + 1);
+        m_anchor = position;
+        break;
+    case Pick::Extend: {
+        if (m_anchor < 0)
+            m_anchor = m_current >= 0 ? m_current : position;
+        m_selection.Clear();
+        m_selection.Add(std::min(m_anchor, position), std::max(m_anchor, position) + 1);
+        break;
+    }
+    case Pick::Toggle:
+        m_selection.Toggle(position);
+        m_anchor = position;
+        break;
+    case Pick::Move:
+        break;
+    }
+    m_current = position;
+    BringIntoView(position);
+}
+
+void CArchiveDlg::SelectAll()
+{
+    if (!m_model->Counted() && !m_model->CountAll()) {
+        ShowMessage(m_model->Error());
+        return;
+    }
+    m_selection.Clear();
+    m_selection.Add(0, m_model->Total());
+    ShowWindow();
+}
+
+void CArchiveDlg::TakeViewSelection(bool current)
+{
+    if (m_syncing)
+        return;
+    const int64_t offset = m_model->Offset();
+    if (current) {
+        const QModelIndex index = m_listView->currentIndex();
+        m_current = index.isValid() ? offset + index.row() : -1;
+        m_anchor = m_current;
+        return;
+    }
+    m_selection.Remove(offset, offset + m_model->rowCount());
+    for (const QItemSelectionRange& range : m_listView->selectionModel()->selection())
+        m_selection.Add(offset + range.top(), offset + range.bottom() + 1);
+}
+
+bool CArchiveDlg::ListKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    const bool control = (modifiers & Qt::ControlModifier) != 0;
+    if (key.matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return true;
+    }
+    const int64_t page = std::max(1, VisibleRows() - 1);
+    const int64_t from = m_current >= 0 ? m_current : m_top;
+    const bool none = m_current < 0;
+    int64_t to = 0;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        to = none ? from : from - 1;
+        break;
+    case Qt::Key_Down:
+        to = none ? from : from + 1;
+        break;
+    case Qt::Key_PageUp:
+        to = from - page;
+        break;
+    case Qt::Key_PageDown:
+        to = from + page;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        // Before the count, the end of the rows read so far.
+        to = std::max<int64_t>(0, m_model->Total() - 1);
+        break;
+    case Qt::Key_Space:
+        if (control && m_current >= 0) {
+            GoToRow(m_current, Pick::Toggle);
+            return true;
+        }
+        return false;
+    default:
+        // The view's search by typing would look through the window's rows alone, and select there.
+        return !key.text().isEmpty() && key.text().front().isPrint() && !control;
+    }
+    const bool homeOrEnd = key.key() == Qt::Key_Home || key.key() == Qt::Key_End;
+    GoToRow(to, shift ? Pick::Extend : (control && !homeOrEnd) ? Pick::Move : Pick::Only);
+    return true;
+}
+
+bool CArchiveDlg::ListMouse(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::Wheel: {
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        const int delta = wheel.angleDelta().y();
+        if (delta == 0)
+            return false;
+        const int lines = std::max(1, QApplication::wheelScrollLines() * std::abs(delta) / 120);
+        ScrollToRow(m_top + (delta > 0 ? -lines : lines));
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        const bool left = event.type() == QEvent::MouseMove ? (mouse.buttons() & Qt::LeftButton) != 0
+                                                            : mouse.button() == Qt::LeftButton;
+        const bool right = event.type() == QEvent::MouseButtonPress && mouse.button() == Qt::RightButton;
+        if (!left && !right)
+            return false;
+        const QPoint at = mouse.position().toPoint();
+        if (event.type() == QEvent::MouseMove && m_current >= 0 &&
+            (at.y() < 0 || at.y() >= m_listView->viewport()->height())) {
+            // Dragged above or below the list: the selection goes on a row at a move, the list scrolling with it.
+            GoToRow(at.y() < 0 ? m_top - 1 : m_top + VisibleRows(), Pick::Extend);
+            return true;
+        }
+        const QModelIndex index = m_listView->indexAt(at);
+        if (!index.isValid())
+            return event.type() != QEvent::MouseMove;
+        const int64_t position = m_model->Offset() + index.row();
+        m_listView->setFocus(Qt::MouseFocusReason);
+        if (event.type() == QEvent::MouseMove) {
+            if (position != m_current)
+                GoToRow(position, Pick::Extend);
+        } else if (right) {
+            // The context menu works on the selection when the row is in it, else on the row.
+            GoToRow(position, m_selection.Contains(position) ? Pick::Move : Pick::Only);
+        } else if (event.type() == QEvent::MouseButtonDblClick) {
+            GoToRow(position, Pick::Only);
+            PlayRow(true, false);
+        } else {
+            const Qt::KeyboardModifiers modifiers = mouse.modifiers();
+            GoToRow(position, (modifiers & Qt::ShiftModifier)     ? Pick::Extend
+                              : (modifiers & Qt::ControlModifier) ? Pick::Toggle
+                                                                  : Pick::Only);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        // The press was taken here: the view has nothing to finish.
+        return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+    case QEvent::Resize:
+        m_rowHeight = 0;
+        ShowWindow();
+        return false;
+    default:
+        return false;
+    }
 }

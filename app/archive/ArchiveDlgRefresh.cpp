@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <QHideEvent>
-#include <QItemSelection>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTreeView>
@@ -23,83 +22,81 @@ void CArchiveDlg::Search(const CArchiveFilter& filter, bool keepView)
 {
     // A row is known by its recording and its row there: a refresh may have put others before it. It is looked for
     // near where it was, so that a refresh reads a few pages, not the whole result.
-    std::map<std::pair<std::string, int64_t>, int> selected; // key -> row before
+    std::map<std::pair<std::string, int64_t>, int64_t> selected; // key -> row before
     std::pair<std::string, int64_t> current;
-    int currentAt = -1;
-    const int scroll = m_listView->verticalScrollBar()->value();
-    const int across = m_listView->horizontalScrollBar()->value();
-    QItemSelection keptByRow;
+    int64_t currentAt = -1;
+    CRowRanges keptByRow;
     if (keepView) {
-        const std::vector<int> rows = SelectedRows();
-        if (rows.size() <= kKeepSelectedByKey) {
-            for (const int row : rows) {
-                const ArchiveRow entry = m_model->Row(row);
-                selected.emplace(std::make_pair(entry.m_recording, entry.m_row), row);
+        if (m_selection.Count() <= static_cast<int64_t>(kKeepSelectedByKey)) {
+            for (const auto& [from, to] : m_selection.Ranges()) {
+                for (int64_t row = from; row < std::min(to, m_model->Total()); ++row) {
+                    const ArchiveRow entry = m_model->Row(row);
+                    selected.emplace(std::make_pair(entry.m_recording, entry.m_row), row);
+                }
             }
         } else {
             // Too many to look for one by one: the same rows stay selected.
-            keptByRow = m_listView->selectionModel()->selection();
+            keptByRow = m_selection;
         }
-        const QModelIndex index = m_listView->currentIndex();
-        if (index.isValid() && index.row() < m_model->rowCount()) {
-            const ArchiveRow entry = m_model->Row(index.row());
+        if (m_current >= 0 && m_current < m_model->Total()) {
+            const ArchiveRow entry = m_model->Row(m_current);
             current = {entry.m_recording, entry.m_row};
-            currentAt = index.row();
+            currentAt = m_current;
         }
     } else {
         StopPlaying();
+        m_top = 0;
     }
+    const int64_t top = m_top;
+    const int across = m_listView->horizontalScrollBar()->value();
+    m_selection.Clear();
+    m_current = m_anchor = -1;
     ++m_generation;
     m_count = -1;
     m_shownFilter = filter;
     RequestSummary(keepView);
-    if (!m_model->Search(*m_archive, filter)) {
+    m_syncing = true;
+    const bool searched = m_model->Search(*m_archive, filter);
+    m_syncing = false;
+    if (!searched) {
         m_counter->Cancel();
         m_editCount->setText(FromBytes(m_model->Error()));
+        ShowWindow();
         return;
     }
     m_counter->Request(m_archivePath, filter, m_generation);
     if (!keepView) {
+        ShowWindow();
         ShowCount();
         return;
     }
     // Until the search is counted, the rows down to the farthest row looked for are read in order.
-    int farthest = currentAt;
+    int64_t farthest = currentAt;
     for (const auto& [key, row] : selected)
         farthest = std::max(farthest, row);
-    m_model->FetchTo(std::max(farthest + static_cast<int>(CArchiveModel::kPage), scroll + 1));
-    std::vector<std::pair<int, int>> spans; // rows to look at, merged
-    const auto around = [&](int row) {
-        const int span = static_cast<int>(CArchiveModel::kPage);
-        spans.emplace_back(std::max(0, row - span), std::min(m_model->rowCount(), row + span + 1));
+    m_model->FetchTo(std::max(farthest + static_cast<int64_t>(CArchiveModel::kPage), top + VisibleRows() + 1));
+    CRowRanges spans; // rows to look at
+    const auto around = [&](int64_t row) {
+        const int64_t span = static_cast<int64_t>(CArchiveModel::kPage);
+        spans.Add(std::max<int64_t>(0, row - span), std::min(m_model->Total(), row + span + 1));
     };
     for (const auto& [key, row] : selected)
         around(row);
     if (currentAt >= 0)
         around(currentAt);
-    std::sort(spans.begin(), spans.end());
-    QItemSelection selection = keptByRow;
-    QModelIndex currentIndex;
-    const int lastColumn = m_model->columnCount() - 1;
-    int next = 0;
-    for (const auto& [from, to] : spans) {
-        for (int row = std::max(from, next); row < to; ++row) {
+    m_selection = keptByRow;
+    for (const auto& [from, to] : spans.Ranges()) {
+        for (int64_t row = from; row < to; ++row) {
             const ArchiveRow entry = m_model->Row(row);
             const std::pair<std::string, int64_t> key(entry.m_recording, entry.m_row);
             if (selected.count(key) != 0)
-                selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
+                m_selection.Add(row, row + 1);
             if (key == current)
-                currentIndex = m_model->index(row, 0);
+                m_current = m_anchor = row;
         }
-        next = std::max(next, to);
     }
-    QItemSelectionModel* selectionModel = m_listView->selectionModel();
-    if (currentIndex.isValid())
-        selectionModel->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
-    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // The scroll bars know the new rows only once the view has laid them out.
-    m_listView->doItemsLayout();
-    m_listView->verticalScrollBar()->setValue(scroll);
+    m_top = top;
+    ShowWindow();
     m_listView->horizontalScrollBar()->setValue(across);
     // The count line keeps the last count until the new one arrives; a search that had none says it counts.
     if (m_allCount < 0)

@@ -20,7 +20,8 @@ bool CArchiveModel::Search(CArchive& archive, const CArchiveFilter& filter)
     beginResetModel();
     ++m_generation;
     m_kept.clear();
-    m_shown = 0;
+    m_total = 0;
+    m_offset = 0;
     m_inOrderEnd = false;
     m_error.clear();
     // The snapshot of the last search ends before the new one begins on the same connection.
@@ -36,12 +37,12 @@ bool CArchiveModel::Search(CArchive& archive, const CArchiveFilter& filter)
     // count comes from the archive's sums at once; with one it is counted between events.
     if (filter.m_filter.m_levelAll)
         m_pages->CountAll();
-    if (m_pages->Counted() && m_pages->Count() <= m_maxSpan) {
-        m_shown = static_cast<int>(m_pages->Count());
+    if (m_pages->Counted()) {
+        m_total = m_pages->Count();
         PageOf(0);
     } else {
         const Page* first = PageOf(0);
-        m_shown = first == nullptr ? 0 : static_cast<int>(first->m_rows.size());
+        m_total = first == nullptr ? 0 : static_cast<int64_t>(first->m_rows.size());
         m_inOrderEnd = first == nullptr || first->m_rows.size() < kPage;
     }
     if (!m_pages->Ok())
@@ -65,17 +66,52 @@ void CArchiveModel::Clear()
     ++m_generation;
     m_pages.reset();
     m_kept.clear();
-    m_shown = 0;
+    m_total = 0;
+    m_offset = 0;
     m_inOrderEnd = false;
     m_error.clear();
     endResetModel();
 }
 
-const CArchiveModel::Page* CArchiveModel::PageOf(int r) const
+void CArchiveModel::SetWindowRows(int rows)
 {
-    if (m_pages == nullptr || r < 0)
+    beginResetModel();
+    m_windowRows = std::max(1, rows);
+    m_offset = 0;
+    endResetModel();
+}
+
+int CArchiveModel::WindowFor(int64_t total) const
+{
+    return static_cast<int>(std::clamp<int64_t>(total - m_offset, 0, m_windowRows));
+}
+
+void CArchiveModel::SetOffset(int64_t offset)
+{
+    offset = std::clamp<int64_t>(offset, 0, std::max<int64_t>(0, m_total - m_windowRows));
+    if (offset == m_offset)
+        return;
+    const int before = rowCount();
+    const int64_t was = m_offset;
+    m_offset = offset;
+    if (WindowFor(m_total) != before) {
+        // Another number of rows: told as a reset, which the list lays out anew.
+        m_offset = was;
+        beginResetModel();
+        m_offset = offset;
+        endResetModel();
+        return;
+    }
+    // The same number of rows in the same places: only what they show changed.
+    if (before > 0)
+        emit dataChanged(index(0, 0), index(before - 1, kColumnCount - 1));
+}
+
+const CArchiveModel::Page* CArchiveModel::PageOf(int64_t position) const
+{
+    if (m_pages == nullptr || position < 0)
         return nullptr;
-    const int64_t number = r / static_cast<int64_t>(kPage);
+    const int64_t number = position / static_cast<int64_t>(kPage);
     auto found = m_kept.find(number);
     if (found == m_kept.end()) {
         Page page;
@@ -99,38 +135,52 @@ const CArchiveModel::Page* CArchiveModel::PageOf(int r) const
     return &found->second;
 }
 
-ArchiveRow CArchiveModel::Row(int r) const
+ArchiveRow CArchiveModel::Row(int64_t position) const
 {
-    const Page* page = PageOf(r);
-    const std::size_t at = static_cast<std::size_t>(r) % kPage;
+    const Page* page = PageOf(position);
+    const std::size_t at = static_cast<std::size_t>(position % static_cast<int64_t>(kPage));
     if (page == nullptr || at >= page->m_rows.size())
         return {};
     return page->m_rows[at];
+}
+
+void CArchiveModel::Grow(int64_t total)
+{
+    if (total <= m_total)
+        return;
+    const int before = rowCount();
+    const int after = WindowFor(total);
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_total = total;
+        endInsertRows();
+    } else {
+        m_total = total;
+    }
+    emit TotalChanged();
 }
 
 bool CArchiveModel::FetchPage()
 {
     if (AtEnd())
         return m_error.empty();
-    const Page* page = PageOf(m_shown);
+    const Page* page = PageOf(m_total);
     if (page == nullptr) {
         m_inOrderEnd = true;
         return false;
     }
-    const int more = static_cast<int>(page->m_rows.size()) - m_shown % static_cast<int>(kPage);
-    if (more < static_cast<int>(kPage) - m_shown % static_cast<int>(kPage))
+    const int64_t inPage = m_total % static_cast<int64_t>(kPage);
+    const int64_t more = static_cast<int64_t>(page->m_rows.size()) - inPage;
+    if (more < static_cast<int64_t>(kPage) - inPage)
         m_inOrderEnd = true;
-    if (more > 0) {
-        beginInsertRows(QModelIndex(), m_shown, m_shown + more - 1);
-        m_shown += more;
-        endInsertRows();
-    }
+    if (more > 0)
+        Grow(m_total + more);
     return m_error.empty();
 }
 
-bool CArchiveModel::FetchTo(int count)
+bool CArchiveModel::FetchTo(int64_t count)
 {
-    while (!AtEnd() && rowCount() < count) {
+    while (!AtEnd() && m_total < count) {
         if (!FetchPage())
             return false;
     }
@@ -172,18 +222,13 @@ bool CArchiveModel::CountAll()
 
 void CArchiveModel::ShowCounted()
 {
-    const int64_t count = m_pages->Count();
-    if (count > m_shown && count <= m_maxSpan) {
-        beginInsertRows(QModelIndex(), m_shown, static_cast<int>(count) - 1);
-        m_shown = static_cast<int>(count);
-        endInsertRows();
-    }
+    Grow(m_pages->Count());
     emit CountKnown();
 }
 
 int CArchiveModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_shown;
+    return parent.isValid() ? 0 : WindowFor(m_total);
 }
 
 int CArchiveModel::columnCount(const QModelIndex& parent) const
@@ -212,8 +257,9 @@ QVariant CArchiveModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumnCount)
         return {};
-    const Page* page = PageOf(index.row());
-    const std::size_t at = static_cast<std::size_t>(index.row()) % kPage;
+    const int64_t position = m_offset + index.row();
+    const Page* page = PageOf(position);
+    const std::size_t at = static_cast<std::size_t>(position % static_cast<int64_t>(kPage));
     if (page == nullptr || at >= page->m_rows.size())
         return {};
     const ArchiveRow& row = page->m_rows[at];
@@ -251,15 +297,4 @@ QString CArchiveModel::ShownTitle(int column)
     if (column == 0)
         return QCoreApplication::translate("CArchiveModel", "Recording");
     return QString::fromLatin1(Title(column));
-}
-
-bool CArchiveModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !AtEnd();
-}
-
-void CArchiveModel::fetchMore(const QModelIndex& parent)
-{
-    if (!parent.isValid())
-        FetchPage();
 }

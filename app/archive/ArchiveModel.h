@@ -12,15 +12,16 @@
 #include "archive/ArchivePages.h"
 #include "archive/ArchiveQuery.h"
 
-// The rows of the archive window: a search of the archive read by position (CArchivePages), a page at a time as the
-// view shows rows, wherever they are. Once the search is counted (at once without a level filter; with one, a day
-// at a time between the window's events) the list has a row for every item of a result of up to kMaxSpan rows, so
-// its scroll bar spans it all; until then, and beyond kMaxSpan, rows come in order as the view scrolls
-// (canFetchMore/fetchMore). The bound is the view's: Qt's tree view lays out every row it has (measured over
-// 30,000,000 rows: about a second and 1.1 GiB at each search). At most kMaxPages pages of rows are kept, the least
-// recently shown going first. Column 0 is the recording's path; columns 1 to 8 are the log list's columns in its
-// order. A row whose recording was missing at the last index run says so in its Recording column and tooltip, and
-// is greyed.
+// The rows of the archive window: a search of the archive read by position (CArchivePages), a page at a time,
+// wherever they are. The model holds a window of the result: at most WindowRows() rows, from Offset() on; the view
+// shows those, and the archive window's own scroll bar spans the whole result, moving the window (SetOffset) as it
+// goes. The bound is the view's: Qt's tree view lays out every row it has (measured over 30,000,000 rows: about a
+// second and 1.1 GiB at each search), so it never has more than the window. Once the search is counted (at once
+// without a level filter; with one, a day at a time between the window's events) the result is Total() rows; until
+// then Total() is the rows read in order so far, and FetchTo reads on as the list scrolls. At most kMaxPages pages of
+// rows are kept, the least recently shown going first. Column 0 is the recording's path; columns 1 to 8 are the log
+// list's columns in its order. A row whose recording was missing at the last index run says so in its Recording
+// column and tooltip, and is greyed.
 class CArchiveModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,10 +29,11 @@ public:
     static constexpr std::size_t kPage = 200;
     // Pages kept at most.
     static constexpr std::size_t kMaxPages = 50;
-    // The rows the list has at once when the search is counted, at most (SetMaxSpan changes it for the searches
-    // that follow).
-    static constexpr int kMaxSpan = 1000000;
-    void SetMaxSpan(int rows) { m_maxSpan = rows; }
+    // The rows of the window, at most: a few screens, so that the view lays out little at each move of the window.
+    static constexpr int kWindowRows = 2000;
+    // Changes the window's size (tests use a small one); the window starts again at the first row.
+    void SetWindowRows(int rows);
+    int WindowRows() const { return m_windowRows; }
     static constexpr int kColumnCount = kLogFieldCount + 1;
     // The Recording column's mark for a recording that was not found by the last index run.
     static constexpr const char* kMissingMark = QT_TRANSLATE_NOOP("CArchiveModel", " (missing)");
@@ -48,24 +50,29 @@ public:
     void Clear();
     const std::string& Error() const { return m_error; }
 
-    // Counts the rest of the search now, so that the list has every row of it. Returns false when counting failed.
+    // Counts the rest of the search now, so that Total() is its count. Returns false when counting failed.
     bool CountAll();
-    // Whether the search is counted: rowCount() is then its count, up to kMaxSpan.
+    // Whether the search is counted: Total() is then its count.
     bool Counted() const { return m_pages != nullptr && m_pages->Counted(); }
     // The search's count, from the snapshot its rows come from; -1 until Counted().
     int64_t Count() const { return Counted() ? m_pages->Count() : -1; }
-    // Reads rows in order until count are shown or the search has no more (before it is counted). Returns false
+    // The rows of the result known: its count once counted, else the rows read in order so far.
+    int64_t Total() const { return m_total; }
+    // Reads rows in order until Total() reaches count or the search has no more (before it is counted). Returns false
     // when reading failed.
-    bool FetchTo(int count);
-    // Whether the list has every row of the search.
-    bool AtEnd() const
-    {
-        return m_pages == nullptr || m_inOrderEnd || (m_pages->Counted() && m_shown >= m_pages->Count());
-    }
+    bool FetchTo(int64_t count);
+    // Whether Total() is every row of the search.
+    bool AtEnd() const { return m_pages == nullptr || m_inOrderEnd || m_pages->Counted(); }
 
-    // The row at r, read when it is not kept; r must be below rowCount(), or below Count() once counted. An empty row
-    // when reading failed.
-    ArchiveRow Row(int r) const;
+    // The position of the window's first row in the result.
+    int64_t Offset() const { return m_offset; }
+    // Moves the window to start at offset (kept within the result, the window as full as the result allows); the
+    // views hear of new rows in the same places, or of a reset when the window's size changes.
+    void SetOffset(int64_t offset);
+
+    // The row at position (from 0, in the whole result), read when it is not kept; position must be below Total().
+    // An empty row when reading failed.
+    ArchiveRow Row(int64_t position) const;
     // The pages kept now: never more than kMaxPages.
     std::size_t PagesKept() const { return m_kept.size(); }
 
@@ -73,8 +80,6 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
     // The column's title ("Recording", then the log list's titles), as Copy rows copies it.
     static const char* Title(int column);
@@ -86,16 +91,22 @@ public:
     static std::string Text(const ArchiveRow& row, int column);
 
 signals:
-    // The search has been counted: the list has every row of it now.
+    // The search has been counted: Total() is its count now.
     void CountKnown();
+    // Total() has grown (rows read in order, or the count).
+    void TotalChanged();
 
 private:
     struct Page {
         std::vector<ArchiveRow> m_rows;
         uint64_t m_used = 0;
     };
-    // The page that holds row r, read and kept when it is not; null when reading failed.
-    const Page* PageOf(int r) const;
+    // The page that holds position, read and kept when it is not; null when reading failed.
+    const Page* PageOf(int64_t position) const;
+    // The window's rows for a total of total rows.
+    int WindowFor(int64_t total) const;
+    // Total() becomes total; the views hear of the rows this adds to the window.
+    void Grow(int64_t total);
     // Appends the next page in order (before the search is counted); the views hear of it.
     bool FetchPage();
     // One step of counting, between events; the views hear of the rows it adds.
@@ -106,8 +117,9 @@ private:
     mutable std::map<int64_t, Page> m_kept; // by page number
     mutable uint64_t m_uses = 0;
     mutable std::string m_error;
-    int m_shown = 0;           // the rows the list has
+    int64_t m_total = 0;       // Total()
+    int64_t m_offset = 0;      // Offset()
     bool m_inOrderEnd = false; // reading in order found the last row
     int m_generation = 0;
-    int m_maxSpan = kMaxSpan;
+    int m_windowRows = kWindowRows;
 };

@@ -153,6 +153,10 @@ indexed %2/%3 recordings</source>
         <source>Summary - archive</source>
         <translation>集計 - アーカイブ</translation>
     </message>
+    <message>
+        <source>%1 rows are selected: Copy rows copies at most %2. Select fewer rows, or write the search to a CSV file with kolvane-cli --format csv.</source>
+        <translation>%1 行が選択されています。「行をコピー」でコピーできるのは %2 行までです。選択する行を減らすか、kolvane-cli --format csv で検索結果を CSV ファイルに書き出してください。</translation>
+    </message>
 </context>
 <context>
     <name>CArchiveIndexJob</name>

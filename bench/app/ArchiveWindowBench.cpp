@@ -2,9 +2,10 @@
 // archive of 30,000,000 items (bench/archive/YearItems.h) when its file is given: how long a search takes from the
 // filter's change to its first rows drawn in the list, for several kinds of search (target: <= 100 ms each). The
 // count that follows on its own thread is timed too, beside no target. Over the year, scrolling is timed as well: the
-// rows shown with the scroll bar dragged to the start, the middle and the end of 30,000,000 rows, and a Page Down at
-// each (target: as at the start, and <= 100 ms), and the window's memory after visiting the end. Runs on the
-// offscreen platform unless another one is asked for.
+// rows shown with the list's scroll bar dragged to the start, the middle and the end of 30,000,000 rows, and a Page
+// Down at each (target: as at the start, and <= 100 ms), and the window's memory after visiting the end (the list
+// holds a window of rows, whatever the result's size). Runs on the offscreen platform unless another one is asked
+// for.
 // Usage: kolvane-bench-archive-window [RUNS [YEAR-ARCHIVE]]   (default 5 runs; the best run of each counts)
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -136,7 +136,7 @@ double ShowAtMs(CArchiveDlg& dlg, int value)
 {
     QElapsedTimer timer;
     timer.start();
-    dlg.m_listView->verticalScrollBar()->setValue(value);
+    dlg.m_listScroll->setValue(value);
     dlg.m_listView->viewport()->repaint();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
@@ -229,10 +229,7 @@ int main(int argc, char** argv)
         if (year) {
             // Scrolling: the rows shown with the scroll bar dragged to a place (each visit reads the place's rows
             // afresh), and a Page Down there, at the start, the middle and the end; for a search of everything, and
-            // for one with a level filter once it is counted. The list is let span all 30,000,000 rows, beyond the
-            // window's own bound (CArchiveModel::kMaxSpan), to time the reads at any place; what that costs the view
-            // is the time of the search's first rows and its memory.
-            dlg.m_model->SetMaxSpan(std::numeric_limits<int>::max());
+            // for one with a level filter once it is counted.
             for (const Search* search : {&kYearSearches[0], &kYearSearches[3]}) {
                 ClearAll(dlg);
                 search->m_set(dlg);
@@ -240,12 +237,13 @@ int main(int argc, char** argv)
                 timer.start();
                 dlg.RefreshSearch();
                 dlg.m_listView->viewport()->repaint();
-                std::printf("%s, the list spanning all %d rows: first rows shown in %.1f ms\n", search->m_name,
-                            dlg.m_model->rowCount(), static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                std::printf("%s: first rows shown in %.1f ms (target <= %.0f ms)\n", search->m_name,
+                            static_cast<double>(timer.nsecsElapsed()) / 1e6, kTargetMs);
                 while (!dlg.m_model->Counted())
                     QCoreApplication::processEvents();
                 const double shown = ResidentMiB();
-                QScrollBar* bar = dlg.m_listView->verticalScrollBar();
+                QScrollBar* bar = dlg.m_listScroll;
+                int widest = dlg.m_model->rowCount();
                 struct Place {
                     const char* m_name;
                     double m_at;
@@ -262,24 +260,26 @@ int main(int argc, char** argv)
                         ShowAtMs(dlg, static_cast<int>(random() % static_cast<unsigned>(bar->maximum() + 1)));
                         const int value = static_cast<int>(place.m_at * bar->maximum()) - (r % 2) * 1000;
                         show = std::min(show, ShowAtMs(dlg, std::clamp(value, 0, bar->maximum())));
-                        dlg.m_listView->setCurrentIndex(dlg.m_listView->indexAt(QPoint(1, 1)));
+                        dlg.GoToRow(dlg.TopRow(), CArchiveDlg::Pick::Only);
                         down = std::min(down, PageDownMs(dlg));
+                        widest = std::max(widest, dlg.m_model->rowCount());
                     }
                     if (place.m_at == 0.0) {
                         startShow = show;
                         startDown = down;
                     }
-                    std::printf("%s, %d rows: rows at the %-6s shown in %6.1f ms (%.1f x the start), Page Down "
+                    std::printf("%s, %lld rows: rows at the %-6s shown in %6.1f ms (%.1f x the start), Page Down "
                                 "%5.1f ms (%.1f x) %s\n",
-                                search->m_name, dlg.m_model->rowCount(), place.m_name, show,
+                                search->m_name, static_cast<long long>(dlg.m_model->Total()), place.m_name, show,
                                 show / std::max(startShow, 0.1), down, down / std::max(startDown, 0.1),
                                 show <= kTargetMs && down <= kTargetMs ? "PASS" : "MISS");
                 }
                 std::printf(
                     "memory of the window: %.1f MiB before any search, %.1f MiB with these rows shown, %.1f MiB after "
-                    "visiting the end (%zu pages of %zu rows kept, at most %zu)\n",
+                    "visiting the end (%zu pages of %zu rows kept, at most %zu; the view had at most %d rows, its "
+                    "window %d)\n",
                     windowAlone, shown, ResidentMiB(), dlg.m_model->PagesKept(), CArchiveModel::kPage,
-                    CArchiveModel::kMaxPages);
+                    CArchiveModel::kMaxPages, widest, dlg.m_model->WindowRows());
             }
         }
     }

@@ -278,8 +278,8 @@ private slots:
         QCOMPARE(dlg->m_editFreq->text(), frequency);
         filter.m_filter.m_freqFilter = frequency.toStdString();
         QVERIFY(dlg->m_model->CountAll());
-        QVERIFY(dlg->m_model->rowCount() > 0);
-        for (int r = 0; r < dlg->m_model->rowCount(); ++r)
+        QVERIFY(dlg->m_model->Total() > 0);
+        for (int64_t r = 0; r < dlg->m_model->Total(); ++r)
             QVERIFY(dlg->m_model->Row(r).m_item[LogFrequency].find(frequency.toStdString()) != std::string::npos);
         QTRY_VERIFY(!dlg->m_summaryDlg->Busy());
         QCOMPARE(ShownSummary(*dlg->m_summaryDlg), CoreSummary(db, filter));
