@@ -1,17 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include <QObject>
 
+#include "app/archive/ArchiveJobThread.h"
 #include "archive/ArchiveFilter.h"
-
-class CArchive;
 
 // Counts the items of a search on a thread of its own, with its own read-only connection to the archive, so that a
 // window shows the first rows of a search at once and the count of a large result when it is ready. Only the latest
@@ -21,8 +15,6 @@ class CArchiveCounter : public QObject {
     Q_OBJECT
 public:
     explicit CArchiveCounter(QObject* parent = nullptr);
-    // Interrupts a running count and waits for the thread.
-    ~CArchiveCounter() override;
 
     // Counts the items of the archive at path that pass filter, and all its items. generation names the request in
     // Counted.
@@ -35,18 +27,6 @@ signals:
     void Counted(int generation, qint64 found, qint64 all, const QString& error);
 
 private:
-    struct Job {
-        std::string m_path;
-        CArchiveFilter m_filter;
-        int m_generation = 0;
-    };
-    void Run();
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::optional<Job> m_pending;  // under m_lock
-    CArchive* m_running = nullptr; // under m_lock: the connection of the count that runs
-    int m_latest = 0;              // under m_lock: the generation that still matters
-    bool m_stop = false;           // under m_lock
-    std::thread m_thread;
+    // Last, so that the thread stops before anything it uses goes.
+    CArchiveJobThread m_jobs;
 };

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QObject>
 #include <QString>
 
+#include "app/archive/ArchiveJobThread.h"
 #include "archive/ArchiveFilter.h"
 #include "loglist/ActivitySummary.h"
-
-class CArchive;
 
 using SummaryRows = std::vector<CActivitySummary::Row>;
 
@@ -26,8 +21,6 @@ class CArchiveSummarizer : public QObject {
     Q_OBJECT
 public:
     explicit CArchiveSummarizer(QObject* parent = nullptr);
-    // Interrupts a running summary and waits for the thread.
-    ~CArchiveSummarizer() override;
 
     // Summarises the items of the archive at path that pass filter. generation names the request in Summarized.
     void Request(const std::string& path, const CArchiveFilter& filter, int generation);
@@ -44,20 +37,6 @@ signals:
     void Summarized(int generation, const SummaryRows& rows, const QString& error);
 
 private:
-    struct Job {
-        std::string m_path;
-        CArchiveFilter m_filter;
-        int m_generation = 0;
-    };
-    void Run();
-    // Whether generation is still the one wanted; under m_lock.
-    bool Wanted(int generation) const { return !m_stop && m_latest == generation; }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::optional<Job> m_pending;  // under m_lock
-    CArchive* m_running = nullptr; // under m_lock: the connection of the summary that runs
-    int m_latest = 0;              // under m_lock: the generation that still matters
-    bool m_stop = false;           // under m_lock
-    std::thread m_thread;
+    // Last, so that the thread stops before anything it uses goes.
+    CArchiveJobThread m_jobs;
 };
