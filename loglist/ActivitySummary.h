@@ -9,6 +9,8 @@
 #include "decode/LogItem.h"
 #include "loglist/ShownLogs.h"
 
+class CChannelList;
+
 // What was active: one row per distinct channel, mode and information text of the items given, with how often and
 // for how long it was heard, when first and last, and its level range.
 class CActivitySummary {
@@ -23,6 +25,10 @@ public:
         std::string m_last;      // the largest End text
         long m_levelMin = 0;     // the Level texts read as whole numbers
         long m_levelMax = 0;
+        // From the channel list (ApplyNames); empty without one.
+        std::string m_name;
+        std::string m_group;
+        long m_channels = 1; // how many rows of channels a row adds up (ByGroup); 1 otherwise
     };
 
     // Counts the items of shown (the rows of one list after its filters); call once per recording.
@@ -51,6 +57,15 @@ public:
     // The summary as CSV with CR LF line ends: the header (the column titles), then one line per row in the order
     // of Rows, airtime as AirtimeText writes it. Nothing counted gives the header alone.
     static std::string CsvText(const std::vector<Row>& rows);
+    // The same with Name and Group as its last two columns.
+    static std::string CsvTextWithNames(const std::vector<Row>& rows);
+
+    // Sets the name and the group of each row from channels (the rule of its frequency, mode and information).
+    static void ApplyNames(std::vector<Row>& rows, const CChannelList& channels);
+    // The rows added up by group (ApplyNames first): one row per group, m_group set and m_channels the number of rows
+    // in it, the three texts and the name empty; the rows of no group make one row of the empty group. Ordered as
+    // Rows orders, then by group.
+    static std::vector<Row> ByGroup(const std::vector<Row>& rows);
 
 private:
     std::map<std::tuple<std::string, std::string, std::string>, Row> m_rows;

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "decode/Console.h"
 #include "decode/LogItem.h"
 #include "loglist/ShownLogs.h"
+
+class CChannelList;
 
 // The filter state of the log list and the keep rule of a filter pass. The window reads its controls into this
 // state; the command-line tool fills it from its options.
@@ -22,8 +27,16 @@ public:
     // The Information and Frequency texts must contain these (case-sensitive); empty restricts nothing.
     std::string m_infoFilter;
     std::string m_freqFilter;
+    // The channel names: the name must contain m_nameFilter (case-sensitive; an item no rule names has the empty
+    // name), and the group be m_group when given (the empty group: items of no group, named or not). Without
+    // m_channels every item has the empty name and group. m_itemRules, when given, holds the rule of each item of
+    // the full list by index (CChannelList::AppendRulesOf); items past its end are looked up.
+    std::string m_nameFilter;
+    std::optional<std::string> m_group;
+    const CChannelList* m_channels = nullptr;
+    const std::vector<int32_t>* m_itemRules = nullptr;
 
-    // The state that shows everything: all nine mode flags on, the level test off, no texts. The level bounds
+    // The state that shows everything: all nine mode flags on, the level test off, no texts, any group. The level bounds
     // keep their values, as the window's reset leaves its level edits alone.
     void SetDefault();
 
