@@ -1,5 +1,8 @@
 // Measures a whole load (probe to END, through CLogLoader with a window that does nothing) of a one-hour recording
 // against reading the same file with plain read() calls in 64 KiB blocks, and the memory the load takes at its peak.
+// Then the same load with a channel list of 2,000 lines against without one: the load and what the program does with
+// the names after it, the rule of every item looked up once for the list's filters and columns
+// (CChannelList::AppendRulesOf); the list itself is read once at the program's start, timed apart.
 // Usage: kolvane-bench-load [RUNS]   (default 5; the best run of each counts)
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,9 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <set>
+#include <tuple>
+
 #include "bench/BenchMeasure.h"
 #include "load/FreshLoad.h"
 #include "decode/Console.h"
+#include "loglist/ChannelList.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -35,6 +42,50 @@ long LoadOnce(const std::string& path)
         return -1;
     }
     return static_cast<long>(loaded.m_shownLogs.size());
+}
+
+constexpr double kMaxNamedRatio = 1.05;
+constexpr int kListLines = 2000;
+
+// One load with the rule of each item looked up in channels afterwards, as the window and kolvane-cli do with a
+// list; returns the items named, or -1 when the load failed.
+long LoadNamedOnce(const std::string& path, const CChannelList& channels)
+{
+    Console console;
+    const LoadedRecording loaded = LoadQuietly(path, console, CLogLoader::Probe::MustExist);
+    if (!loaded.m_ok)
+        return -1;
+    std::vector<int32_t> rules;
+    channels.AppendRulesOf(loaded.m_allLogs, rules);
+    return static_cast<long>(std::count_if(rules.begin(), rules.end(), [](int32_t rule) { return rule >= 0; }));
+}
+
+// A list of kListLines rules as a listener's would be for what items hold: for every channel heard (frequency, mode
+// and information) a rule of its frequency, mode and code and one of its frequency alone, then rules of frequencies
+// never heard, as a list exported from a frequency database has most of them.
+std::string ChannelListFor(const LogList& items)
+{
+    std::set<std::tuple<std::string, std::string, std::string>> heard;
+    for (const LogItem& item : items)
+        heard.emplace(item[LogFrequency], item[LogMode], CChannelList::MatchOfInformation(item[LogInformation]));
+    std::string text = "Frequency,Mode,Match,Name,Group\n";
+    int lines = 0;
+    char line[256];
+    for (const auto& [frequency, mode, match] : heard) {
+        if (lines + 2 > kListLines)
+            break;
+        std::snprintf(line, sizeof line, "%s,%s,%s,Channel %d,Group %d\n%s,,,Frequency %d,\n", frequency.c_str(),
+                      mode.c_str(), match.c_str(), lines, lines % 20, frequency.c_str(), lines);
+        text += line;
+        lines += 2;
+    }
+    for (int k = 0; lines < kListLines; ++k, ++lines) {
+        // 1 kHz steps from 1 MHz up: below every frequency a demo recording draws (26 to 1300 MHz).
+        std::snprintf(line, sizeof line, "%s,,,Unheard %d,Group %d\n",
+                      CChannelList::MegahertzText(1000000 + 1000LL * k).c_str(), k, k % 20);
+        text += line;
+    }
+    return text;
 }
 
 } // namespace
@@ -71,12 +122,28 @@ int main(int argc, char** argv)
     if (items < 0)
         return 1;
 
+    // The list, made from the items a load gives.
+    std::string listText;
+    {
+        Console console;
+        listText = ChannelListFor(LoadQuietly(path, console, CLogLoader::Probe::MustExist).m_allLogs);
+    }
+    const auto parsed = BenchClock::now();
+    const CChannelList channels = CChannelList::Parse(listText);
+    const double parseSeconds = SecondsSince(parsed);
+
     ReadOnce(path); // both timings start with the file in the page cache
     BestTimes read;
     BestTimes load;
     unsigned long sink = 0;
     TimeInTurns(
         runs, CLOCK_THREAD_CPUTIME_ID, [&]() { sink += ReadOnce(path); }, read, [&]() { LoadOnce(path); }, load);
+    BestTimes plain;
+    BestTimes named;
+    long namedItems = 0;
+    TimeInTurns(
+        runs, CLOCK_THREAD_CPUTIME_ID, [&]() { LoadOnce(path); }, plain,
+        [&]() { namedItems = LoadNamedOnce(path, channels); }, named);
     std::filesystem::remove_all(pattern);
 
     const double ratio = load.cpu / read.cpu;
@@ -93,5 +160,14 @@ int main(int argc, char** argv)
     } else {
         std::printf("peak memory: cannot be measured here (no /proc/self/clear_refs)\n");
     }
+    const double namedRatio = named.cpu / plain.cpu;
+    std::printf("channel list: %zu rules of %d lines (%zu problems), read in %.2f ms at the start\n",
+                channels.Rules().size(), kListLines, channels.Problems().size(), parseSeconds * 1e3);
+    std::printf("load without a channel list: %.4f s CPU, %.4f s wall (best of %d)\n", plain.cpu, plain.wall, runs);
+    std::printf("load with the list, %ld of %ld items named: %.4f s CPU, %.4f s wall (best of %d)\n", namedItems, items,
+                named.cpu, named.wall, runs);
+    std::printf("ratio with/without the list, wall: %.3f\n", named.wall / plain.wall);
+    std::printf("ratio with/without the list, CPU:  %.3f (target <= %.2f) %s\n", namedRatio, kMaxNamedRatio,
+                namedRatio <= kMaxNamedRatio ? "PASS" : "MISS");
     return sink == 42 ? 2 : 0; // keeps the reads from being optimised away
 }
