@@ -406,6 +406,41 @@ private slots:
         QCOMPARE(h.m_dlg.m_summaryDlg->m_model->rowCount(), 1);
     }
 
+    // The main window's Summary names its rows from the main window's book, and follows a channel named anew.
+    void MainWindow_Summary_NamedFromTheMainWindowsBook()
+    {
+        CDialogHarness h;
+        QVERIFY(h.LoadStandard());
+        QVERIFY(!h.m_dlg.m_shownLogs.empty());
+        const QString frequency = QString::fromStdString(h.m_dlg.Shown()[0][LogFrequency]).trimmed();
+        int64_t hz = 0;
+        QVERIFY(CChannelList::ReadMegahertz(frequency.toStdString(), hz));
+        QVERIFY(WriteFile(h.PathOf("channels.csv"),
+                          QByteArray("Frequency,Name,Group\n") + frequency.toUtf8() + ",Harbour pilots,Harbour\n"));
+        h.m_dlg.ChannelBook().Load(h.PathOf("channels.csv"), true);
+        h.m_dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.m_dlg));
+        QTest::keyClick(h.m_dlg.m_listLog, Qt::Key_I, Qt::ControlModifier);
+        CSummaryDlg* summary = h.m_dlg.m_summaryDlg;
+        QVERIFY(summary != nullptr && summary->NamesInUse());
+        const auto nameOf = [summary, &frequency]() {
+            for (int r = 0; r < summary->m_model->rowCount(); ++r) {
+                if (summary->m_model->item(r, 0)->text() == frequency)
+                    return summary->m_model->item(r, 9)->text();
+            }
+            return QStringLiteral("(missing)");
+        };
+        QCOMPARE(nameOf(), QString("Harbour pilots"));
+
+        ChannelRule renamed;
+        renamed.m_key.m_hz = hz;
+        renamed.m_name = "Pilots";
+        renamed.m_group = "Harbour";
+        QString message;
+        QVERIFY2(h.m_dlg.ChannelBook().Edit(&renamed.m_key, &renamed, message), qPrintable(message));
+        QCOMPARE(nameOf(), QString("Pilots"));
+    }
+
     void MainWindow_CtrlCInTheList_CopiesSelectedRowsWithTitles_CtrlCInAnEditDoesNot()
     {
         CDialogHarness h;

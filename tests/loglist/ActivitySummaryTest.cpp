@@ -99,8 +99,8 @@ const NamesCase kNamesCases[] = {
     {"EmptyList_NoNames_AllInTheEmptyGroup",
      "",
      {MakeItem("DMR", "-056", " 439.000000", "CC:01"), MakeItem("P25", "-070", " 145.000000", "NAC:0x293")},
-     "439.000000,DMR,CC:01,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,,\r\n"
-     "145.000000,P25,NAC:0x293,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-70,-70,,\r\n",
+     "145.000000,P25,NAC:0x293,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-70,-70,,\r\n"
+     "439.000000,DMR,CC:01,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,,\r\n",
      ",2,2,10.500,2024/05/01 12:34:56,2024/05/01 12:35:01,-70,-56\r\n"},
     // The rule with the most conditions wins; a rule of a mode or a code the row lacks does not apply; blanks around
     // the row's texts do not count.
