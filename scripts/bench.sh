@@ -41,7 +41,8 @@ if [ ! -f "$dense" ]; then
   "$build/tools/kolvane-mkdemo" "$dense.part" --transmissions 50000 --minutes 900 --seed 15
   mv "$dense.part" "$dense"
 fi
-echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: wall-clock ratio <= 1.3, memory <= 48 MiB above the empty window)"
+echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: wall-clock ratio <= 1.3, memory <= 48 MiB above the empty window);"
+echo "   the same open with a channel list of 2,000 lines against without (target: ratio <= 1.05)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-open" "$dense"
 
 echo "== kolvane-cli --format csv of the same recording against plain reads with dd in 64 KiB blocks, wall clock (target: ratio <= 1.3)"

@@ -17,12 +17,10 @@
 #include <string>
 #include <vector>
 
-#include <set>
-#include <tuple>
-
 #include "bench/BenchMeasure.h"
 #include "load/FreshLoad.h"
 #include "decode/Console.h"
+#include "bench/BenchChannels.h"
 #include "loglist/ChannelList.h"
 #include "tools/Demo.h"
 
@@ -58,34 +56,6 @@ long LoadNamedOnce(const std::string& path, const CChannelList& channels)
     std::vector<int32_t> rules;
     channels.AppendRulesOf(loaded.m_allLogs, rules);
     return static_cast<long>(std::count_if(rules.begin(), rules.end(), [](int32_t rule) { return rule >= 0; }));
-}
-
-// A list of kListLines rules as a listener's would be for what items hold: for every channel heard (frequency, mode
-// and information) a rule of its frequency, mode and code and one of its frequency alone, then rules of frequencies
-// never heard, as a list exported from a frequency database has most of them.
-std::string ChannelListFor(const LogList& items)
-{
-    std::set<std::tuple<std::string, std::string, std::string>> heard;
-    for (const LogItem& item : items)
-        heard.emplace(item[LogFrequency], item[LogMode], CChannelList::MatchOfInformation(item[LogInformation]));
-    std::string text = "Frequency,Mode,Match,Name,Group\n";
-    int lines = 0;
-    char line[256];
-    for (const auto& [frequency, mode, match] : heard) {
-        if (lines + 2 > kListLines)
-            break;
-        std::snprintf(line, sizeof line, "%s,%s,%s,Channel %d,Group %d\n%s,,,Frequency %d,\n", frequency.c_str(),
-                      mode.c_str(), match.c_str(), lines, lines % 20, frequency.c_str(), lines);
-        text += line;
-        lines += 2;
-    }
-    for (int k = 0; lines < kListLines; ++k, ++lines) {
-        // 1 kHz steps from 1 MHz up: below every frequency a demo recording draws (26 to 1300 MHz).
-        std::snprintf(line, sizeof line, "%s,,,Unheard %d,Group %d\n",
-                      CChannelList::MegahertzText(1000000 + 1000LL * k).c_str(), k, k % 20);
-        text += line;
-    }
-    return text;
 }
 
 } // namespace
@@ -126,7 +96,7 @@ int main(int argc, char** argv)
     std::string listText;
     {
         Console console;
-        listText = ChannelListFor(LoadQuietly(path, console, CLogLoader::Probe::MustExist).m_allLogs);
+        listText = ChannelListFor(LoadQuietly(path, console, CLogLoader::Probe::MustExist).m_allLogs, kListLines);
     }
     const auto parsed = BenchClock::now();
     const CChannelList channels = CChannelList::Parse(listText);
