@@ -242,6 +242,9 @@ void CSummaryDlg::ShowRows()
     } else {
         m_groupRows.clear();
     }
+    // Shown before the rows go in, so that the columns are fitted to them.
+    m_view->setColumnHidden(kNameColumn, !names);
+    m_view->setColumnHidden(kGroupColumn, !names);
     Fill(m_view, m_model, m_rows, [](const CActivitySummary::Row& row) {
         QList<QStandardItem*> items{KeyedItem(row.m_frequency, ReadNumber(row.m_frequency)), TextItem(row.m_mode),
                                     TextItem(row.m_information)};
@@ -260,8 +263,6 @@ void CSummaryDlg::ShowRows()
         items += CountItems(row);
         return items;
     });
-    m_view->setColumnHidden(kNameColumn, !names);
-    m_view->setColumnHidden(kGroupColumn, !names);
     // Without names every row is of no group: nothing to add up.
     if (!names)
         m_chkByGroup->setChecked(false);

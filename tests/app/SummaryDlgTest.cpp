@@ -297,6 +297,20 @@ private slots:
         QCOMPARE(w.dlg.m_model->item(0, 3)->text(), QString("4"));
     }
 
+    // Names that come after the rows (the book given, or its list read, later) show whole in their columns.
+    void Names_ComingAfterTheRows_ColumnsFitTheirTexts()
+    {
+        NamedWindow w;
+        const QString longName = QStringLiteral("Harbour pilots and tugs of the north basin");
+        w.files.AddFile("channels.csv", "Frequency,Name,Group\n154.1," + longName.toStdString() + ",Harbour\n");
+        w.dlg.SetChannelBook(nullptr);
+        w.book.Reload();
+        w.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
+        w.dlg.SetChannelBook(&w.book);
+        QVERIFY(w.dlg.m_view->columnWidth(9) > w.dlg.m_view->fontMetrics().horizontalAdvance(longName));
+    }
+
     // By group: one row per group, the rows of no group (named or not) as one row called so, sorting as the other
     // table does; a change of the list adds up anew.
     void ByGroup_GroupsAddedUp_FollowTheBook()
