@@ -26,8 +26,9 @@ class QTableView;
 // frequency in the list's Frequency filter.
 // With a channel list in use (SetChannelBook, a list with rules) the rows show their Name and Group after the
 // Information, and "By group" shows them added up by group instead (CActivitySummary::ByGroup); Copy and Save as
-// CSV... then give what is shown: the summary with Name and Group as its last columns, or the groups'
-// (CActivitySummary::GroupCsvText). Without one the window and its CSV are as they were before names.
+// CSV... then give what is shown: Copy its columns as shown, the file the summary with Name and Group as its last
+// columns (the bytes of kolvane-cli --summary with the same list), or the groups' (CActivitySummary::GroupCsvText,
+// the rows of no group with an empty Group). Without one the window and its CSV are as they were before names.
 class CSummaryDlg : public QDialog {
     Q_OBJECT
 public:
