@@ -114,6 +114,22 @@ int main(int argc, char** argv)
     TimeInTurns(
         runs, CLOCK_THREAD_CPUTIME_ID, [&]() { LoadOnce(path); }, plain,
         [&]() { namedItems = LoadNamedOnce(path, channels); }, named);
+    // The lookup alone over a list of 100,000 items (the hour's items again and again), for a recording far denser
+    // than the hour's.
+    LogList many;
+    {
+        Console console;
+        const LoadedRecording loaded = LoadQuietly(path, console, CLogLoader::Probe::MustExist);
+        while (!loaded.m_allLogs.empty() && many.size() < 100000)
+            many.insert(many.end(), loaded.m_allLogs.begin(), loaded.m_allLogs.end());
+    }
+    double lookupCpu = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        std::vector<int32_t> rules;
+        const double from = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        channels.AppendRulesOf(many, rules);
+        lookupCpu = std::min(lookupCpu, CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - from);
+    }
     std::filesystem::remove_all(pattern);
 
     const double ratio = load.cpu / read.cpu;
@@ -136,6 +152,8 @@ int main(int argc, char** argv)
     std::printf("load without a channel list: %.4f s CPU, %.4f s wall (best of %d)\n", plain.cpu, plain.wall, runs);
     std::printf("load with the list, %ld of %ld items named: %.4f s CPU, %.4f s wall (best of %d)\n", namedItems, items,
                 named.cpu, named.wall, runs);
+    std::printf("the rules of %zu items looked up alone: %.2f ms CPU (best of %d)\n", many.size(), lookupCpu * 1e3,
+                runs);
     std::printf("ratio with/without the list, wall: %.3f\n", named.wall / plain.wall);
     std::printf("ratio with/without the list, CPU:  %.3f (target <= %.2f) %s\n", namedRatio, kMaxNamedRatio,
                 namedRatio <= kMaxNamedRatio ? "PASS" : "MISS");
