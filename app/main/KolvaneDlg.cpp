@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "app/common/AboutDlg.h"
+#include "app/common/ChannelBook.h"
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/DialogBuilder.h"
 #include "app/common/IMessageBox.h"
@@ -88,8 +89,14 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     OnInitDialog();
     ConnectTimeline();
     RestoreSettings();
-    // What the channel list read at start could not use is said once the window is up, over it.
-    QTimer::singleShot(0, this, [this] { ShowChannelProblems(); });
+    // What the channel list read at start could not use is said once the window is up, over it, unless another list
+    // has been read by then.
+    if (!ChannelBook().Problems().isEmpty()) {
+        QTimer::singleShot(0, this, [this, generation = ChannelBook().Generation()] {
+            if (ChannelBook().Generation() == generation)
+                ShowChannelProblems();
+        });
+    }
     // Files dropped anywhere on the window open.
     setAcceptDrops(true);
     // Keys reach the focused control first; the routing has to see them before any control does. So do drags.

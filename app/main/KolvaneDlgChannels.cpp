@@ -41,7 +41,7 @@ void CKolvaneDlg::ConnectChannels()
 {
     connect(&ChannelBook(), &CChannelBook::Changed, this, [this] { OnChannelsChanged(); });
     connect(m_editName, &QLineEdit::textChanged, this, [this] { RefreshLogList(); });
-    connect(m_comboGroup, &QComboBox::activated, this, [this] { RefreshLogList(); });
+    connect(m_comboGroup, &QComboBox::currentIndexChanged, this, [this] { RefreshLogList(); });
     connect(m_btnChannels, &QPushButton::clicked, this, [this] { ChooseChannelList(); });
     connect(m_timeline, &CTimelineWidget::ItemMenuRequested, this,
             [this](int item, const QPoint& globalPos) { ShowTimelineMenu(item, globalPos); });

@@ -110,7 +110,10 @@ void CKolvaneDlg::SetFilterDefault()
         const QSignalBlocker quiet(m_editName);
         m_editName->clear();
     }
-    m_comboGroup->setCurrentIndex(0);
+    {
+        const QSignalBlocker quiet(m_comboGroup);
+        m_comboGroup->setCurrentIndex(0);
+    }
     for (int k = 0; k < CFilterControls::kModeBoxCount; ++k)
         m_modeFlag[k] = 1;
     RefreshLogList();
