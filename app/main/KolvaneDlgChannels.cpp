@@ -2,6 +2,8 @@
 // channel list and its problems, and "Name this channel..." from the list and the timeline.
 #include "app/main/KolvaneDlg.h"
 
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
