@@ -67,7 +67,8 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
       m_waitDlg(this), m_hIcon(LoadAppIcon()), m_playerChannel(std::make_unique<CPlayerChannel>(player)),
       m_player(*m_playerChannel), m_listPlayer(m_player), m_seams(this, messageBox, fileChooser),
       m_messageBox(&m_seams.Box()), m_fileChooser(&m_seams.Chooser()),
-      m_soundFailure(dynamic_cast<const ISoundFailure*>(&player))
+      m_soundFailure(dynamic_cast<const ISoundFailure*>(&player)),
+      m_channelBook(std::make_unique<CChannelBook>(IFileSystem::Native(), this))
 {
     // A clip started in another window has stopped this window's: the Play button and its timer follow.
     m_playerChannel->SetTakenHandler([this] {
@@ -89,14 +90,6 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
     OnInitDialog();
     ConnectTimeline();
     RestoreSettings();
-    // What the channel list read at start could not use is said once the window is up, over it, unless another list
-    // has been read by then.
-    if (!ChannelBook().Problems().isEmpty()) {
-        QTimer::singleShot(0, this, [this, generation = ChannelBook().Generation()] {
-            if (ChannelBook().Generation() == generation)
-                ShowChannelProblems();
-        });
-    }
     // Files dropped anywhere on the window open.
     setAcceptDrops(true);
     // Keys reach the focused control first; the routing has to see them before any control does. So do drags.

@@ -26,10 +26,10 @@
 #include "loglist/ShownLogs.h"
 
 class CArchiveDlg;
-class CChannelBook;
 class QComboBox;
 class CDialogBuilder;
 class CPlayerChannel;
+class CChannelBook;
 class CTimelineBinding;
 class IFileChooser;
 class IMessageBox;
@@ -58,6 +58,10 @@ public:
 
     // The control with a template id (Update and Write to CSV have no member of their own); nullptr when none.
     QWidget* GetDlgItem(int id) const;
+
+    // The channel list the window and the windows it opens show names from; empty until the program's start (or a
+    // test) loads one.
+    CChannelBook& ChannelBook() { return *m_channelBook; }
 
     // The system menu's commands: IDM_ABOUTBOX shows the About box; other commands are left to the window system.
     void OnSysCommand(int id, int param);
@@ -111,8 +115,10 @@ public:
     void OpenArchive();
     CArchiveDlg* m_archiveDlg = nullptr;
 
-    // The channel names (KolvaneDlgChannels.cpp). The list the windows name channels from; the main window owns it.
-    CChannelBook& ChannelBook();
+    // The channel names (KolvaneDlgChannels.cpp). The channel list at start: the one chosen in an earlier run
+    // (CSettings) while it is there, else the one at defaultPath (none when empty); what it could not use is said
+    // once the window is up (ShowChannelProblems), unless another list has been read by then.
+    void LoadStartChannelList(const std::string& defaultPath);
     // "Name this channel..." for item of m_allLogs: the dialog (IChannelNamer) opens on the rule that names it, or on
     // a rule made from its frequency, mode and code; the answer is written to the list (CChannelBook::Edit) and every
     // view shows it at once. Says why in a message box when the list could not be changed; nothing for no item.
@@ -301,6 +307,7 @@ private:
     // The player's reason for a refused clip, when it can give one (the program's player can; a test's may).
     const ISoundFailure* m_soundFailure;
     std::unique_ptr<CDialogBuilder> m_builder;
+    std::unique_ptr<CChannelBook> m_channelBook;
     // The filter controls above, wired and read as the archive window's are.
     CFilterControls m_filterCtrls;
     // A load or a clip export runs and handles window events as it goes.
@@ -337,5 +344,6 @@ private:
     std::unique_ptr<IChannelNamer> m_ownNamer;
     // The list the user chose in this run (kept for the next); empty when none was chosen.
     std::string m_chosenChannelList;
-    CChannelBook* m_channelBookTmp = nullptr;
+    // The list chosen in an earlier run, as RestoreSettings found it; empty for none.
+    std::string m_keptChannelList;
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/common/ChannelBook.h"
@@ -32,11 +33,20 @@ constexpr int kNoGroup = -2;
 
 } // namespace
 
-CChannelBook& CKolvaneDlg::ChannelBook()
+void CKolvaneDlg::LoadStartChannelList(const std::string& defaultPath)
 {
-    if (m_channelBookTmp == nullptr)
-        m_channelBookTmp = new CChannelBook(*m_files, this);
-    return *m_channelBookTmp;
+    CChannelBook& book = ChannelBook();
+    // A kept list is one the user named: gone or unreadable by now, that is worth a word.
+    if (!m_keptChannelList.empty())
+        book.Load(m_keptChannelList, true);
+    else
+        book.Load(defaultPath, false);
+    if (book.Problems().isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, generation = book.Generation()] {
+        if (ChannelBook().Generation() == generation)
+            ShowChannelProblems();
+    });
 }
 
 void CKolvaneDlg::ConnectChannels()
@@ -79,10 +89,11 @@ void CKolvaneDlg::UpdateRuleCache()
 
 void CKolvaneDlg::OnChannelsChanged()
 {
+    // A filter by name or group may keep other rows now (a chosen group gone from the list shows every group
+    // again); without one the rows stay, selection and all, and only the names change.
+    const bool filtered = !m_nameFilter.empty() || m_group.has_value();
     FillGroupChoice();
-    // A filter by name or group may keep other rows now; without one the rows stay, selection and all, and only
-    // the names change.
-    if (!m_editName->text().isEmpty() || GroupChoice().has_value()) {
+    if (filtered || GroupChoice().has_value()) {
         RefreshLogList();
         return;
     }

@@ -7,7 +7,6 @@
 #include <QTreeView>
 
 #include "app/archive/ArchiveDlg.h"
-#include "app/common/ChannelBook.h"
 #include "app/common/QtText.h"
 #include "app/common/Settings.h"
 #include "app/main/LogModel.h"
@@ -32,10 +31,8 @@ void CKolvaneDlg::RestoreSettings()
     m_chkContinuous->setChecked(settings.Continuous());
     m_keptOpenFolder = settings.LastFolder(CSettings::Folder::OpenFile);
     m_clipsFolder = settings.LastFolder(CSettings::Folder::Clips);
-    // The channel list chosen in an earlier run, while it is there, in the place of the default one.
-    const std::string channelList = settings.ChannelListPath();
-    if (!channelList.empty() && channelList != ChannelBook().Path())
-        ChannelBook().Load(channelList, true);
+    // The channel list chosen in an earlier run, while it is there: read at start in the place of the default one.
+    m_keptChannelList = settings.ChannelListPath();
 }
 
 void CKolvaneDlg::SaveSettings()

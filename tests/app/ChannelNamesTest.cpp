@@ -290,13 +290,14 @@ private slots:
             h.m_dlg.ChooseChannelList();
             QCOMPARE(QString::fromStdString(h.m_chooser.m_channelListAsked.back()),
                      QString::fromStdString(h.Dir() + "|channels.csv"));
-            h.m_dlg.close();
+            h.m_dlg.done(QDialog::Accepted);
             // Damaged for the next run.
             QVERIFY(WriteFile(kept, damaged));
             CFakeMessageBox box;
             CFakeFileChooser chooser;
             CFakeSoundPlayer player;
             CKolvaneDlg next(player, &box, &chooser);
+            next.LoadStartChannelList(h.PathOf("default.csv"));
             QCOMPARE(next.ChannelBook().Path(), kept);
             QTRY_COMPARE(box.m_shown.size(), std::size_t{1});
             QVERIFY(QString::fromStdString(box.m_shown[0]).contains(QString::fromStdString(kept)));

@@ -98,13 +98,14 @@ private slots:
     {
         CDialogHarness h;
         QTreeView* list = h.m_dlg.m_listLog;
-        const QStringList titles = {"Start", "End",         "Frequency(MHz)", "Level",
-                                    "Mode",  "Audio Start", "Audio Length",   "Infomation"};
+        // The designed eight, then the channel's Name.
+        const QStringList titles = {"Start",       "End",          "Frequency(MHz)", "Level", "Mode",
+                                    "Audio Start", "Audio Length", "Infomation",     "Name"};
         QWidget sameFont;
         const CDialogBuilder units(kMainDialogTemplate, &sameFont);
-        const int designWidths[] = {120, 120, 80, 65, 70, 100, 80, 250};
-        QCOMPARE(list->model()->columnCount(), 8);
-        for (int c = 0; c < 8; ++c) {
+        const int designWidths[] = {120, 120, 80, 65, 70, 100, 80, 250, 150};
+        QCOMPARE(list->model()->columnCount(), 9);
+        for (int c = 0; c < 9; ++c) {
             QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
             // Never narrower than the design's width grown with the font's average character (6 pixels at design).
             QVERIFY2(list->columnWidth(c) * 6 >= designWidths[c] * units.BaseUnitX() - 3,
@@ -113,7 +114,7 @@ private slots:
         // Whole texts and titles fit their columns, margins included.
         const QStringList widest = {
             "2024/05/01 12:34:56", "2024/05/01 12:34:56", " 3000.000000", "-255", "T98/NXDN", "23:59:59:99", "999.999"};
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < 9; ++c) {
             const QString& text = c < widest.size() ? widest[c] : titles[c];
             const int textWidth =
                 std::max(list->fontMetrics().horizontalAdvance(text), list->fontMetrics().horizontalAdvance(titles[c]));
