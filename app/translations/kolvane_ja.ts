@@ -185,6 +185,13 @@ indexed %2/%3 recordings</source>
     </message>
 </context>
 <context>
+    <name>CChannelBook</name>
+    <message>
+        <source>No channel list is chosen.</source>
+        <translation>チャンネルリストが選ばれていません。</translation>
+    </message>
+</context>
+<context>
     <name>CChannelDlg</name>
     <message>
         <source>Name this channel</source>

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "GuiFixture.h"
+#include "app/main/LogModel.h"
 #include "app/common/DialogBuilder.h"
 #include "decode/Console.h"
 #include "res/DialogTemplates.h"
@@ -170,14 +171,16 @@ private slots:
         for (int id : {IDC_BTN_OPEN, IDC_BTN_WRITECSV, IDOK})
             QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(dx, dy));
         for (int id : {IDC_CHK_ANALOG, IDC_CHK_DMR, IDC_BTN_ALLOFF, IDC_EDIT_FREQ, IDC_CHK_INFOALL, IDC_EDIT_LEVELH,
-                       IDC_BTN_UPDATE})
+                       IDC_BTN_UPDATE, IDC_EDIT_NAME, IDC_COMBO_GROUP, IDC_BTN_CHANNELS})
             QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(0, dy));
         QCOMPARE(group("Mode")->geometry(), modeGroup.translated(0, dy));
         QCOMPARE(group("Level")->geometry(), levelGroup.translated(0, dy));
         QCOMPARE(dlg.m_progressRect, QRect(0, dlg.height() - 5, dlg.width(), 5));
-        // The Information column ends at the list's right edge, the others keep their widths.
+        // The last column, the Name, ends at the list's right edge, the others keep their widths.
         QHeaderView* header = dlg.m_listLog->header();
-        QCOMPARE(header->sectionPosition(7) + header->sectionSize(7), dlg.m_listLog->viewport()->width());
+        const int information = header->sectionSize(7);
+        QCOMPARE(header->sectionPosition(kNameColumn) + header->sectionSize(kNameColumn),
+                 dlg.m_listLog->viewport()->width());
         QVERIFY(dlg.m_listLog->horizontalScrollBar()->maximum() == 0);
         // Rows still play and step as before.
         h.Select({0});
@@ -190,7 +193,8 @@ private slots:
         QCOMPARE(dlg.size(), units.ClientSize());
         QCOMPARE(dlg.m_listLog->geometry(), design(IDC_LIST_LOG));
         QCOMPARE(dlg.GetDlgItem(IDOK)->geometry(), design(IDOK));
-        QVERIFY(header->sectionSize(7) >= 250 * units.BaseUnitX() / 6 - 1);
+        QVERIFY(header->sectionSize(kNameColumn) >= 150 * units.BaseUnitX() / 6 - 1);
+        QCOMPARE(header->sectionSize(7), information);
     }
 
     void RefreshProgress_RepaintsOnlyAfterMoreThanOnePoint_data()
