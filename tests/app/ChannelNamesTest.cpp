@@ -2,10 +2,14 @@
 // writing the list and every view following at once, the list's problems said once, and the list chosen kept for
 // the next run.
 
+#include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "GuiFixture.h"
 #include "app/common/ChannelBook.h"
@@ -86,6 +90,28 @@ struct CNamesHarness : CDialogHarness {
     std::string m_listPath;
     CFakeNamer m_namer;
 };
+
+// Runs open, which shows a context menu, and clicks the menu's item text there. Returns whether the item was there
+// and enabled.
+bool ChooseFromMenu(const std::function<void()>& open, const QString& text)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text && action->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    open();
+    return chosen;
+}
 
 // The window tests never read the user's own channel list: its default place is in a folder of the tests.
 void UsePrivateConfigFolder()
@@ -230,6 +256,33 @@ private slots:
         h.m_dlg.NameChannel(h.m_dlg.RowItem(2));
         QCOMPARE(ReadFile(h.m_listPath), before);
         QVERIFY(h.m_box.m_shown.empty());
+    }
+
+    void NameThisChannel_FromTheListsAndTheTimelinesMenus()
+    {
+        CNamesHarness h;
+        h.m_dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.m_dlg));
+        QVERIFY(h.Start());
+        // The list's menu: the channel of the row clicked on.
+        h.Select({3});
+        QVERIFY(
+            ChooseFromMenu([&] { h.m_dlg.ShowListMenu(h.m_dlg.m_listLog->viewport()->mapToGlobal(QPoint(10, 10))); },
+                           "Name this channel..."));
+        QCOMPARE(h.m_namer.m_asked.size(), std::size_t{1});
+        QCOMPARE(h.m_namer.m_asked.back().m_key, (ChannelKey{438500000, "DMR", "CC:01"}));
+        // The timeline's menu over a bar: that bar's channel, here one with a rule.
+        CTimelineWidget* strip = h.m_dlg.m_timeline;
+        const QPoint bar = strip->BarPoint(h.m_dlg.RowItem(1));
+        QVERIFY(ChooseFromMenu(
+            [&] {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, bar, strip->mapToGlobal(bar));
+                QApplication::sendEvent(strip, &event);
+            },
+            "Name this channel..."));
+        QCOMPARE(h.m_namer.m_asked.size(), std::size_t{2});
+        QVERIFY(h.m_namer.m_asked.back().m_existing);
+        QCOMPARE(h.m_namer.m_asked.back().m_name, std::string("Fire dispatch"));
     }
 
     void NameThisChannel_ListCannotBeWritten_SaysSoAndLosesNothing()
