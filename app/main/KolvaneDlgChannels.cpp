@@ -78,13 +78,17 @@ void CKolvaneDlg::InvalidateRuleCache()
 void CKolvaneDlg::UpdateRuleCache()
 {
     const CChannelBook& book = ChannelBook();
-    if (!m_ruleCacheValid || m_ruleGeneration != book.Generation() || m_ruleCache.size() > m_allLogs.size()) {
+    const bool rebuilt =
+        !m_ruleCacheValid || m_ruleGeneration != book.Generation() || m_ruleCache.size() > m_allLogs.size();
+    if (rebuilt) {
         m_ruleCache.clear();
         m_ruleGeneration = book.Generation();
         m_ruleCacheValid = true;
     }
+    // A keystroke's pass looks only at items a load added since the last one.
     book.List().AppendRulesOf(m_allLogs, m_ruleCache);
-    m_logModel->SetNames(&book.List(), &m_ruleCache);
+    if (rebuilt)
+        m_logModel->SetNames(&book.List(), &m_ruleCache);
 }
 
 void CKolvaneDlg::OnChannelsChanged()

@@ -2,6 +2,8 @@
 // writing the list and every view following at once, the list's problems said once, and the list chosen kept for
 // the next run.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -150,6 +152,21 @@ private slots:
         const QString tip = h.m_dlg.m_timeline->ToolTipText(h.m_dlg.m_timeline->BarPoint(0));
         QVERIFY2(tip.contains("Club repeater") && tip.contains("Club"), qPrintable(tip));
         QVERIFY(!h.m_dlg.m_timeline->ToolTipText(h.m_dlg.m_timeline->BarPoint(2)).contains("Name"));
+    }
+
+    void NameColumn_AnotherRecordingLoaded_NamesItsOwnRows()
+    {
+        CNamesHarness h;
+        QVERIFY(h.Start());
+        // As many rows, in the other order: names of the first recording's rows must not stay behind.
+        std::vector<FixtureTransmission> reversed = StandardTransmissions();
+        std::reverse(reversed.begin(), reversed.end());
+        QVERIFY(WriteFixture(h.PathOf("reversed.wav"), reversed));
+        h.Open(h.PathOf("reversed.wav"));
+        QCOMPARE(h.Rows(), kStandardRows);
+        QCOMPARE(h.Names(), QStringList({"Fusion net", "", "", "Fire dispatch", "Club repeater"}));
+        QTest::keyClicks(h.m_dlg.m_editName, "Fire");
+        QCOMPARE(h.Names(), QStringList({"Fire dispatch"}));
     }
 
     void Filters_NameAndGroup_data()
