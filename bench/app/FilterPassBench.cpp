@@ -21,10 +21,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTreeView>
 
 #include "bench/BenchMeasure.h"
+#include "app/common/ChannelBook.h"
 #include "app/main/KolvaneDlg.h"
 #include "bench/app/BenchWindow.h"
 #include "decode/Console.h"
@@ -173,7 +176,7 @@ BENCHMARK(BM_ShowLogList)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.
 
 // A channel list of 2,000 lines over MakeItems' 800 frequencies: a rule of each frequency (half of them "Dispatch",
 // half "Port"), then rules of a frequency and a mode for each, and rules of frequencies no item has up to 2,000.
-CChannelList MakeChannelList()
+std::string MakeChannelListText()
 {
     std::string text = "Frequency,Mode,Match,Name,Group\n";
     char line[128];
@@ -192,7 +195,7 @@ CChannelList MakeChannelList()
         std::snprintf(line, sizeof line, "%.6f,,,Unheard %d,\n", 400.0 + k * 0.0125, k);
         text += line;
     }
-    return CChannelList::Parse(text);
+    return text;
 }
 
 // The medians of the passes over 100,000 items, per filter: on the wall clock and in this thread's processor time.
@@ -209,7 +212,7 @@ PassMedians g_frequencyPass;
 void FilterPasses(benchmark::State& state, bool byName, PassMedians& medians)
 {
     const LogList items = MakeItems(static_cast<int>(state.range(0)));
-    const CChannelList channels = MakeChannelList();
+    const CChannelList channels = CChannelList::Parse(MakeChannelListText());
     std::vector<int32_t> rules;
     channels.AppendRulesOf(items, rules);
     CLogFilter filter;
@@ -251,6 +254,49 @@ void BM_FrequencyFilterPass(benchmark::State& state)
 }
 BENCHMARK(BM_FrequencyFilterPass)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The window's keystroke in the Name edit over 100,000 items, the list painted, with the channel list above in the
+// main window's book: the pass, the list's rebuild and its Name column, as the Frequency keystroke's above.
+PassMedians g_nameKeystroke;
+
+void BM_NameKeystrokePainted(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString listPath = folder.filePath(QStringLiteral("channels.csv"));
+    QFile list(listPath);
+    const std::string text = MakeChannelListText();
+    if (!list.open(QIODevice::WriteOnly) ||
+        list.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        state.SkipWithError("cannot write the channel list");
+        return;
+    }
+    list.close();
+    CItemsWindow window(static_cast<int>(state.range(0)));
+    CKolvaneDlg& dlg = window.m_dlg;
+    dlg.ChannelBook().Load(listPath.toStdString(), true);
+    dlg.RefreshLogList();
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    bool longer = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
+        dlg.m_editName->setText(longer ? QStringLiteral("Disp") : QStringLiteral("D"));
+        longer = !longer;
+        dlg.m_listLog->viewport()->repaint();
+        cpuTimes.push_back(ThreadCpuMs() - cpuStart);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QCoreApplication::processEvents();
+    }
+    g_nameKeystroke.wall = Median(times);
+    g_nameKeystroke.cpu = Median(cpuTimes);
+    g_nameKeystroke.shown = dlg.m_listLog->model()->rowCount();
+    state.counters["rows"] = g_nameKeystroke.shown;
+    state.counters["median_ms"] = g_nameKeystroke.wall;
+    state.counters["cpu_median_ms"] = g_nameKeystroke.cpu;
+}
+BENCHMARK(BM_NameKeystrokePainted)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // A console reporter that also prints each pass's time against the target.
 class CTargetReporter : public benchmark::ConsoleReporter {
 public:
@@ -287,6 +333,12 @@ int main(int argc, char** argv)
                     "(target <= %.0f ms) %s\n",
                     g_keystrokeMedianMs, g_keystrokeCpuMedianMs, kKeystrokeTargetMs,
                     g_keystrokeCpuMedianMs <= kKeystrokeTargetMs ? "PASS" : "MISS");
+    }
+    if (g_nameKeystroke.wall >= 0.0) {
+        std::printf("keystroke in the Name edit over 100,000 items, a channel list of 2,000 lines, list updated and "
+                    "painted: median %.2f ms wall, %.2f ms CPU (target <= %.0f ms) %s\n",
+                    g_nameKeystroke.wall, g_nameKeystroke.cpu, kKeystrokeTargetMs,
+                    g_nameKeystroke.cpu <= kKeystrokeTargetMs ? "PASS" : "MISS");
     }
     if (g_namePass.wall >= 0.0 && g_frequencyPass.wall >= 0.0) {
         std::printf(
