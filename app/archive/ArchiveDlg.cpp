@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include "app/archive/ArchiveCounter.h"
@@ -22,6 +24,7 @@
 #include "app/archive/ArchiveModel.h"
 #include "app/archive/ArchiveSummarizer.h"
 #include "app/common/ClipExportJob.h"
+#include "app/common/ChannelBook.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "app/common/ListMenu.h"
@@ -34,6 +37,7 @@
 #include "audio/ClipExporter.h"
 #include "audio/ClipLocation.h"
 #include "decode/TextNumber.h"
+#include "loglist/ChannelList.h"
 #include "loglist/CopyText.h"
 #include "loglist/LogFilter.h"
 #include "loglist/NamesList.h"
@@ -88,6 +92,9 @@ void CArchiveDlg::ConnectEvents()
     connect(m_btnArchive, &QPushButton::clicked, this, [this] { ChooseArchive(); });
     connect(m_btnAddFolder, &QPushButton::clicked, this, [this] { AddFolder(); });
     m_filterCtrls.Connect(this, [this] { RefreshSearch(); });
+    connect(m_editName, &QLineEdit::textChanged, this, [this] { RefreshSearch(); });
+    connect(m_chkNameAll, &QCheckBox::clicked, this, [this] { RefreshSearch(); });
+    connect(m_comboGroup, &QComboBox::activated, this, [this] { RefreshSearch(); });
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { RefreshSearch(); });
     for (QLineEdit* edit : {m_editFrom, m_editTo})
         connect(edit, &QLineEdit::textChanged, this, [this] { RefreshSearch(); });
@@ -259,6 +266,11 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
         list.m_levelH = 0.0;
     }
     m_filterCtrls.ReadTexts(list.m_freqFilter, list.m_infoFilter);
+    m_editName->setEnabled(!m_chkNameAll->isChecked());
+    if (!m_chkNameAll->isChecked())
+        list.m_nameFilter = ToBytes(m_editName->text());
+    list.m_group = ChosenGroup();
+    filter.SetChannels(m_channels);
     filter.m_from = ToBytes(m_editFrom->text());
     filter.m_to = ToBytes(m_editTo->text());
     if (!levelAll && list.m_levelL > list.m_levelH) {
@@ -268,6 +280,60 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
     // kolvane-cli's rule for --from and --to, under the window's names.
     error = filter.RangeError(ToBytes(tr("From")), ToBytes(tr("To")));
     return error.empty();
+}
+
+void CArchiveDlg::SetChannelBook(CChannelBook* book)
+{
+    if (m_book != nullptr)
+        m_book->disconnect(this);
+    m_book = book;
+    if (m_book != nullptr)
+        connect(m_book, &CChannelBook::Changed, this, &CArchiveDlg::OnChannelsChanged);
+    OnChannelsChanged();
+}
+
+void CArchiveDlg::OnChannelsChanged()
+{
+    m_channels = m_book != nullptr ? std::make_shared<const CChannelList>(m_book->List()) : nullptr;
+    m_model->SetChannels(m_channels);
+    ShowGroups();
+    if (!m_shownFilter)
+        return;
+    // The search shown, with the list's new names (and any group, when the group chosen is gone from it).
+    m_shownFilter->SetChannels(m_channels);
+    m_shownFilter->m_filter.m_group = ChosenGroup();
+    if (m_archive)
+        Search(*m_shownFilter, true);
+}
+
+void CArchiveDlg::ShowGroups()
+{
+    const std::optional<std::string> chosen = m_comboGroup->count() > 0 ? ChosenGroup() : std::nullopt;
+    const QSignalBlocker quiet(m_comboGroup);
+    m_comboGroup->clear();
+    m_comboGroup->addItem(tr("(any group)"));
+    m_comboGroup->addItem(tr("(no group)"));
+    int index = chosen && chosen->empty() ? 1 : 0;
+    if (m_channels) {
+        for (const std::string& group : m_channels->Groups()) {
+            if (group.empty())
+                continue;
+            if (chosen && *chosen == group)
+                index = m_comboGroup->count();
+            m_comboGroup->addItem(FromBytes(group), FromBytes(group));
+        }
+    }
+    m_comboGroup->setCurrentIndex(index);
+}
+
+std::optional<std::string> CArchiveDlg::ChosenGroup() const
+{
+    const int index = m_comboGroup->currentIndex();
+    if (index <= 0)
+        return std::nullopt;
+    if (index == 1)
+        return std::string();
+    return ToBytes(m_comboGroup->itemData(index).toString());
 }
 
 void CArchiveDlg::RefreshSearch()
@@ -461,15 +527,16 @@ void CArchiveDlg::OnIndexFinished(bool /*ok*/, const QString& summary)
 std::string CArchiveDlg::RowsText(const std::vector<int>& rows) const
 {
     std::vector<std::string> titles;
-    for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
+    // The Name column is the window's alone: the rows copy as they always have.
+    for (int c = 0; c < CArchiveModel::kCopiedColumns; ++c)
         titles.emplace_back(CArchiveModel::Title(c));
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const int row : rows) {
         const ArchiveRow entry = m_model->Row(row);
         std::vector<std::string>& line = cells.emplace_back();
-        for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
-            line.push_back(c == 0 ? entry.m_recording : CArchiveModel::Text(entry, c));
+        for (int c = 0; c < CArchiveModel::kCopiedColumns; ++c)
+            line.push_back(c == 0 ? entry.m_recording : m_model->Text(entry, c));
     }
     return CopyText(titles, cells);
 }

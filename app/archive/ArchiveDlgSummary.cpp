@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <utility>
+
 #include "app/archive/ArchiveSummarizer.h"
 #include "app/common/Settings.h"
 #include "app/summary/SummaryDlg.h"
+#include "loglist/ChannelList.h"
 
 void CArchiveDlg::ShowSummary()
 {
@@ -72,10 +75,15 @@ void CArchiveDlg::OnSummarized(int generation, const std::vector<CActivitySummar
     // Another search since, or the window closed meanwhile: a newer summary is on its way, or none is wanted.
     if (generation != m_generation || m_summaryDlg == nullptr || !m_summaryDlg->isVisible())
         return;
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         m_summaryDlg->SetFailed(error);
-    else
-        m_summaryDlg->SetRows(rows, StartFolder());
+    } else {
+        // Named by the list of the search: a change of the list since makes a newer search, and a newer summary.
+        SummaryRows named = rows;
+        if (m_channels)
+            CActivitySummary::ApplyNames(named, *m_channels);
+        m_summaryDlg->SetRows(std::move(named), StartFolder());
+    }
     emit SummaryShown();
 }
 
