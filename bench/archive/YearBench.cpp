@@ -49,27 +49,11 @@ void OnlyMode(CArchiveFilter& filter, int flag)
     filter.m_filter.m_modeFlag[flag] = 1;
 }
 
-// A user's list naming every channel of the year, one line each (2,000 lines), in groups of 50 channels: the rarest
-// is "CB channel 19" of the group "CB", the channels with a NAC are named by frequency, mode and NAC.
+// The year's channel list (2,000 lines), read once.
 std::shared_ptr<const CChannelList> YearChannelList()
 {
-    static const std::shared_ptr<const CChannelList> list = [] {
-        const CYearChannels channels;
-        std::string text = "Frequency,Mode,Match,Name,Group\n";
-        for (int c = 0; c < kYearChannels; ++c) {
-            const auto at = static_cast<std::size_t>(c);
-            std::string frequency = channels.m_frequency[at];
-            frequency.erase(0, frequency.find_first_not_of(' '));
-            if (c == kYearChannels - 1) {
-                text += frequency + ",,,CB channel 19,CB\n";
-                continue;
-            }
-            const std::string match = CChannelList::MatchOfInformation(channels.m_information[at]);
-            text += frequency + "," + (match.empty() ? "" : channels.m_mode[at]) + "," + match + ",Channel " +
-                    std::to_string(c) + ",Group " + std::to_string(c / 50) + "\n";
-        }
-        return std::make_shared<const CChannelList>(CChannelList::Parse(text));
-    }();
+    static const std::shared_ptr<const CChannelList> list =
+        std::make_shared<const CChannelList>(CChannelList::Parse(YearChannelListText()));
     return list;
 }
 
