@@ -98,11 +98,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("group");
-        QTest::newRow("name text") << "pilots" << "";
-        QTest::newRow("name of a rule with a mode") << "Fire" << "";
-        QTest::newRow("group") << "" << "Harbour";
-        QTest::newRow("no group") << "" << "(no group)";
-        QTest::newRow("name and group apart") << "Fire" << "Harbour";
+        QTest::newRow("name text") << "pilots"
+                                   << "";
+        QTest::newRow("name of a rule with a mode") << "Fire"
+                                                    << "";
+        QTest::newRow("group") << ""
+                               << "Harbour";
+        QTest::newRow("no group") << ""
+                                  << "(no group)";
+        QTest::newRow("name and group apart") << "Fire"
+                                              << "Harbour";
     }
     void NameAndGroup_NarrowTheSearch()
     {
@@ -187,7 +192,8 @@ private slots:
         QCOMPARE(dlg->m_comboGroup->currentIndex(), 0);
         QCOMPARE(dlg->m_comboGroup->count(), 2);
         QVERIFY(dlg->m_model->rowCount() > 0);
-        QCOMPARE(dlg->m_model->index(0, CArchiveModel::kNameColumn).data().toString(), QStringLiteral("Harbour pilots"));
+        QCOMPARE(dlg->m_model->index(0, CArchiveModel::kNameColumn).data().toString(),
+                 QStringLiteral("Harbour pilots"));
     }
 
 private:
