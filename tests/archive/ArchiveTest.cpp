@@ -193,9 +193,9 @@ const SearchCase kSearchCases[] = {
          f.m_filter.m_nameFilter = "i";
          f.m_filter.m_group = "Harbour";
          f.m_filter.m_levelAll = false;
-         f.m_filter.m_levelL = -90;
-         f.m_filter.m_levelH = -20;
-         f.m_from = lists[1][1][LogStart].substr(0, 13);
+         f.m_filter.m_levelL = -120;
+         f.m_filter.m_levelH = 0;
+         f.m_from = lists[1][0][LogStart].substr(0, 13);
      }},
     {"NameWithoutAListFindsNothing",
      [](CArchiveFilter& f, const std::vector<LogList>&) { f.m_filter.m_nameFilter = "Harbour"; }, false},
