@@ -217,6 +217,13 @@ indexed %2/%3 recordings</source>
     </message>
 </context>
 <context>
+    <name>CChannelBook</name>
+    <message>
+        <source>No channel list is chosen.</source>
+        <translation>チャンネルリストが選ばれていません。</translation>
+    </message>
+</context>
+<context>
     <name>CClipExportJob</name>
     <message>
         <source>Export clips to</source>
