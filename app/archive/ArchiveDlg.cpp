@@ -16,7 +16,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTreeView>
 
 #include "app/archive/ArchiveCounter.h"
@@ -24,7 +23,6 @@
 #include "app/archive/ArchiveModel.h"
 #include "app/archive/ArchiveSummarizer.h"
 #include "app/common/ClipExportJob.h"
-#include "app/common/ChannelBook.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "app/common/ListMenu.h"
@@ -280,60 +278,6 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
     // kolvane-cli's rule for --from and --to, under the window's names.
     error = filter.RangeError(ToBytes(tr("From")), ToBytes(tr("To")));
     return error.empty();
-}
-
-void CArchiveDlg::SetChannelBook(CChannelBook* book)
-{
-    if (m_book != nullptr)
-        m_book->disconnect(this);
-    m_book = book;
-    if (m_book != nullptr)
-        connect(m_book, &CChannelBook::Changed, this, &CArchiveDlg::OnChannelsChanged);
-    OnChannelsChanged();
-}
-
-void CArchiveDlg::OnChannelsChanged()
-{
-    m_channels = m_book != nullptr ? std::make_shared<const CChannelList>(m_book->List()) : nullptr;
-    m_model->SetChannels(m_channels);
-    ShowGroups();
-    if (!m_shownFilter)
-        return;
-    // The search shown, with the list's new names (and any group, when the group chosen is gone from it).
-    m_shownFilter->SetChannels(m_channels);
-    m_shownFilter->m_filter.m_group = ChosenGroup();
-    if (m_archive)
-        Search(*m_shownFilter, true);
-}
-
-void CArchiveDlg::ShowGroups()
-{
-    const std::optional<std::string> chosen = m_comboGroup->count() > 0 ? ChosenGroup() : std::nullopt;
-    const QSignalBlocker quiet(m_comboGroup);
-    m_comboGroup->clear();
-    m_comboGroup->addItem(tr("(any group)"));
-    m_comboGroup->addItem(tr("(no group)"));
-    int index = chosen && chosen->empty() ? 1 : 0;
-    if (m_channels) {
-        for (const std::string& group : m_channels->Groups()) {
-            if (group.empty())
-                continue;
-            if (chosen && *chosen == group)
-                index = m_comboGroup->count();
-            m_comboGroup->addItem(FromBytes(group), FromBytes(group));
-        }
-    }
-    m_comboGroup->setCurrentIndex(index);
-}
-
-std::optional<std::string> CArchiveDlg::ChosenGroup() const
-{
-    const int index = m_comboGroup->currentIndex();
-    if (index <= 0)
-        return std::nullopt;
-    if (index == 1)
-        return std::string();
-    return ToBytes(m_comboGroup->itemData(index).toString());
 }
 
 void CArchiveDlg::RefreshSearch()
