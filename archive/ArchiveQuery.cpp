@@ -91,8 +91,9 @@ std::string ChannelCondition(const CArchiveFilter& filter, const std::string& al
         where += " AND instr(" + alias + ".information, " + values.Blob(list.m_infoFilter) + ") > 0";
     if (!list.m_freqFilter.empty())
         where += " AND instr(" + alias + ".frequency, " + values.Blob(list.m_freqFilter) + ") > 0";
-    // The channels the names keep, found before the search (FindNamedChannels); a search that has not found them
-    // keeps none rather than all.
+    // The channels the names keep, found before the search (FindNamedChannels), as one bound JSON array that SQLite's
+    // json_each reads (its JSON functions are built in from 3.38, and in Debian's builds before); a search that has
+    // not found them keeps none rather than all.
     if (RestrictsNames(filter))
         where += filter.m_namedChannels ? " AND " + alias + ".id IN (SELECT value FROM json_each(" +
                                               values.Text(*filter.m_namedChannels) + "))"
