@@ -16,6 +16,10 @@ constexpr unsigned kBottomRight = AnchorBottom | AnchorRight;
 // font): everything below it sits that much lower than the design has it, and the window is that much taller. The two
 // status lines end 8 units short of the design's width to leave room for "Continuous" beside the Play button.
 constexpr int kStrip = 41;
+// Under the control groups a band of kNames units holds the channel names' filters (Name, Group) and the choice of
+// the channel list: the designed controls keep their places, the window is that much taller.
+constexpr int kNames = 36;
+constexpr int kNamesTop = 359 + kStrip;
 constexpr DialogControl kMainControls[] = {
     {IDC_BTN_OPEN, ControlKind::PushButton, "Open File", 506, 273 + kStrip, 51, 24, kButton | kBottomRight},
     {IDC_EDIT_FILE, ControlKind::Edit, "", 28, 8, 420, 13, kStatusEdit | StretchWidth},
@@ -51,6 +55,16 @@ constexpr DialogControl kMainControls[] = {
      kCheck | AnchorRight},
     {IDC_CHK_DMR, ControlKind::CheckBox, "DMR", 93, 303 + kStrip, 49, 11, kCheck | kBottom},
     {IDC_BTN_WRITECSV, ControlKind::PushButton, "Write to CSV", 506, 299 + kStrip, 51, 24, kButton | kBottomRight},
+    {IDC_STATIC, ControlKind::GroupBox, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "Channels"), 7, kNamesTop, 465, 32,
+     kBottom},
+    {IDC_STATIC, ControlKind::Label, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "Name"), 14, kNamesTop + 16, 30, 8,
+     kBottom},
+    {IDC_EDIT_NAME, ControlKind::Edit, "", 46, kNamesTop + 14, 120, 13, kFilterEdit | kBottom},
+    {IDC_STATIC, ControlKind::Label, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "Group"), 178, kNamesTop + 16, 30, 8,
+     kBottom},
+    {IDC_COMBO_GROUP, ControlKind::ComboBox, "", 210, kNamesTop + 13, 120, 14, kButton | kBottom},
+    {IDC_BTN_CHANNELS, ControlKind::PushButton, KOLVANE_TRANSLATE_NOOP("DialogTemplate", "Channel list..."), 386,
+     kNamesTop + 13, 78, 14, kButton | kBottom},
 };
 
 // The receiver program's box said "バージョン 1.0" beside a title of version 0.1; it now names the build's version.
@@ -70,7 +84,7 @@ constexpr DialogControl kWaitControls[] = {
 } // namespace
 
 const DialogTemplate kMainDialogTemplate = {
-    IDD_KOLVANE_DIALOG, "Kolvane VORKEN Ver.%1", 571, 362 + kStrip, 9, "MS UI Gothic", kMainControls,
+    IDD_KOLVANE_DIALOG, "Kolvane VORKEN Ver.%1", 571, 362 + kStrip + kNames, 9, "MS UI Gothic", kMainControls,
 };
 
 const DialogTemplate kAboutDialogTemplate = {

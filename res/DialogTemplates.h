@@ -53,6 +53,9 @@ inline constexpr int IDC_CHK_DMR = 1023;
 inline constexpr int IDC_BTN_WRITECSV = 1024;
 inline constexpr int IDC_TIMELINE = 1025;
 inline constexpr int IDC_CHK_CONTINUOUS = 1026;
+inline constexpr int IDC_EDIT_NAME = 1027;
+inline constexpr int IDC_COMBO_GROUP = 1028;
+inline constexpr int IDC_BTN_CHANNELS = 1029;
 
 enum class ControlKind {
     PushButton,
@@ -64,6 +67,7 @@ enum class ControlKind {
     Icon,
     ProgressBar,
     Timeline, // the main window's strip that shows the whole recording
+    ComboBox, // a drop-down list to choose one entry from
 };
 
 // Style flags of a control.

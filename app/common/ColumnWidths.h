@@ -15,6 +15,8 @@ inline constexpr int kLog[kLogFieldCount] = {120, 120, 80, 65, 70, 100, 80, 250}
 inline constexpr const char* kWidestLog[kLogFieldCount] = {
     "0000/00/00 00:00:00", "0000/00/00 00:00:00", " 0000.000000", "-000", "T98/NXDN", "00:00:00:00", "000.000", "",
 };
+// The main list's Name column, after the log columns.
+inline constexpr int kName = 150;
 // The archive window's Recording column, before the log columns.
 inline constexpr int kRecording = 260;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -173,6 +174,8 @@ QWidget* CDialogBuilder::CreateControl(const DialogControl& control, const QIcon
     }
     case ControlKind::Timeline:
         return makeTimeline ? makeTimeline(m_window) : new QWidget(m_window);
+    case ControlKind::ComboBox:
+        return new QComboBox(m_window);
     case ControlKind::ProgressBar: {
         auto* bar = new QProgressBar(m_window);
         bar->setTextVisible(false);

@@ -21,4 +21,11 @@ public:
     // An archive database to search or index into, starting in folder: an existing one, or the name of a new one
     // (nothing is made here); nullopt when the user cancelled.
     virtual std::optional<std::string> GetArchivePath(const std::string& folder) = 0;
+    // A channel list to read names from, starting in folder with name proposed: an existing file, or the name of a
+    // new one (nothing is made here); nullopt when the user cancelled. A chooser that cannot ask (a benchmark's)
+    // answers as a cancel.
+    virtual std::optional<std::string> GetChannelListPath(const std::string& /*folder*/, const std::string& /*name*/)
+    {
+        return std::nullopt;
+    }
 };

@@ -13,6 +13,8 @@ const char* const CQtFileChooser::kFilter = "VORKEN WAV FILE(*.wav *.WAV)";
 // were given stay in view.
 const char* const CQtFileChooser::kArchiveFilter =
     QT_TRANSLATE_NOOP("CQtFileChooser", "Kolvane archive(*.kolvane *.db *.sqlite);;All files(*)");
+const char* const CQtFileChooser::kChannelListFilter =
+    QT_TRANSLATE_NOOP("CQtFileChooser", "Channel list(*.csv *.CSV *.txt);;All files(*)");
 
 namespace {
 
@@ -75,5 +77,18 @@ std::optional<std::string> CQtFileChooser::GetArchivePath(const std::string& fol
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QCoreApplication::translate("CQtFileChooser", kArchiveFilter));
     dialog.setDefaultSuffix(QStringLiteral("kolvane"));
+    return Chosen(dialog);
+}
+
+std::optional<std::string> CQtFileChooser::GetChannelListPath(const std::string& folder, const std::string& name)
+{
+    QFileDialog dialog(m_owner, QCoreApplication::translate("CQtFileChooser", "Open or name a channel list"));
+    dialog.setDirectory(FromPath(folder));
+    dialog.selectFile(FromPath(name));
+    // An existing list is read; a new name is a list that the first channel named will make.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QCoreApplication::translate("CQtFileChooser", kChannelListFilter));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
     return Chosen(dialog);
 }

@@ -21,6 +21,7 @@ const QString kSummaryCsvFolder = QStringLiteral("Folders/summaryCsv");
 const QString kClipsFolder = QStringLiteral("Folders/clips");
 const QString kLastArchive = QStringLiteral("Archive/last");
 const QString kSummarySize = QStringLiteral("Summary/size"); // "width height"
+const QString kChannelListPath = QStringLiteral("Channels/path");
 
 // The top strip of a window that must lie on a screen for the user to reach the title bar, and how much of it.
 constexpr int kGrabStrip = 24;
@@ -154,6 +155,14 @@ std::string CSettings::LastArchive() const
     return path;
 }
 
+std::string CSettings::ChannelListPath() const
+{
+    const std::string path = ReadText(m_store->value(kChannelListPath));
+    if (path.empty() || m_files.Stat(path, true).kind != PathKind::Regular)
+        return {};
+    return path;
+}
+
 std::optional<QSize> CSettings::SummarySize() const
 {
     const std::optional<std::vector<int>> numbers = ReadNumbers(m_store->value(kSummarySize));
@@ -186,6 +195,11 @@ void CSettings::SetContinuous(bool checked)
 void CSettings::SetLastArchive(const std::string& path)
 {
     m_pending[kLastArchive] = FromPath(path);
+}
+
+void CSettings::SetChannelListPath(const std::string& path)
+{
+    m_pending[kChannelListPath] = FromPath(path);
 }
 
 void CSettings::SetSummarySize(const QSize& size)

@@ -48,6 +48,9 @@ public:
     bool Continuous() const;
     // The archive the archive window had open; empty when none was kept, it is no text, or no file is there now.
     std::string LastArchive() const;
+    // The channel list the user chose in the main window; empty when none was kept, it is no text, or no file is
+    // there now (the default place is used then).
+    std::string ChannelListPath() const;
     // The Summary window's size; nullopt when not kept or no size between 1 and kMaxSide pixels a side.
     std::optional<QSize> SummarySize() const;
 
@@ -56,6 +59,7 @@ public:
     void SetLastFolder(Folder which, const std::string& folder);
     void SetContinuous(bool checked);
     void SetLastArchive(const std::string& path);
+    void SetChannelListPath(const std::string& path);
     void SetSummarySize(const QSize& size);
 
     // Writes the values set since construction, each over its kept one; the others stay as they were. A file that

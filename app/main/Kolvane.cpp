@@ -6,7 +6,6 @@
 
 #include <QTimer>
 
-#include "app/common/ChannelBook.h"
 #include "app/main/KolvaneDlg.h"
 #include "loglist/ChannelFile.h"
 #include "qtsound/SoundPlayer.h"
@@ -28,11 +27,10 @@ bool CKolvaneApp::InitInstance(const std::optional<std::string>& recording)
 {
     CSoundPlayer player;
     CKolvaneDlg dlg(player);
-    dlg.ChannelBook().Load(DefaultChannelListPath([](const char* name) {
-                               const char* value = std::getenv(name);
-                               return std::string(value != nullptr ? value : "");
-                           }),
-                           false);
+    dlg.LoadStartChannelList(DefaultChannelListPath([](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    }));
     if (recording) {
         // As a full path, as the file dialog gives one: the path line shows where the recording lies.
         std::error_code error;

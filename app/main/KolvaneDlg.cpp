@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -17,8 +18,8 @@
 #include <QStyle>
 #include <QTreeView>
 
-#include "app/common/ChannelBook.h"
 #include "app/common/AboutDlg.h"
+#include "app/common/ChannelBook.h"
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/DialogBuilder.h"
 #include "app/common/IMessageBox.h"
@@ -141,6 +142,9 @@ void CKolvaneDlg::DoDataExchange()
     m_btnQuit = b.Get<QPushButton>(IDOK);
     m_timeline = b.Get<CTimelineWidget>(IDC_TIMELINE);
     m_chkContinuous = b.Get<QCheckBox>(IDC_CHK_CONTINUOUS);
+    m_editName = b.Get<QLineEdit>(IDC_EDIT_NAME);
+    m_comboGroup = b.Get<QComboBox>(IDC_COMBO_GROUP);
+    m_btnChannels = b.Get<QPushButton>(IDC_BTN_CHANNELS);
     std::array<QCheckBox*, CFilterControls::kModeBoxCount> modes{};
     std::copy_n(m_chkMode.begin(), modes.size(), modes.begin());
     m_filterCtrls.Attach({.modes = modes,
@@ -175,6 +179,7 @@ void CKolvaneDlg::ConnectEvents()
         connect(csv, &QPushButton::clicked, this, [this] { WriteCsv(); });
     connect(m_btnQuit, &QPushButton::clicked, this, &QDialog::accept);
     connect(&m_waitDlg, &CWaitDlg::cancelRequested, this, [this] { CancelLoad(); });
+    ConnectChannels();
 }
 
 bool CKolvaneDlg::OnInitDialog()
@@ -250,7 +255,7 @@ bool CKolvaneDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     // The list's visible width changes with the window and with its vertical scroll bar.
     if (event->type() == QEvent::Resize && m_listLog != nullptr && watched == m_listLog->viewport())
-        FitInformationColumn();
+        FitLastColumn();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -260,7 +265,7 @@ void CKolvaneDlg::resizeEvent(QResizeEvent* event)
     m_builder->Relayout(size());
     // The strip stays the bottom five pixel rows, full width.
     m_progressRect = QRect(0, height() - 5, width(), 5);
-    FitInformationColumn();
+    FitLastColumn();
 }
 
 bool CKolvaneDlg::PreTranslateMessage(QObject* target, QEvent* event)

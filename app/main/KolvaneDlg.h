@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include "app/common/FilterControls.h"
+#include "app/common/IChannelNamer.h"
 #include "app/common/WindowSeams.h"
 #include "audio/ListPlayer.h"
 #include "app/common/WaitDlg.h"
@@ -24,6 +26,7 @@
 #include "loglist/ShownLogs.h"
 
 class CArchiveDlg;
+class QComboBox;
 class CDialogBuilder;
 class CPlayerChannel;
 class CChannelBook;
@@ -103,13 +106,34 @@ public:
     // The folder dialog starts where the last export went, else in OpenFolder(). Nothing during a load; the export
     // holds the window as a load does (Cancel, Escape and a close request stop it between two clips).
     void ExportClips();
-    // The list's context menu: Play, Copy rows, Export clips of selected rows..., Summary..., Open Archive...
+    // The list's context menu: Play, Copy rows, Export clips of selected rows..., Name this channel..., Summary...,
+    // Open Archive..., Channel list..., Reload channel list.
     void ShowListMenu(const QPoint& globalPos);
     CSummaryDlg* m_summaryDlg = nullptr;
     // Open Archive... (Ctrl+Shift+O): the archive window, made on first use (asking for an archive then), then shown
     // again. It plays through this window's player; its "Open recording" loads here and selects the row.
     void OpenArchive();
     CArchiveDlg* m_archiveDlg = nullptr;
+
+    // The channel names (KolvaneDlgChannels.cpp). The channel list at start: the one chosen in an earlier run
+    // (CSettings) while it is there, else the one at defaultPath (none when empty); what it could not use is said
+    // once the window is up (ShowChannelProblems), unless another list has been read by then.
+    void LoadStartChannelList(const std::string& defaultPath);
+    // "Name this channel..." for item of m_allLogs: the dialog (IChannelNamer) opens on the rule that names it, or on
+    // a rule made from its frequency, mode and code; the answer is written to the list (CChannelBook::Edit) and every
+    // view shows it at once. Says why in a message box when the list could not be changed; nothing for no item.
+    void NameChannel(int item);
+    // Channel list...: the file chooser, starting at the list in use (or the default place); the chosen list is read
+    // at once, kept for the next run, and its problems said (ShowChannelProblems).
+    void ChooseChannelList();
+    // Reload channel list: reads the list in use again and says its problems.
+    void ReloadChannelList();
+    // One message box naming the list and the first of the problems of its last read; nothing when it had none.
+    void ShowChannelProblems();
+    // The stand-in for the "Name this channel..." dialog (tests); null: the dialog itself.
+    void SetChannelNamer(IChannelNamer* namer) { m_channelNamer = namer; }
+    // The Group choice: nullopt for "All groups", the empty group for "No group".
+    std::optional<std::string> GroupChoice() const;
 
     // ILoadView.
     void ShowMessage(const std::string& text) override;
@@ -213,6 +237,10 @@ public:
     QPushButton* m_btnAllOn = nullptr;
     QPushButton* m_btnAllOff = nullptr;
     QPushButton* m_btnQuit = nullptr;
+    // The channel names' filters and the choice of the list.
+    QLineEdit* m_editName = nullptr;
+    QComboBox* m_comboGroup = nullptr;
+    QPushButton* m_btnChannels = nullptr;
 
     // The strip that shows the whole recording, and the box that makes a played clip go on to the next row.
     CTimelineWidget* m_timeline = nullptr;
@@ -238,8 +266,8 @@ private:
     void ConnectEvents();
     int FirstSelectedRow() const;
     void ShowSystemMenu(const QPoint& globalPos);
-    // Widens the Information column to the list's right edge when there is room, never below its own width.
-    void FitInformationColumn();
+    // Widens the last column (the Name) to the list's right edge when there is room, never below its own width.
+    void FitLastColumn();
     // The end of a load or a clip export: a close requested meanwhile is carried out now.
     void EndLongJob();
     // The timeline's binding to the list and its player, the player's clip end to OnClipFinished and its next clip
@@ -293,10 +321,29 @@ private:
     std::chrono::steady_clock::time_point m_lastPump;
     bool m_pumped = false;
     bool m_pumpSparingly = false; // during a load
-    int m_infoColumnWidth = 0;    // the Information column's width as InitLogColumns or the user made it
-    bool m_fittingInfo = false;   // FitInformationColumn is widening it: no width of the user's
+    int m_lastColumnWidth = 0;    // the last column's width as InitLogColumns or the user made it
+    bool m_fittingLast = false;   // FitLastColumn is widening it: no width of the user's
     std::string m_clipsFolder;    // where the last clip export went
     std::string m_keptOpenFolder; // where Open File started when the window closed last, while no recording is open
     // The timeline strip's wiring to the list, its items and the list player; made once the list has its model.
     std::unique_ptr<CTimelineBinding> m_timelineBinding;
+
+    // The channel names: wiring, the list's change, the rule cache, the Group choice's entries, the timeline's menu.
+    void ConnectChannels();
+    void OnChannelsChanged();
+    // Brings the rule of each item (m_ruleCache) up to the list's items and the book's generation; invalidated when
+    // a load empties or rebuilds the items.
+    void UpdateRuleCache();
+    void InvalidateRuleCache();
+    void FillGroupChoice();
+    void ShowTimelineMenu(int item, const QPoint& globalPos);
+    std::vector<int32_t> m_ruleCache;
+    std::uint64_t m_ruleGeneration = 0;
+    bool m_ruleCacheValid = false;
+    IChannelNamer* m_channelNamer = nullptr;
+    std::unique_ptr<IChannelNamer> m_ownNamer;
+    // The list the user chose in this run (kept for the next); empty when none was chosen.
+    std::string m_chosenChannelList;
+    // The list chosen in an earlier run, as RestoreSettings found it; empty for none.
+    std::string m_keptChannelList;
 };

@@ -5,15 +5,18 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
+#include "app/common/ChannelBook.h"
 #include "app/common/ColumnWidths.h"
 #include "app/common/DialogBuilder.h"
 #include "app/common/ListMenu.h"
@@ -31,8 +34,8 @@ int CKolvaneDlg::InitLogColumns()
     m_listLog->setAllColumnsShowFocus(true);
     m_listLog->setModel(m_logModel);
     QStringList titles;
-    for (const char* title : kColumnTitles)
-        titles << QString::fromLatin1(title);
+    for (int c = 0; c < kLogColumnCount; ++c)
+        titles << m_logModel->headerData(c, Qt::Horizontal).toString();
     QHeaderView* header = m_listLog->header();
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
@@ -57,34 +60,35 @@ int CKolvaneDlg::InitLogColumns()
     const int iconSide = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_listLog);
     marked.decorationSize = QSize(iconSide, iconSide);
     const int markedWidth = style->sizeFromContents(QStyle::CT_ItemViewItem, &marked, QSize(), m_listLog).width();
-    for (int c = 0; c < kLogFieldCount; ++c) {
-        const int fit = ColumnWidths::Fit(metrics, ColumnWidths::kLog[c], charWidth, ColumnWidths::kWidestLog[c],
-                                          titles[c], margins);
+    for (int c = 0; c < kLogColumnCount; ++c) {
+        const bool name = c == kNameColumn;
+        const int fit = ColumnWidths::Fit(metrics, name ? ColumnWidths::kName : ColumnWidths::kLog[c], charWidth,
+                                          name ? "" : ColumnWidths::kWidestLog[c], titles[c], margins);
         m_listLog->setColumnWidth(c, std::max(fit, c == 0 ? markedWidth : 0));
     }
-    // The Information column, the last, reaches the list's right edge when the list is wider than the columns.
-    m_infoColumnWidth = m_listLog->columnWidth(kLogFieldCount - 1);
+    // The last column, the Name, reaches the list's right edge when the list is wider than the columns.
+    m_lastColumnWidth = m_listLog->columnWidth(kLogColumnCount - 1);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (column != kLogFieldCount - 1)
-            FitInformationColumn();
-        else if (!m_fittingInfo)
-            m_infoColumnWidth = width;
+        if (column != kLogColumnCount - 1)
+            FitLastColumn();
+        else if (!m_fittingLast)
+            m_lastColumnWidth = width;
     });
-    FitInformationColumn();
-    return m_logModel->columnCount() == kLogFieldCount ? 0 : 1;
+    FitLastColumn();
+    return m_logModel->columnCount() == kLogColumnCount ? 0 : 1;
 }
 
-void CKolvaneDlg::FitInformationColumn()
+void CKolvaneDlg::FitLastColumn()
 {
-    if (m_infoColumnWidth <= 0)
+    if (m_lastColumnWidth <= 0)
         return;
     int others = 0;
-    for (int c = 0; c < kLogFieldCount - 1; ++c)
+    for (int c = 0; c < kLogColumnCount - 1; ++c)
         others += m_listLog->columnWidth(c);
     const int room = m_listLog->viewport()->width() - others;
-    m_fittingInfo = true;
-    m_listLog->setColumnWidth(kLogFieldCount - 1, std::max(m_infoColumnWidth, room));
-    m_fittingInfo = false;
+    m_fittingLast = true;
+    m_listLog->setColumnWidth(kLogColumnCount - 1, std::max(m_lastColumnWidth, room));
+    m_fittingLast = false;
 }
 
 void CKolvaneDlg::ShowLogList()
@@ -100,6 +104,16 @@ void CKolvaneDlg::SetFilterDefault()
     if (m_timelineBinding)
         m_timelineBinding->MarkStale();
     m_filterCtrls.SetDefault();
+    // The items may be others, or pruned: their rules are looked up anew. The name filters start empty.
+    InvalidateRuleCache();
+    {
+        const QSignalBlocker quiet(m_editName);
+        m_editName->clear();
+    }
+    {
+        const QSignalBlocker quiet(m_comboGroup);
+        m_comboGroup->setCurrentIndex(0);
+    }
     for (int k = 0; k < CFilterControls::kModeBoxCount; ++k)
         m_modeFlag[k] = 1;
     RefreshLogList();
@@ -121,6 +135,11 @@ void CKolvaneDlg::GetFilterCtrls()
     }
     m_levelAll = levelAll;
     m_filterCtrls.ReadTexts(m_freqFilter, m_infoFilter);
+    UpdateRuleCache();
+    m_nameFilter = ToBytes(m_editName->text());
+    m_group = GroupChoice();
+    m_channels = &ChannelBook().List();
+    m_itemRules = &m_ruleCache;
 }
 
 void CKolvaneDlg::UpdateLogList()
@@ -167,6 +186,12 @@ void CKolvaneDlg::SelectRow(int row)
 void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
 {
     const bool anySelected = !SelectedRows().empty();
+    // The channel of the current row (the row clicked on), or else of the first selected one.
+    const QModelIndex current = m_listLog->currentIndex();
+    const int row = current.isValid() && m_listLog->selectionModel()->isRowSelected(current.row(), QModelIndex())
+                        ? current.row()
+                        : FirstSelectedRow();
+    const int item = RowItem(row);
     RunListMenu(
         this, globalPos,
         {
@@ -177,8 +202,15 @@ void CKolvaneDlg::ShowListMenu(const QPoint& globalPos)
             {tr("Copy rows"), anySelected, QKeySequence::Copy, [this] { CopyRows(); }},
             {tr("Export clips of selected rows..."), !m_loading && !m_shownLogs.empty(),
              QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportClips(); }},
+            {tr("Name this channel..."), !m_loading && item >= 0, {}, [this, item] { NameChannel(item); }},
             {},
             {tr("Summary..."), true, QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowSummary(); }},
             {tr("Open Archive..."), true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { OpenArchive(); }},
+            {},
+            {tr("Channel list..."), !m_loading, {}, [this] { ChooseChannelList(); }},
+            {tr("Reload channel list"),
+             !m_loading && !ChannelBook().Path().empty(),
+             {},
+             [this] { ReloadChannelList(); }},
         });
 }

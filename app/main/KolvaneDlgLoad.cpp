@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -72,6 +73,8 @@ void CKolvaneDlg::EnableCtrls(bool enable)
     for (QWidget* control : std::initializer_list<QWidget*>{m_btnOpen, m_btnPlay, m_btnQuit})
         control->setEnabled(enable);
     m_filterCtrls.SetEnabled(enable);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_editName, m_comboGroup, m_btnChannels})
+        control->setEnabled(enable);
     if (enable)
         GetFilterCtrls();
 }
@@ -221,6 +224,7 @@ void CKolvaneDlg::PumpMessages(int n)
 void CKolvaneDlg::ClearListView()
 {
     m_logModel->Clear();
+    InvalidateRuleCache();
     // The items the timeline and the mark refer to are gone; a clip that plays goes on to its end unmarked.
     m_timelineBinding->Clear();
     m_listPlayer.ForgetItem();

@@ -9,6 +9,7 @@
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/QtText.h"
 #include "app/common/Settings.h"
+#include "app/main/LogModel.h"
 
 void CKolvaneDlg::RestoreSettings()
 {
@@ -18,18 +19,20 @@ void CKolvaneDlg::RestoreSettings()
         setGeometry(*place);
     if (settings.MainMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
-    const std::vector<int> widths = settings.ColumnWidths(kLogFieldCount);
-    for (int c = 0; c < kLogFieldCount - 1; ++c) {
+    const std::vector<int> widths = settings.ColumnWidths(kLogColumnCount);
+    for (int c = 0; c < kLogColumnCount - 1; ++c) {
         if (widths[static_cast<std::size_t>(c)] > 0)
             m_listLog->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     }
-    // The Information column is kept at the width it had of its own, not at the room it filled.
+    // The last column (the Name) is kept at the width it had of its own, not at the room it filled.
     if (widths.back() > 0)
-        m_infoColumnWidth = widths.back();
-    FitInformationColumn();
+        m_lastColumnWidth = widths.back();
+    FitLastColumn();
     m_chkContinuous->setChecked(settings.Continuous());
     m_keptOpenFolder = settings.LastFolder(CSettings::Folder::OpenFile);
     m_clipsFolder = settings.LastFolder(CSettings::Folder::Clips);
+    // The channel list chosen in an earlier run, while it is there: read at start in the place of the default one.
+    m_keptChannelList = settings.ChannelListPath();
 }
 
 void CKolvaneDlg::SaveSettings()
@@ -39,9 +42,9 @@ void CKolvaneDlg::SaveSettings()
     if (isVisible())
         settings.SetMainPlace(isMaximized() || isFullScreen() ? normalGeometry() : geometry(), isMaximized());
     std::vector<int> widths;
-    for (int c = 0; c < kLogFieldCount - 1; ++c)
+    for (int c = 0; c < kLogColumnCount - 1; ++c)
         widths.push_back(m_listLog->columnWidth(c));
-    widths.push_back(m_infoColumnWidth);
+    widths.push_back(m_lastColumnWidth);
     settings.SetColumnWidths(widths);
     settings.SetContinuous(m_chkContinuous->isChecked());
     if (!m_wavPath.empty())
@@ -53,6 +56,8 @@ void CKolvaneDlg::SaveSettings()
         if (!m_summaryDlg->SaveFolder().empty())
             settings.SetLastFolder(CSettings::Folder::SummaryCsv, m_summaryDlg->SaveFolder());
     }
+    if (!m_chosenChannelList.empty())
+        settings.SetChannelListPath(m_chosenChannelList);
     if (m_archiveDlg != nullptr && !m_archiveDlg->ArchivePath().empty())
         settings.SetLastArchive(m_archiveDlg->ArchivePath());
     settings.Save();

@@ -3,7 +3,10 @@
 #include <climits>
 #include <cstddef>
 
+#include <QCoreApplication>
+
 #include "app/common/QtText.h"
+#include "loglist/ChannelList.h"
 
 CLogModel::CLogModel(const LogList& all, const LogIndexList& shown, QObject* parent)
     : QAbstractTableModel(parent), m_all(all), m_shown(shown)
@@ -39,6 +42,14 @@ void CLogModel::SetMarkedRow(int row, const QIcon& icon)
     }
 }
 
+void CLogModel::SetNames(const CChannelList* channels, const std::vector<int32_t>* rules)
+{
+    m_channels = channels;
+    m_rules = rules;
+    if (m_rows > 0)
+        emit dataChanged(index(0, kNameColumn), index(m_rows - 1, kNameColumn), {Qt::DisplayRole});
+}
+
 int CLogModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;
@@ -46,12 +57,12 @@ int CLogModel::rowCount(const QModelIndex& parent) const
 
 int CLogModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : kLogFieldCount;
+    return parent.isValid() ? 0 : kLogColumnCount;
 }
 
 QVariant CLogModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows || index.column() >= kLogFieldCount)
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= kLogColumnCount)
         return {};
     if (role == Qt::DecorationRole && index.column() == 0 && index.row() == m_markedRow)
         return m_markIcon;
@@ -63,6 +74,15 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
     if (!shown.Holds(row))
         return {};
     const LogItem& item = shown[row];
+    if (index.column() == kNameColumn) {
+        if (m_channels == nullptr)
+            return QString();
+        const int itemIndex = shown.RowItem(static_cast<int>(row));
+        const int rule = m_rules != nullptr && itemIndex >= 0 && static_cast<std::size_t>(itemIndex) < m_rules->size()
+                             ? (*m_rules)[static_cast<std::size_t>(itemIndex)]
+                             : m_channels->FindRule(item);
+        return QString::fromStdString(m_channels->NameOf(rule));
+    }
     const auto field = static_cast<std::size_t>(kColumnOrder[index.column()]);
     if (field >= item.size())
         return {};
@@ -72,7 +92,9 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
 
 QVariant CLogModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kLogFieldCount)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kLogColumnCount)
         return {};
+    if (section == kNameColumn)
+        return QCoreApplication::translate("CLogModel", "Name");
     return QString::fromLatin1(kColumnTitles[section]);
 }

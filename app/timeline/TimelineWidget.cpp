@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -216,6 +217,16 @@ QString CTimelineWidget::ItemText(int item, bool shown) const
                      FromBytes(log[LogMode]).trimmed().toHtmlEscaped());
     text += row(QStringLiteral("Level"), LogLevel);
     text += row(tr("Information"), LogInformation);
+    if (m_nameLookup) {
+        const auto [name, group] = m_nameLookup(item);
+        const auto named = [&](const QString& title, const std::string& value) {
+            if (!value.empty())
+                text += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(title, FromBytes(value).toHtmlEscaped());
+        };
+        named(tr("Name"), name);
+        if (!name.empty())
+            named(tr("Group"), group);
+    }
     text += QStringLiteral("</table>");
     if (!shown)
         text += QStringLiteral("<i>%1</i>").arg(tr("hidden by the filters"));
@@ -241,6 +252,12 @@ QString CTimelineWidget::ToolTipText(const QPoint& pos) const
     if (hit.m_item >= 0)
         return ItemText(hit.m_item, hit.m_shown);
     return LegendText();
+}
+
+void CTimelineWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit ItemMenuRequested(ItemAt(event->pos()).m_item, event->globalPos());
+    event->accept();
 }
 
 bool CTimelineWidget::event(QEvent* event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -45,9 +48,14 @@ public:
     CTimelineItems::Hit ItemAt(const QPoint& pos) const;
     // The point at the middle of an item's bar, its bottom pixel row: where a click hits it (when it is in view).
     QPoint BarPoint(int item) const;
-    // The tooltip at a point: the item's Start, Frequency, Mode, Level and Information (and whether the filters
-    // hide it); away from any bar, the colours of the modes.
+    // The tooltip at a point: the item's Start, Frequency, Mode, Level and Information, its channel's name and group
+    // when it has a name (and whether the filters hide it); away from any bar, the colours of the modes.
     QString ToolTipText(const QPoint& pos) const;
+    // Where the tooltip finds an item's channel name and group (empty for none); none until set.
+    void SetNameLookup(std::function<std::pair<std::string, std::string>(int item)> lookup)
+    {
+        m_nameLookup = std::move(lookup);
+    }
 
     // The colour of mode box k (0 to 8) and that of items the filters hide.
     static QColor ModeColor(int mode);
@@ -59,6 +67,8 @@ public:
 signals:
     void ItemClicked(int item);
     void ItemActivated(int item);
+    // The context menu was asked for (right-click, the Menu key) over item's bar (-1: over no bar), at globalPos.
+    void ItemMenuRequested(int item, const QPoint& globalPos);
 
 protected:
     bool event(QEvent* event) override;
@@ -70,6 +80,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int LabelBandHeight() const;
@@ -88,4 +99,5 @@ private:
     bool m_dragging = false;
     QPoint m_pressPos;
     int m_lastDragX = 0;
+    std::function<std::pair<std::string, std::string>(int item)> m_nameLookup;
 };

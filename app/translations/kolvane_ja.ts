@@ -224,6 +224,64 @@ indexed %2/%3 recordings</source>
     </message>
 </context>
 <context>
+    <name>CChannelBook</name>
+    <message>
+        <source>No channel list is chosen.</source>
+        <translation>チャンネルリストが選ばれていません。</translation>
+    </message>
+</context>
+<context>
+    <name>CChannelDlg</name>
+    <message>
+        <source>Name this channel</source>
+        <translation>チャンネルに名前を付ける</translation>
+    </message>
+    <message>
+        <source>Frequency (MHz)</source>
+        <translation>周波数 (MHz)</translation>
+    </message>
+    <message>
+        <source>Any mode</source>
+        <translation>すべてのモード</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>any (a tone, NAC, colour code or RAN)</source>
+        <translation>指定なし (トーン、NAC、カラーコード、RAN)</translation>
+    </message>
+    <message>
+        <source>Information contains</source>
+        <translation>情報に含む文字</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>グループ</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>名前を変更</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Enter a name for the channel.</source>
+        <translation>チャンネルの名前を入力してください。</translation>
+    </message>
+</context>
+<context>
     <name>CClipExportJob</name>
     <message>
         <source>Export clips to</source>
@@ -280,6 +338,49 @@ indexed %2/%3 recordings</source>
         <source>Open Archive...</source>
         <translation>アーカイブを開く...</translation>
     </message>
+    <message>
+        <source>All groups</source>
+        <translation>すべてのグループ</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>グループなし</translation>
+    </message>
+    <message>
+        <source>The channel list %1 could not be read; names are not shown:</source>
+        <translation>チャンネルリスト %1 を読めませんでした。名前は表示しません:</translation>
+    </message>
+    <message>
+        <source>Some lines of the channel list %1 were not used; the others name channels:</source>
+        <translation>チャンネルリスト %1 の一部の行は使えませんでした。残りの行で名前を付けます:</translation>
+    </message>
+    <message>
+        <source>The channel list %1 is damaged: mend it or choose another before naming channels.</source>
+        <translation>チャンネルリスト %1 は壊れています。チャンネルに名前を付ける前に、直すか別のリストを選んでください。</translation>
+    </message>
+    <message>
+        <source>This transmission has no frequency to name.</source>
+        <translation>この交信には名前を付けられる周波数がありません。</translation>
+    </message>
+    <message>
+        <source>Name this channel...</source>
+        <translation>チャンネルに名前を付ける...</translation>
+    </message>
+    <message>
+        <source>Channel list...</source>
+        <translation>チャンネルリスト...</translation>
+    </message>
+    <message>
+        <source>Reload channel list</source>
+        <translation>チャンネルリストを読み直す</translation>
+    </message>
+</context>
+<context>
+    <name>CLogModel</name>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
 </context>
 <context>
     <name>CQtFileChooser</name>
@@ -290,6 +391,14 @@ indexed %2/%3 recordings</source>
     <message>
         <source>Open or name an archive</source>
         <translation>アーカイブを開くか名前を付ける</translation>
+    </message>
+    <message>
+        <source>Channel list(*.csv *.CSV *.txt);;All files(*)</source>
+        <translation>チャンネルリスト(*.csv *.CSV *.txt);;すべてのファイル(*)</translation>
+    </message>
+    <message>
+        <source>Open or name a channel list</source>
+        <translation>チャンネルリストを開くか名前を付ける</translation>
     </message>
 </context>
 <context>
@@ -396,6 +505,14 @@ indexed %2/%3 recordings</source>
         <source>Wheel: zoom &amp;middot; drag: pan &amp;middot; double-click or Home: whole recording</source>
         <translation>ホイール:拡大縮小 &amp;middot; ドラッグ:移動 &amp;middot; ダブルクリックまたは Home:録音全体</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>グループ</translation>
+    </message>
 </context>
 <context>
     <name>DialogTemplate</name>
@@ -410,6 +527,22 @@ indexed %2/%3 recordings</source>
     <message>
         <source>About Kolvane</source>
         <translation>Kolvane について</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>チャンネル</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>グループ</translation>
+    </message>
+    <message>
+        <source>Channel list...</source>
+        <translation>チャンネルリスト...</translation>
     </message>
 </context>
 <context>

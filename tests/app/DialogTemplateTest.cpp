@@ -192,7 +192,7 @@ private slots:
             if ((control.m_style & StyleTabStop) != 0)
                 expected << h.m_dlg.GetDlgItem(control.m_id);
         }
-        QCOMPARE(expected.size(), 28); // every control but the four group boxes
+        QCOMPARE(expected.size(), 31); // every control but the five group boxes and the two labels
         QList<QWidget*> chain;
         QWidget* w = expected.first();
         do {

@@ -44,8 +44,8 @@ public:
     bool m_answerYes = true;
 };
 
-// A file dialog that "chooses" m_path, m_savePath, m_folderPath or m_archivePath (nullopt: the user cancels) and records the folders
-// it was to start in.
+// A file dialog that "chooses" m_path, m_savePath, m_folderPath, m_archivePath or m_channelListPath (nullopt: the user
+// cancels) and records the folders it was to start in.
 class CFakeFileChooser : public IFileChooser {
 public:
     std::optional<std::string> GetOpenPath(const std::string& folder) override
@@ -74,7 +74,15 @@ public:
         return m_archivePath;
     }
 
+    std::optional<std::string> GetChannelListPath(const std::string& folder, const std::string& name) override
+    {
+        m_channelListAsked.push_back(folder + "|" + name);
+        return m_channelListPath;
+    }
+
     std::optional<std::string> m_path;
+    std::optional<std::string> m_channelListPath;
+    std::vector<std::string> m_channelListAsked;
     std::optional<std::string> m_archivePath;
     std::vector<std::string> m_archiveAsked;
     std::optional<std::string> m_savePath;

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "GuiFixture.h"
+#include "app/main/LogModel.h"
 #include "app/common/DialogBuilder.h"
 #include "decode/Console.h"
 #include "res/DialogTemplates.h"
@@ -98,13 +99,14 @@ private slots:
     {
         CDialogHarness h;
         QTreeView* list = h.m_dlg.m_listLog;
-        const QStringList titles = {"Start", "End",         "Frequency(MHz)", "Level",
-                                    "Mode",  "Audio Start", "Audio Length",   "Infomation"};
+        // The designed eight, then the channel's Name.
+        const QStringList titles = {"Start",       "End",          "Frequency(MHz)", "Level", "Mode",
+                                    "Audio Start", "Audio Length", "Infomation",     "Name"};
         QWidget sameFont;
         const CDialogBuilder units(kMainDialogTemplate, &sameFont);
-        const int designWidths[] = {120, 120, 80, 65, 70, 100, 80, 250};
-        QCOMPARE(list->model()->columnCount(), 8);
-        for (int c = 0; c < 8; ++c) {
+        const int designWidths[] = {120, 120, 80, 65, 70, 100, 80, 250, 150};
+        QCOMPARE(list->model()->columnCount(), 9);
+        for (int c = 0; c < 9; ++c) {
             QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
             // Never narrower than the design's width grown with the font's average character (6 pixels at design).
             QVERIFY2(list->columnWidth(c) * 6 >= designWidths[c] * units.BaseUnitX() - 3,
@@ -113,7 +115,7 @@ private slots:
         // Whole texts and titles fit their columns, margins included.
         const QStringList widest = {
             "2024/05/01 12:34:56", "2024/05/01 12:34:56", " 3000.000000", "-255", "T98/NXDN", "23:59:59:99", "999.999"};
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < 9; ++c) {
             const QString& text = c < widest.size() ? widest[c] : titles[c];
             const int textWidth =
                 std::max(list->fontMetrics().horizontalAdvance(text), list->fontMetrics().horizontalAdvance(titles[c]));
@@ -169,14 +171,16 @@ private slots:
         for (int id : {IDC_BTN_OPEN, IDC_BTN_WRITECSV, IDOK})
             QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(dx, dy));
         for (int id : {IDC_CHK_ANALOG, IDC_CHK_DMR, IDC_BTN_ALLOFF, IDC_EDIT_FREQ, IDC_CHK_INFOALL, IDC_EDIT_LEVELH,
-                       IDC_BTN_UPDATE})
+                       IDC_BTN_UPDATE, IDC_EDIT_NAME, IDC_COMBO_GROUP, IDC_BTN_CHANNELS})
             QCOMPARE(dlg.GetDlgItem(id)->geometry(), design(id).translated(0, dy));
         QCOMPARE(group("Mode")->geometry(), modeGroup.translated(0, dy));
         QCOMPARE(group("Level")->geometry(), levelGroup.translated(0, dy));
         QCOMPARE(dlg.m_progressRect, QRect(0, dlg.height() - 5, dlg.width(), 5));
-        // The Information column ends at the list's right edge, the others keep their widths.
+        // The last column, the Name, ends at the list's right edge, the others keep their widths.
         QHeaderView* header = dlg.m_listLog->header();
-        QCOMPARE(header->sectionPosition(7) + header->sectionSize(7), dlg.m_listLog->viewport()->width());
+        const int information = header->sectionSize(7);
+        QCOMPARE(header->sectionPosition(kNameColumn) + header->sectionSize(kNameColumn),
+                 dlg.m_listLog->viewport()->width());
         QVERIFY(dlg.m_listLog->horizontalScrollBar()->maximum() == 0);
         // Rows still play and step as before.
         h.Select({0});
@@ -189,7 +193,8 @@ private slots:
         QCOMPARE(dlg.size(), units.ClientSize());
         QCOMPARE(dlg.m_listLog->geometry(), design(IDC_LIST_LOG));
         QCOMPARE(dlg.GetDlgItem(IDOK)->geometry(), design(IDOK));
-        QVERIFY(header->sectionSize(7) >= 250 * units.BaseUnitX() / 6 - 1);
+        QVERIFY(header->sectionSize(kNameColumn) >= 150 * units.BaseUnitX() / 6 - 1);
+        QCOMPARE(header->sectionSize(7), information);
     }
 
     void RefreshProgress_RepaintsOnlyAfterMoreThanOnePoint_data()
