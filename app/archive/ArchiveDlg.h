@@ -162,7 +162,7 @@ public:
     QCheckBox* m_chkInfoAll = nullptr;
     QLineEdit* m_editName = nullptr;
     QCheckBox* m_chkNameAll = nullptr;
-    // "(any group)", "(no group)", then the list's groups.
+    // "All groups", the list's groups, then "No group".
     QComboBox* m_comboGroup = nullptr;
     QLineEdit* m_editLevelL = nullptr;
     QLineEdit* m_editLevelH = nullptr;

@@ -34,8 +34,6 @@
 namespace {
 
 constexpr int kModeBoxCount = CFilterControls::kModeBoxCount;
-// The Name column's width at the template's font, as ColumnWidths gives the others.
-constexpr int kNameWidth = 150;
 constexpr const char* kModeCaptions[kModeBoxCount] = {"ANALOG", "P25",   "D-STAR", "EJ-47", "DCR/NXDN",
                                                       "dPMR",   "YAESU", "DMR",    "TETRA"};
 
@@ -83,7 +81,7 @@ void CArchiveDlg::BuildControls()
     // The Recording column, then the main list's columns, then the Name.
     for (int c = 0; c < CArchiveModel::kColumnCount; ++c) {
         const bool own = c == 0 || c == CArchiveModel::kNameColumn;
-        const int design = c == 0 ? ColumnWidths::kRecording : own ? kNameWidth : ColumnWidths::kLog[c - 1];
+        const int design = c == 0 ? ColumnWidths::kRecording : own ? ColumnWidths::kName : ColumnWidths::kLog[c - 1];
         const char* widest = own ? "" : ColumnWidths::kWidestLog[c - 1];
         m_listView->setColumnWidth(
             c, ColumnWidths::Fit(metrics, design, charWidth, widest, CArchiveModel::ShownTitle(c), 16));

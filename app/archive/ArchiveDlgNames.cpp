@@ -3,12 +3,23 @@
 #include "app/archive/ArchiveDlg.h"
 
 #include <QComboBox>
+#include <QVariant>
+
+#include <algorithm>
 #include <QSignalBlocker>
 
 #include "app/archive/ArchiveModel.h"
 #include "app/common/ChannelBook.h"
 #include "app/common/QtText.h"
 #include "loglist/ChannelList.h"
+
+namespace {
+
+// The Group choice's entries other than the list's groups, told apart by their data.
+constexpr int kAllGroups = -1;
+constexpr int kNoGroup = -2;
+
+} // namespace
 
 void CArchiveDlg::SetChannelBook(CChannelBook* book)
 {
@@ -36,30 +47,27 @@ void CArchiveDlg::OnChannelsChanged()
 
 void CArchiveDlg::ShowGroups()
 {
-    const std::optional<std::string> chosen = m_comboGroup->count() > 0 ? ChosenGroup() : std::nullopt;
+    // As the main window's Group choice: every group, the list's groups, then the channels of none.
+    const QVariant before = m_comboGroup->currentData();
     const QSignalBlocker quiet(m_comboGroup);
     m_comboGroup->clear();
-    m_comboGroup->addItem(tr("(any group)"));
-    m_comboGroup->addItem(tr("(no group)"));
-    int index = chosen && chosen->empty() ? 1 : 0;
+    m_comboGroup->addItem(tr("All groups"), kAllGroups);
     if (m_channels) {
         for (const std::string& group : m_channels->Groups()) {
-            if (group.empty())
-                continue;
-            if (chosen && *chosen == group)
-                index = m_comboGroup->count();
-            m_comboGroup->addItem(FromBytes(group), FromBytes(group));
+            if (!group.empty())
+                m_comboGroup->addItem(FromBytes(group), FromBytes(group));
         }
     }
-    m_comboGroup->setCurrentIndex(index);
+    m_comboGroup->addItem(tr("No group"), kNoGroup);
+    // The choice stays while its group is still in the list; a group gone shows every group again.
+    const int kept = before.isValid() ? m_comboGroup->findData(before) : 0;
+    m_comboGroup->setCurrentIndex(std::max(0, kept));
 }
 
 std::optional<std::string> CArchiveDlg::ChosenGroup() const
 {
-    const int index = m_comboGroup->currentIndex();
-    if (index <= 0)
-        return std::nullopt;
-    if (index == 1)
-        return std::string();
-    return ToBytes(m_comboGroup->itemData(index).toString());
+    const QVariant data = m_comboGroup->currentData();
+    if (data.typeId() == QMetaType::Int)
+        return data.toInt() == kNoGroup ? std::optional<std::string>(std::string()) : std::nullopt;
+    return ToBytes(data.toString());
 }

@@ -158,14 +158,6 @@ indexed %2/%3 recordings</source>
         <translation>%1 行が選択されています。「行をコピー」でコピーできるのは %2 行までです。選択する行を減らすか、kolvane-cli --format csv で検索結果を CSV ファイルに書き出してください。</translation>
     </message>
     <message>
-        <source>(any group)</source>
-        <translation>(すべてのグループ)</translation>
-    </message>
-    <message>
-        <source>(no group)</source>
-        <translation>(グループなし)</translation>
-    </message>
-    <message>
         <source>Name</source>
         <translation>名前</translation>
     </message>
@@ -180,6 +172,14 @@ indexed %2/%3 recordings</source>
     <message>
         <source>Group</source>
         <translation>グループ</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>すべてのグループ</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>グループなし</translation>
     </message>
 </context>
 <context>
@@ -214,13 +214,6 @@ indexed %2/%3 recordings</source>
     <message>
         <source>Name</source>
         <translation>名前</translation>
-    </message>
-</context>
-<context>
-    <name>CChannelBook</name>
-    <message>
-        <source>No channel list is chosen.</source>
-        <translation>チャンネルリストが選ばれていません。</translation>
     </message>
 </context>
 <context>

@@ -105,7 +105,7 @@ private slots:
         QTest::newRow("group") << ""
                                << "Harbour";
         QTest::newRow("no group") << ""
-                                  << "(no group)";
+                                  << "No group";
         QTest::newRow("name and group apart") << "Fire"
                                               << "Harbour";
     }
@@ -133,9 +133,10 @@ private slots:
         if (!group.isEmpty()) {
             const int index = dlg->m_comboGroup->findText(group);
             QVERIFY(index >= 1);
+            const bool none = index == dlg->m_comboGroup->count() - 1;
             dlg->m_comboGroup->setCurrentIndex(index);
             emit dlg->m_comboGroup->activated(index);
-            filter.m_filter.m_group = index == 1 ? std::string() : group.toStdString();
+            filter.m_filter.m_group = none ? std::string() : group.toStdString();
         }
         const std::vector<std::string> expected = Expected(m_recordings->m_paths, filter);
         QVERIFY(expected.size() < all.size());
@@ -159,7 +160,7 @@ private slots:
         dlg->SetChannelBook(&book);
         ClickBox(dlg->m_chkNameAll);
         QTest::keyClicks(dlg->m_editName, QStringLiteral("pilots"));
-        QCOMPARE(dlg->m_comboGroup->count(), 4); // any, none, Fire, Harbour
+        QCOMPARE(dlg->m_comboGroup->count(), 4); // all, Fire, Harbour, none
         const auto expected = [&] {
             CArchiveFilter filter;
             filter.SetChannels(std::make_shared<const CChannelList>(book.List()));
@@ -183,7 +184,7 @@ private slots:
 
         // Any group was chosen; now Fire, then a list without it.
         const int fire = dlg->m_comboGroup->findText(QStringLiteral("Fire"));
-        QVERIFY(fire >= 2);
+        QVERIFY(fire >= 1);
         dlg->m_comboGroup->setCurrentIndex(fire);
         emit dlg->m_comboGroup->activated(fire);
         QCOMPARE(dlg->m_model->rowCount(), 0);
