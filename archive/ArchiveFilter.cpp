@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "lang/Messages.h"
 
@@ -36,6 +37,12 @@ int DaysIn(int year, int month)
 CArchiveFilter::CArchiveFilter()
 {
     m_filter.SetDefault();
+}
+
+void CArchiveFilter::SetChannels(std::shared_ptr<const CChannelList> channels)
+{
+    m_channelsHeld = std::move(channels);
+    m_filter.m_channels = m_channelsHeld.get();
 }
 
 bool CArchiveFilter::IsTimePrefix(std::string_view text)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,12 +11,22 @@
 // What a search of the archive keeps: the list's filter (modes, level range, frequency and information texts, with
 // the same meaning as in the window and kolvane-cli) and a range of Start times. From and To are "YYYY/MM/DD
 // hh:mm:ss" or a prefix of it; a prefix stands for every time that begins with it, so From "2024/06" and To
-// "2024/06" keep all of June. Empty: no bound.
+// "2024/06" keep all of June. Empty: no bound. The name and group filters (m_filter.m_nameFilter, m_group) name
+// the channels by m_filter.m_channels at search time: a channel renamed in the list is renamed across the whole
+// archive at the next search.
 class CArchiveFilter {
 public:
     CLogFilter m_filter;
     std::string m_from;
     std::string m_to;
+
+    // The channel list of the names, held by the filter and every copy of it, for a search on a thread of its own
+    // while the window's list changes: sets m_filter.m_channels to it (null: no list, every item unnamed).
+    void SetChannels(std::shared_ptr<const CChannelList> channels);
+    // The channels of the archive's dictionary whose name and group pass, as a JSON array of their ids: found by
+    // the search itself (archive_query::FindNamedChannels) once per search, from the list as it is then. Callers
+    // leave it unset; a filter that has it names the channels of that one archive.
+    std::optional<std::string> m_namedChannels;
 
     // Shows everything, as the list after a load.
     CArchiveFilter();
@@ -48,4 +60,7 @@ public:
     // The smallest text above every text that begins with to: to with its last byte below 0xFF raised by one and
     // what follows it dropped. Empty when there is none (to empty, or all 0xFF bytes).
     static std::string AfterPrefix(std::string_view to);
+
+private:
+    std::shared_ptr<const CChannelList> m_channelsHeld;
 };

@@ -37,8 +37,13 @@ CArchivePages::CArchivePages(CArchive& archive, const CArchiveFilter& filter) : 
     m_began = true;
     // WAL fixes the snapshot at the first read of the transaction.
     CArchiveStatement first(archive.Handle(), "SELECT count(*) FROM day");
-    if (!first.Ok() || !first.Step())
+    if (!first.Ok() || !first.Step()) {
         Fail(first.Error());
+        return;
+    }
+    std::string error;
+    if (!archive_query::FindNamedChannels(archive, m_filter, error))
+        m_error = error;
 }
 
 CArchivePages::~CArchivePages()

@@ -29,7 +29,8 @@ class CArchive;
 class CArchivePages {
 public:
     // archive must outlive the object. A filter that fails CArchiveFilter::Check, or a snapshot that cannot be
-    // taken, gives an object that is not Ok().
+    // taken, gives an object that is not Ok(). The filter's names are those of its list now: a later change of the
+    // list needs a new object.
     CArchivePages(CArchive& archive, const CArchiveFilter& filter);
     // Ends the read transaction.
     ~CArchivePages();

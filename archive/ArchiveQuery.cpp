@@ -7,9 +7,10 @@
 #include "archive/ArchiveSchema.h"
 #include "archive/ArchiveStatement.h"
 #include "loglist/ActivitySummary.h"
+#include "loglist/ChannelList.h"
 
 // How a search reads the archive. The item table is in Start order, and item_channel holds each channel's items in
-// Start order. A search with no channel condition (mode, frequency text, information text) reads the items of its
+// Start order. A search with no channel condition (mode, frequency text, information text, name, group) reads the items of its
 // time range in order. One with a channel condition matches the channel dictionary once (a few thousand rows) and
 // then either reads the range in order, keeping the items of matching channels, or reads the matching channels'
 // items through item_channel and sorts them: whichever reads fewer rows, by the counts the archive keeps. Counts and
@@ -38,6 +39,10 @@ public:
     {
         return Add([text = std::move(text)](CArchiveStatement& s, int i) { s.BindBlob(i, text); });
     }
+    std::string Text(std::string text)
+    {
+        return Add([text = std::move(text)](CArchiveStatement& s, int i) { s.BindText(i, text); });
+    }
     std::string Int(int64_t value)
     {
         return Add([value](CArchiveStatement& s, int i) { s.BindInt(i, value); });
@@ -57,10 +62,15 @@ private:
     std::vector<std::function<void(CArchiveStatement&, int)>> m_values;
 };
 
+bool RestrictsNames(const CArchiveFilter& filter)
+{
+    return !filter.m_filter.m_nameFilter.empty() || filter.m_filter.m_group.has_value();
+}
+
 bool RestrictsChannels(const CArchiveFilter& filter)
 {
     return filter.ModeMask() != (uint32_t{1} << 10) - 1 || !filter.m_filter.m_infoFilter.empty() ||
-           !filter.m_filter.m_freqFilter.empty();
+           !filter.m_filter.m_freqFilter.empty() || RestrictsNames(filter);
 }
 
 bool RestrictsLevel(const CArchiveFilter& filter)
@@ -81,6 +91,13 @@ std::string ChannelCondition(const CArchiveFilter& filter, const std::string& al
         where += " AND instr(" + alias + ".information, " + values.Blob(list.m_infoFilter) + ") > 0";
     if (!list.m_freqFilter.empty())
         where += " AND instr(" + alias + ".frequency, " + values.Blob(list.m_freqFilter) + ") > 0";
+    // The channels the names keep, found before the search (FindNamedChannels), as one bound JSON array that SQLite's
+    // json_each reads (its JSON functions are built in from 3.38, and in Debian's builds before); a search that has
+    // not found them keeps none rather than all.
+    if (RestrictsNames(filter))
+        where += filter.m_namedChannels ? " AND " + alias + ".id IN (SELECT value FROM json_each(" +
+                                              values.Text(*filter.m_namedChannels) + "))"
+                                        : std::string(" AND 0");
     return where;
 }
 
@@ -267,12 +284,59 @@ bool InOneSnapshot(CArchive& archive, std::string& error, const std::function<bo
     return done;
 }
 
+// Names the channels of the dictionary by filter's list and keeps those whose name and group pass, in
+// filter.m_namedChannels: each channel's rule is found once per search, whatever the number of its items, and the
+// search then reads the kept channels as a frequency filter reads its own. Returns false with error "PATH: ..."
+// when the dictionary could not be read.
+bool FindNamedChannels(CArchive& archive, CArchiveFilter& filter, std::string& error)
+{
+    if (!RestrictsNames(filter))
+        return true;
+    const uint64_t before = archive.Interruptions();
+    CArchiveStatement channels(archive.Handle(), "SELECT id, frequency, mode, information FROM channel");
+    if (!channels.Ok()) {
+        error = archive.Path() + ": " + channels.Error();
+        return false;
+    }
+    const CLogFilter& list = filter.m_filter;
+    static const std::string kNone;
+    std::string ids = "[";
+    std::string frequency;
+    std::string mode;
+    std::string information;
+    while (channels.Step()) {
+        channels.BytesInto(1, frequency);
+        channels.BytesInto(2, mode);
+        channels.BytesInto(3, information);
+        const int rule = list.m_channels != nullptr ? list.m_channels->FindRule(frequency, mode, information) : -1;
+        const std::string& name = list.m_channels != nullptr ? list.m_channels->NameOf(rule) : kNone;
+        const std::string& group = list.m_channels != nullptr ? list.m_channels->GroupOf(rule) : kNone;
+        if (name.find(list.m_nameFilter) == std::string::npos || (list.m_group && group != *list.m_group))
+            continue;
+        if (ids.size() > 1)
+            ids += ',';
+        ids += std::to_string(channels.Int(0));
+    }
+    if (channels.Failed()) {
+        error = archive.Path() + ": " + channels.Error();
+        return false;
+    }
+    ids += ']';
+    filter.m_namedChannels = std::move(ids);
+    return NotInterrupted(archive, before, error);
+}
+
 } // namespace
 
-CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& filter)
+CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& asked)
 {
     const uint64_t before = archive.Interruptions();
-    if (!filter.Check(m_error)) {
+    if (!asked.Check(m_error)) {
+        m_atEnd = true;
+        return;
+    }
+    CArchiveFilter filter = asked;
+    if (!FindNamedChannels(archive, filter, m_error)) {
         m_atEnd = true;
         return;
     }
@@ -318,10 +382,11 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
     return fetched;
 }
 
-bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& filter, int64_t& count, std::string& error)
+bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& asked, int64_t& count, std::string& error)
 {
-    if (!filter.Check(error))
+    if (!asked.Check(error))
         return false;
+    CArchiveFilter filter = asked;
     int64_t found = 0;
     const auto countItems = [&](const std::string* day) {
         bool through = false;
@@ -335,6 +400,8 @@ bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& filter, int64
         return true;
     };
     const bool counted = InOneSnapshot(archive, error, [&] {
+        if (!FindNamedChannels(archive, filter, error))
+            return false;
         if (RestrictsLevel(filter))
             return countItems(nullptr);
         // The days wholly in the range from the sums, the days at its ends from their items.
@@ -359,11 +426,12 @@ bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& filter, int64
     return true;
 }
 
-bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary,
+bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& asked, CActivitySummary& summary,
                             std::string& error)
 {
-    if (!filter.Check(error))
+    if (!asked.Check(error))
         return false;
+    CArchiveFilter filter = asked;
     // Items read one by one (a level filter, the days at the range's ends) are summed in pages.
     const auto addItems = [&](const std::string* day) {
         bool through = false;
@@ -401,6 +469,8 @@ bool CArchiveQuery::Summary(CArchive& archive, const CArchiveFilter& filter, CAc
         return true;
     };
     return InOneSnapshot(archive, error, [&] {
+        if (!FindNamedChannels(archive, filter, error))
+            return false;
         if (RestrictsLevel(filter))
             return addItems(nullptr);
         CSqlValues values;
@@ -506,6 +576,11 @@ bool RestrictsChannels(const CArchiveFilter& filter)
 bool ThroughChannels(CArchive& archive, const CArchiveFilter& filter, double wanted, bool& through, std::string& error)
 {
     return ::ThroughChannels(archive, filter, wanted, through, error);
+}
+
+bool FindNamedChannels(CArchive& archive, CArchiveFilter& filter, std::string& error)
+{
+    return ::FindNamedChannels(archive, filter, error);
 }
 
 } // namespace archive_query

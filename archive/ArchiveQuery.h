@@ -30,7 +30,9 @@ struct ArchiveRow {
 // the archive: an index run writing meanwhile changes neither its rows nor their order.
 //
 // Every value of the filter reaches SQLite as a bound parameter; the frequency and information texts are searched
-// for as case-sensitive byte strings, with no pattern characters.
+// for as case-sensitive byte strings, with no pattern characters. The name and group filters name each channel of
+// the archive's dictionary by the filter's list once per search, from the list as it is then, and read the items of
+// the channels they keep as a frequency filter does.
 class CArchiveQuery {
 public:
     // archive must outlive the query. A filter that fails CArchiveFilter::Check gives a query that is not Ok().
@@ -95,5 +97,9 @@ bool RestrictsChannels(const CArchiveFilter& filter);
 // Whether the first wanted items of filter are best read through item_channel (wanted 0: all of them), chosen as a
 // search chooses. Returns false with error "PATH: ..." when the counts could not be read.
 bool ThroughChannels(CArchive& archive, const CArchiveFilter& filter, double wanted, bool& through, std::string& error);
+// Finds the channels whose name and group pass filter's (by filter.m_filter.m_channels; nothing to do when it
+// filters by neither) and keeps them in filter.m_namedChannels, for the pieces above; once per search, inside its
+// snapshot. Returns false with error "PATH: ..." when the channel dictionary could not be read.
+bool FindNamedChannels(CArchive& archive, CArchiveFilter& filter, std::string& error);
 
 } // namespace archive_query

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include "audio/ClipExporter.h"
 #include "audio/ClipLocation.h"
 #include "decode/TextNumber.h"
+#include "loglist/ChannelList.h"
 #include "loglist/CopyText.h"
 #include "loglist/LogFilter.h"
 #include "loglist/NamesList.h"
@@ -88,6 +90,9 @@ void CArchiveDlg::ConnectEvents()
     connect(m_btnArchive, &QPushButton::clicked, this, [this] { ChooseArchive(); });
     connect(m_btnAddFolder, &QPushButton::clicked, this, [this] { AddFolder(); });
     m_filterCtrls.Connect(this, [this] { RefreshSearch(); });
+    connect(m_editName, &QLineEdit::textChanged, this, [this] { RefreshSearch(); });
+    connect(m_chkNameAll, &QCheckBox::clicked, this, [this] { RefreshSearch(); });
+    connect(m_comboGroup, &QComboBox::activated, this, [this] { RefreshSearch(); });
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { RefreshSearch(); });
     for (QLineEdit* edit : {m_editFrom, m_editTo})
         connect(edit, &QLineEdit::textChanged, this, [this] { RefreshSearch(); });
@@ -259,6 +264,11 @@ bool CArchiveDlg::ReadFilter(CArchiveFilter& filter, std::string& error)
         list.m_levelH = 0.0;
     }
     m_filterCtrls.ReadTexts(list.m_freqFilter, list.m_infoFilter);
+    m_editName->setEnabled(!m_chkNameAll->isChecked());
+    if (!m_chkNameAll->isChecked())
+        list.m_nameFilter = ToBytes(m_editName->text());
+    list.m_group = ChosenGroup();
+    filter.SetChannels(m_channels);
     filter.m_from = ToBytes(m_editFrom->text());
     filter.m_to = ToBytes(m_editTo->text());
     if (!levelAll && list.m_levelL > list.m_levelH) {
@@ -461,15 +471,16 @@ void CArchiveDlg::OnIndexFinished(bool /*ok*/, const QString& summary)
 std::string CArchiveDlg::RowsText(const std::vector<int>& rows) const
 {
     std::vector<std::string> titles;
-    for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
+    // The Name column is the window's alone: the rows copy as they always have.
+    for (int c = 0; c < CArchiveModel::kCopiedColumns; ++c)
         titles.emplace_back(CArchiveModel::Title(c));
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const int row : rows) {
         const ArchiveRow entry = m_model->Row(row);
         std::vector<std::string>& line = cells.emplace_back();
-        for (int c = 0; c < CArchiveModel::kColumnCount; ++c)
-            line.push_back(c == 0 ? entry.m_recording : CArchiveModel::Text(entry, c));
+        for (int c = 0; c < CArchiveModel::kCopiedColumns; ++c)
+            line.push_back(c == 0 ? entry.m_recording : m_model->Text(entry, c));
     }
     return CopyText(titles, cells);
 }

@@ -22,6 +22,8 @@
 #include "loglist/ActivitySummary.h"
 
 class CArchive;
+class CChannelBook;
+class CChannelList;
 class CArchiveCounter;
 class CArchiveIndexJob;
 class CArchiveModel;
@@ -32,6 +34,7 @@ class IFileChooser;
 class IMessageBox;
 class ISoundFailure;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QProgressDialog;
 class QPushButton;
@@ -58,6 +61,11 @@ public:
     ~CArchiveDlg() override;
     // The program player's reason for a clip it refuses, said after "Playback failed:"; null: none is given.
     void SetSoundFailure(const ISoundFailure* failure) { m_soundFailure = failure; }
+    // The program's channel list (the main window's; it must outlive this window), which the Name column, the Name
+    // and Group filters and the Summary's names come from. Each change of it (Changed) names the rows again and
+    // searches again with the filters shown, keeping the view as F5 does: a renamed channel is renamed across the
+    // archive at once. Null: no names.
+    void SetChannelBook(CChannelBook* book);
 
     // "Archive...": asks for an archive to search, or the name of a new one; nothing changes when cancelled.
     void ChooseArchive();
@@ -152,6 +160,10 @@ public:
     QCheckBox* m_chkFreqAll = nullptr;
     QLineEdit* m_editInfo = nullptr;
     QCheckBox* m_chkInfoAll = nullptr;
+    QLineEdit* m_editName = nullptr;
+    QCheckBox* m_chkNameAll = nullptr;
+    // "All groups", the list's groups, then "No group".
+    QComboBox* m_comboGroup = nullptr;
     QLineEdit* m_editLevelL = nullptr;
     QLineEdit* m_editLevelH = nullptr;
     QCheckBox* m_chkLevelAll = nullptr;
@@ -193,6 +205,12 @@ protected:
 private:
     void BuildControls();
     void ConnectEvents();
+    // Fills the Group choice with the list's groups, keeping the group chosen while the list has it (else any group).
+    void ShowGroups();
+    // The group chosen: none for any group, the empty text for channels of no group.
+    std::optional<std::string> ChosenGroup() const;
+    // The book's list changed: names, groups and the search follow.
+    void OnChannelsChanged();
     void ShowCount();
     // Searches the archive with filter (which must pass Check). With keepView, the selection, the current row, the
     // scroll position, the count line and a playing clip stay as they were (see RefreshRows).
@@ -254,6 +272,10 @@ private:
     OpenRecording m_openRecording;
     // The program player's reason for a refused clip (SetSoundFailure); null when it gives none.
     const ISoundFailure* m_soundFailure = nullptr;
+    // The main window's channel list, and the copy of its list the rows and searches are named by: a count or summary
+    // on a thread of its own holds the copy it started with while the book changes.
+    CChannelBook* m_book = nullptr;
+    std::shared_ptr<const CChannelList> m_channels;
     std::string m_archivePath;
     std::unique_ptr<CArchive> m_archive; // the search connection; null while the archive does not exist yet
     // A second connection that only reads the archive's version: the search connection's open cursor holds the

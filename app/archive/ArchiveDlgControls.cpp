@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,10 +78,11 @@ void CArchiveDlg::BuildControls()
     // Never narrower than the column's title or its widest fixed-form text, whatever the font.
     const QFontMetrics metrics(m_listView->font());
     const int charWidth = std::max(1, metrics.averageCharWidth());
-    // The Recording column, then the main list's columns.
+    // The Recording column, then the main list's columns, then the Name.
     for (int c = 0; c < CArchiveModel::kColumnCount; ++c) {
-        const int design = c == 0 ? ColumnWidths::kRecording : ColumnWidths::kLog[c - 1];
-        const char* widest = c == 0 ? "" : ColumnWidths::kWidestLog[c - 1];
+        const bool own = c == 0 || c == CArchiveModel::kNameColumn;
+        const int design = c == 0 ? ColumnWidths::kRecording : own ? ColumnWidths::kName : ColumnWidths::kLog[c - 1];
+        const char* widest = own ? "" : ColumnWidths::kWidestLog[c - 1];
         m_listView->setColumnWidth(
             c, ColumnWidths::Fit(metrics, design, charWidth, widest, CArchiveModel::ShownTitle(c), 16));
     }
@@ -128,6 +130,22 @@ void CArchiveDlg::BuildControls()
     };
     texts->addWidget(textGroup("Frequency", m_editFreq, m_chkFreqAll));
     texts->addWidget(textGroup("Infomation", m_editInfo, m_chkInfoAll));
+    // The channel's name from the list (text contains, as Frequency) and its group: any, none, or one of the list's.
+    auto* nameBox = new QGroupBox(tr("Name"), this);
+    auto* nameRow = new QHBoxLayout(nameBox);
+    m_editName = new QLineEdit(nameBox);
+    m_editName->setToolTip(tr("The channel's name in your channel list contains this text"));
+    m_chkNameAll = new QCheckBox(QStringLiteral("ALL"), nameBox);
+    m_chkNameAll->setChecked(true);
+    m_comboGroup = new QComboBox(nameBox);
+    m_comboGroup->setToolTip(tr("Only the channels of this group of your channel list"));
+    m_comboGroup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    nameRow->addWidget(m_editName, 1);
+    nameRow->addWidget(m_chkNameAll);
+    nameRow->addWidget(new QLabel(tr("Group"), nameBox));
+    nameRow->addWidget(m_comboGroup);
+    texts->addWidget(nameBox);
+    ShowGroups();
     filters->addLayout(texts, 1);
 
     auto* levelBox = new QGroupBox(QStringLiteral("Level"), this);

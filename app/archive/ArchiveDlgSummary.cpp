@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <utility>
+
 #include "app/archive/ArchiveSummarizer.h"
 #include "app/common/Settings.h"
 #include "app/summary/SummaryDlg.h"
+#include "loglist/ChannelList.h"
 
 void CArchiveDlg::ShowSummary()
 {
@@ -72,10 +75,21 @@ void CArchiveDlg::OnSummarized(int generation, const std::vector<CActivitySummar
     // Another search since, or the window closed meanwhile: a newer summary is on its way, or none is wanted.
     if (generation != m_generation || m_summaryDlg == nullptr || !m_summaryDlg->isVisible())
         return;
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         m_summaryDlg->SetFailed(error);
-    else
-        m_summaryDlg->SetRows(rows, StartFolder());
+    } else {
+        // Named by the list of the search: a change of the list since makes a newer search, and a newer summary.
+        // As CActivitySummary::ApplyNames names them; that is not in the core of this branch yet.
+        SummaryRows named = rows;
+        if (m_channels) {
+            for (CActivitySummary::Row& row : named) {
+                const int rule = m_channels->FindRule(row.m_frequency, row.m_mode, row.m_information);
+                row.m_name = m_channels->NameOf(rule);
+                row.m_group = m_channels->GroupOf(rule);
+            }
+        }
+        m_summaryDlg->SetRows(std::move(named), StartFolder());
+    }
     emit SummaryShown();
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/common/QtText.h"
 
@@ -71,6 +72,13 @@ void CArchiveModel::Clear()
     m_inOrderEnd = false;
     m_error.clear();
     endResetModel();
+}
+
+void CArchiveModel::SetChannels(std::shared_ptr<const CChannelList> channels)
+{
+    m_channels = std::move(channels);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, kNameColumn), index(rowCount() - 1, kNameColumn));
 }
 
 void CArchiveModel::SetWindowRows(int rows)
@@ -240,14 +248,18 @@ const char* CArchiveModel::Title(int column)
 {
     if (column == 0)
         return "Recording";
+    if (column == kNameColumn)
+        return "Name";
     return column > 0 && column < kColumnCount ? kColumnTitles[column - 1] : "";
 }
 
-std::string CArchiveModel::Text(const ArchiveRow& row, int column)
+std::string CArchiveModel::Text(const ArchiveRow& row, int column) const
 {
     if (column == 0)
         return row.m_missing ? row.m_recording + ToBytes(QCoreApplication::translate("CArchiveModel", kMissingMark))
                              : row.m_recording;
+    if (column == kNameColumn)
+        return m_channels ? m_channels->NameOf(m_channels->FindRule(row.m_item)) : std::string();
     if (column < 0 || column >= kColumnCount)
         return {};
     return row.m_item[static_cast<std::size_t>(kColumnOrder[column - 1])];
@@ -275,6 +287,11 @@ QVariant CArchiveModel::data(const QModelIndex& index, int role) const
                                                "be played.");
         if (index.column() == 0)
             return FromPath(row.m_recording);
+        if (index.column() == kNameColumn && m_channels) {
+            const std::string& group = m_channels->GroupOf(m_channels->FindRule(row.m_item));
+            if (!group.empty())
+                return QCoreApplication::translate("CArchiveModel", "Group: %1").arg(FromBytes(group));
+        }
         return {};
     case Qt::ForegroundRole:
         if (row.m_missing)
@@ -296,5 +313,7 @@ QString CArchiveModel::ShownTitle(int column)
 {
     if (column == 0)
         return QCoreApplication::translate("CArchiveModel", "Recording");
+    if (column == kNameColumn)
+        return QCoreApplication::translate("CArchiveModel", "Name");
     return QString::fromLatin1(Title(column));
 }

@@ -11,6 +11,7 @@
 
 #include "archive/ArchivePages.h"
 #include "archive/ArchiveQuery.h"
+#include "loglist/ChannelList.h"
 
 // The rows of the archive window: a search of the archive read by position (CArchivePages), a page at a time,
 // wherever they are. The model holds a window of the result: at most WindowRows() rows, from Offset() on; the view
@@ -20,8 +21,9 @@
 // without a level filter; with one, a day at a time between the window's events) the result is Total() rows; until
 // then Total() is the rows read in order so far, and FetchTo reads on as the list scrolls. At most kMaxPages pages of
 // rows are kept, the least recently shown going first. Column 0 is the recording's path; columns 1 to 8 are the log
-// list's columns in its order. A row whose recording was missing at the last index run says so in its Recording
-// column and tooltip, and is greyed.
+// list's columns in its order; column 9 is the channel's name, looked up in the channel list for the rows shown (its
+// tooltip: the group). A row whose recording was missing at the last index run says so in its Recording column and
+// tooltip, and is greyed.
 class CArchiveModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,7 +36,10 @@ public:
     // Changes the window's size (tests use a small one); the window starts again at the first row.
     void SetWindowRows(int rows);
     int WindowRows() const { return m_windowRows; }
-    static constexpr int kColumnCount = kLogFieldCount + 1;
+    // Column 0 is the recording, then the log list's columns, then the channel's name from the window's list.
+    static constexpr int kCopiedColumns = kLogFieldCount + 1;
+    static constexpr int kNameColumn = kCopiedColumns;
+    static constexpr int kColumnCount = kNameColumn + 1;
     // The Recording column's mark for a recording that was not found by the last index run.
     static constexpr const char* kMissingMark = QT_TRANSLATE_NOOP("CArchiveModel", " (missing)");
 
@@ -48,6 +53,9 @@ public:
     bool Search(CArchive& archive, const CArchiveFilter& filter);
     // Shows no rows and forgets the search.
     void Clear();
+    // The list the Name column names the rows by (null: none, every name empty); the views hear of the column's
+    // new texts.
+    void SetChannels(std::shared_ptr<const CChannelList> channels);
     const std::string& Error() const { return m_error; }
 
     // Counts the rest of the search now, so that Total() is its count. Returns false when counting failed.
@@ -81,14 +89,14 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The column's title ("Recording", then the log list's titles), as Copy rows copies it.
+    // The column's title ("Recording", then the log list's titles, then "Name"), as Copy rows copies it.
     static const char* Title(int column);
-    // The title as the list's header shows it: "Recording" in the window's language, the log list's titles as they
-    // are in every language.
+    // The title as the list's header shows it: "Recording" and "Name" in the window's language, the log list's titles
+    // as they are in every language.
     static QString ShownTitle(int column);
     // The text of row in column, as the view shows it and Copy rows copies it (the mark of a missing recording in the
-    // window's language).
-    static std::string Text(const ArchiveRow& row, int column);
+    // window's language); the Name column's from the list the model holds.
+    std::string Text(const ArchiveRow& row, int column) const;
 
 signals:
     // The search has been counted: Total() is its count now.
@@ -113,6 +121,7 @@ private:
     void CountStep();
     void ShowCounted();
 
+    std::shared_ptr<const CChannelList> m_channels;
     std::unique_ptr<CArchivePages> m_pages;
     mutable std::map<int64_t, Page> m_kept; // by page number
     mutable uint64_t m_uses = 0;

@@ -68,6 +68,7 @@ void CKolvaneDlg::OpenArchive()
                 raise();
             },
             this);
+        m_archiveDlg->SetChannelBook(m_channelBook.get());
     }
     m_archiveDlg->m_exeDir = m_exeDir;
     m_archiveDlg->SetSoundFailure(m_soundFailure);

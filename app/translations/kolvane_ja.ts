@@ -157,6 +157,30 @@ indexed %2/%3 recordings</source>
         <source>%1 rows are selected: Copy rows copies at most %2. Select fewer rows, or write the search to a CSV file with kolvane-cli --format csv.</source>
         <translation>%1 行が選択されています。「行をコピー」でコピーできるのは %2 行までです。選択する行を減らすか、kolvane-cli --format csv で検索結果を CSV ファイルに書き出してください。</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>The channel&apos;s name in your channel list contains this text</source>
+        <translation>チャンネルリストでの名前にこの文字列を含むチャンネルだけ</translation>
+    </message>
+    <message>
+        <source>Only the channels of this group of your channel list</source>
+        <translation>チャンネルリストのこのグループのチャンネルだけ</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>グループ</translation>
+    </message>
+    <message>
+        <source>All groups</source>
+        <translation>すべてのグループ</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>グループなし</translation>
+    </message>
 </context>
 <context>
     <name>CArchiveIndexJob</name>
@@ -182,6 +206,14 @@ indexed %2/%3 recordings</source>
     <message>
         <source> (missing)</source>
         <translation> (不明)</translation>
+    </message>
+    <message>
+        <source>Group: %1</source>
+        <translation>グループ: %1</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 
 #include "app/archive/ArchiveDlg.h"
 #include "app/archive/ArchiveModel.h"
+#include "app/common/ChannelBook.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "audio/PlayerChannel.h"
@@ -65,7 +67,9 @@ void ClearAll(CArchiveDlg& dlg)
         box->setChecked(true);
     for (QCheckBox* box : dlg.m_chkMode)
         box->setChecked(true);
-    for (QLineEdit* edit : {dlg.m_editFreq, dlg.m_editInfo, dlg.m_editFrom, dlg.m_editTo}) {
+    dlg.m_chkNameAll->setChecked(true);
+    dlg.m_comboGroup->setCurrentIndex(0);
+    for (QLineEdit* edit : {dlg.m_editFreq, dlg.m_editInfo, dlg.m_editName, dlg.m_editFrom, dlg.m_editTo}) {
         const QSignalBlocker quiet(edit);
         edit->clear();
     }
@@ -105,6 +109,13 @@ const Search kYearSearches[] = {
          dlg.m_chkFreqAll->setChecked(false);
          const QSignalBlocker a(dlg.m_editFreq);
          dlg.m_editFreq->setText(QString::fromLatin1(kYearRareFrequency));
+     }},
+    // The same rows by their name, from the year's list of 2,000 channels.
+    {"name CB channel 19 over the year",
+     [](CArchiveDlg& dlg) {
+         dlg.m_chkNameAll->setChecked(false);
+         const QSignalBlocker a(dlg.m_editName);
+         dlg.m_editName->setText(QStringLiteral("CB channel 19"));
      }},
     {"information NAC:0x2 over the year",
      [](CArchiveDlg& dlg) {
@@ -191,7 +202,15 @@ int main(int argc, char** argv)
     CPrintingBox box;
     CNoChooser chooser;
     {
+        // Over the year, the user's list names its 2,000 channels, as the main window's book would.
+        CChannelBook book(IFileSystem::Native());
+        if (year) {
+            const std::string list = folder + "/channels.csv";
+            std::ofstream(list, std::ios::binary) << YearChannelListText();
+            book.Load(list, true);
+        }
         CArchiveDlg dlg(channel.Sibling(), &box, &chooser, IFileSystem::Native(), {});
+        dlg.SetChannelBook(&book);
         dlg.show();
         QCoreApplication::processEvents();
         // Qt keeps what a list of many rows took once: the window's memory before its first search is the base.
@@ -230,7 +249,7 @@ int main(int argc, char** argv)
             // Scrolling: the rows shown with the scroll bar dragged to a place (each visit reads the place's rows
             // afresh), and a Page Down there, at the start, the middle and the end; for a search of everything, and
             // for one with a level filter once it is counted.
-            for (const Search* search : {&kYearSearches[0], &kYearSearches[3]}) {
+            for (const Search* search : {&kYearSearches[0], &kYearSearches[4]}) {
                 ClearAll(dlg);
                 search->m_set(dlg);
                 QElapsedTimer timer;

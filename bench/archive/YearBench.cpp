@@ -1,7 +1,8 @@
 // The archive at the scale of a year: 30,000,000 items over 2025 on 2,000 channels, written once through the
 // archive's own store code into the given file and reused. Each figure beside its target (best of the runs, warm):
-// - the first 100 rows of five searches (everything; a rare frequency text over the year; an information text; one
-//   mode in a level range over a month; one day): <= 50 ms each; the count of each: <= 100 ms;
+// - the first 100 rows of seven searches (everything; a rare frequency text over the year; the same channel by its
+//   name in a list of 2,000 channels; a group of 50 channels of that list; an information text; one mode in a level
+//   range over a month; one day): <= 50 ms each; the count of each: <= 100 ms;
 // - a month's summary <= 200 ms; the year's summary <= 1 s (without a level filter; with one, the cost is printed);
 // - the archive's bytes per item: <= 100;
 // - the upgrade of a version-1 archive of 1,000,000 items (written with that version's SQL): <= 10 s.
@@ -24,6 +25,7 @@
 #include "archive/ArchiveQuery.h"
 #include "bench/archive/YearItems.h"
 #include "loglist/ActivitySummary.h"
+#include "loglist/ChannelList.h"
 #include "tests/archive/Version1Archive.h"
 
 namespace {
@@ -47,9 +49,28 @@ void OnlyMode(CArchiveFilter& filter, int flag)
     filter.m_filter.m_modeFlag[flag] = 1;
 }
 
+// The year's channel list (2,000 lines), read once.
+std::shared_ptr<const CChannelList> YearChannelList()
+{
+    static const std::shared_ptr<const CChannelList> list =
+        std::make_shared<const CChannelList>(CChannelList::Parse(YearChannelListText()));
+    return list;
+}
+
 const YearSearch kSearches[] = {
     {"everything", [](CArchiveFilter&) {}},
     {"rare frequency 27.185 over the year", [](CArchiveFilter& f) { f.m_filter.m_freqFilter = kYearRareFrequency; }},
+    // The same rows by their name, from a list of 2,000 lines.
+    {"name CB channel 19 over the year",
+     [](CArchiveFilter& f) {
+         f.SetChannels(YearChannelList());
+         f.m_filter.m_nameFilter = "CB channel 19";
+     }},
+    {"group of 50 quiet channels, the year",
+     [](CArchiveFilter& f) {
+         f.SetChannels(YearChannelList());
+         f.m_filter.m_group = std::string("Group 30");
+     }},
     {"information NAC:0x2 over the year", [](CArchiveFilter& f) { f.m_filter.m_infoFilter = kYearInformation; }},
     {"P25, level -60 to -40, June",
      [](CArchiveFilter& f) {

@@ -13,6 +13,7 @@
 
 #include "archive/Archive.h"
 #include "decode/LogItem.h"
+#include "loglist/ChannelList.h"
 
 constexpr long kYearItems = 30000000;
 constexpr int kYearChannels = 2000;
@@ -58,6 +59,27 @@ public:
 private:
     std::vector<double> m_cumulative;
 };
+
+// A user's channel list naming every channel of the year, one line each (2,000 lines), in groups of 50 channels:
+// the rarest is "CB channel 19" of the group "CB"; the channels with a NAC are named by frequency, mode and NAC.
+inline std::string YearChannelListText()
+{
+    const CYearChannels channels;
+    std::string text = "Frequency,Mode,Match,Name,Group\n";
+    for (int c = 0; c < kYearChannels; ++c) {
+        const auto at = static_cast<std::size_t>(c);
+        std::string frequency = channels.m_frequency[at];
+        frequency.erase(0, frequency.find_first_not_of(' '));
+        if (c == kYearChannels - 1) {
+            text += frequency + ",,,CB channel 19,CB\n";
+            continue;
+        }
+        const std::string match = CChannelList::MatchOfInformation(channels.m_information[at]);
+        text += frequency + "," + (match.empty() ? "" : channels.m_mode[at]) + "," + match + ",Channel " +
+                std::to_string(c) + ",Group " + std::to_string(c / 50) + "\n";
+    }
+    return text;
+}
 
 // Recording r of count recordings spread evenly over 2025, its items one after another, about a second apart.
 inline void YearRecording(const CYearChannels& channels, long r, long count, std::mt19937_64& random, std::string& path,

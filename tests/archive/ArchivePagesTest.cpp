@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/ArchivePages.h"
+#include "loglist/ChannelList.h"
 #include "tests/archive/ArchiveFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -75,6 +76,10 @@ struct PagesCase {
     std::function<void(CArchiveFilter&)> set;
 };
 
+// Names for two of the channels: one by frequency, one by frequency, mode and code.
+constexpr const char* kChannels = "Frequency,Mode,Match,Name,Group\n27.185,,,CB channel 19,\n"
+                                  "433.125,P25,NAC:0x293,Pilots,Harbour\n";
+
 const PagesCase kPagesCases[] = {
     {"Everything", [](CArchiveFilter&) {}},
     {"FrequencyText", [](CArchiveFilter& f) { f.m_filter.m_freqFilter = "27.18"; }},
@@ -97,6 +102,21 @@ const PagesCase kPagesCases[] = {
      [](CArchiveFilter& f) {
          f.m_from = "2025/03/02 20";
          f.m_to = "2025/03/03 05";
+     }},
+    {"Name",
+     [](CArchiveFilter& f) {
+         f.SetChannels(std::make_shared<const CChannelList>(CChannelList::Parse(kChannels)));
+         f.m_filter.m_nameFilter = "CB";
+     }},
+    {"GroupInLevelRangeAcrossADay",
+     [](CArchiveFilter& f) {
+         f.SetChannels(std::make_shared<const CChannelList>(CChannelList::Parse(kChannels)));
+         f.m_filter.m_group = "Harbour";
+         f.m_filter.m_levelAll = false;
+         f.m_filter.m_levelL = -90;
+         f.m_filter.m_levelH = -50;
+         f.m_from = "2025/03/02 20";
+         f.m_to = "2025/03/04";
      }},
     {"Empty", [](CArchiveFilter& f) { f.m_filter.m_freqFilter = "999.9"; }},
     {"OneRow",

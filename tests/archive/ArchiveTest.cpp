@@ -15,10 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "archive/ArchivePages.h"
 #include "tests/archive/ArchiveFiles.h"
 #include "tests/archive/ArchiveFixtures.h"
 #include "fileio/ForwardingFileSystem.h"
 #include "loglist/ActivitySummary.h"
+#include "loglist/ChannelList.h"
 #include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
@@ -87,6 +89,32 @@ void OnlyModes(CArchiveFilter& filter, std::initializer_list<int> flags)
         filter.m_filter.m_modeFlag[k] = 1;
 }
 
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A channel list over the recordings' own channels: the first channel of the second recording by frequency alone
+// ("Harbour pilots" of "Harbour"), a channel of the third by frequency, mode and the code of its Information ("Club
+// repeater", no group), and the first of the fourth by frequency and mode ("Fire dispatch" of "Fire").
+void NameChannels(CArchiveFilter& f, const std::vector<LogList>& lists)
+{
+    std::string text = "Frequency,Mode,Match,Name,Group\n";
+    const LogItem& pilots = lists[1][0];
+    text += Trimmed(pilots[LogFrequency]) + ",,,Harbour pilots,Harbour\n";
+    for (const LogItem& item : lists[2]) {
+        const std::string match = CChannelList::MatchOfInformation(item[LogInformation]);
+        if (!match.empty()) {
+            text += Trimmed(item[LogFrequency]) + "," + Trimmed(item[LogMode]) + "," + match + ",Club repeater,\n";
+            break;
+        }
+    }
+    const LogItem& fire = lists[3][0];
+    text += Trimmed(fire[LogFrequency]) + "," + Trimmed(fire[LogMode]) + ",,Fire dispatch,Fire\n";
+    f.SetChannels(std::make_shared<const CChannelList>(CChannelList::Parse(text)));
+}
+
 const SearchCase kSearchCases[] = {
     {"Everything", [](CArchiveFilter&, const std::vector<LogList>&) {}},
     {"Modes",
@@ -133,6 +161,46 @@ const SearchCase kSearchCases[] = {
          f.m_from = lists[0][0][LogStart].substr(0, 4);
          f.m_to = f.m_from;
      }},
+    {"NameText",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         NameChannels(f, lists);
+         f.m_filter.m_nameFilter = "r";
+     }},
+    {"NameOfARuleWithModeAndMatch",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         NameChannels(f, lists);
+         f.m_filter.m_nameFilter = "Club";
+     }},
+    {"NameIsCaseSensitive",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         NameChannels(f, lists);
+         f.m_filter.m_nameFilter = "club";
+     },
+     false},
+    {"Group",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         NameChannels(f, lists);
+         f.m_filter.m_group = "Fire";
+     }},
+    {"TheEmptyGroupIsTheUngrouped",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         NameChannels(f, lists);
+         f.m_filter.m_group = "";
+     }},
+    {"NameAndGroupInALevelRangeAndHours",
+     [](CArchiveFilter& f, const std::vector<LogList>& lists) {
+         NameChannels(f, lists);
+         f.m_filter.m_nameFilter = "i";
+         f.m_filter.m_group = "Harbour";
+         f.m_filter.m_levelAll = false;
+         f.m_filter.m_levelL = -120;
+         f.m_filter.m_levelH = 0;
+         f.m_from = lists[1][0][LogStart].substr(0, 13);
+     }},
+    {"NameWithoutAListFindsNothing",
+     [](CArchiveFilter& f, const std::vector<LogList>&) { f.m_filter.m_nameFilter = "Harbour"; }, false},
+    {"TheEmptyGroupWithoutAListIsEverything",
+     [](CArchiveFilter& f, const std::vector<LogList>&) { f.m_filter.m_group = ""; }},
     {"ToBeforeFrom",
      [](CArchiveFilter& f, const std::vector<LogList>&) {
          f.m_from = "2025";
@@ -186,6 +254,49 @@ TEST_F(ArchiveSearchTest, PagesOfAnySizeGiveTheSameRows)
     std::vector<ArchiveRow> rows;
     EXPECT_EQ(query.Fetch(3, rows), 3u);
     EXPECT_FALSE(query.AtEnd());
+}
+
+// Names are looked up at each search from the list as it is then: a channel renamed between two searches on the same
+// connection is found by its new name, in the rows, the count and a read by position alike, and a filter keeps the
+// list it was given.
+TEST_F(ArchiveSearchTest, AChannelRenamedBetweenTwoSearchesIsFoundByItsNewName)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const std::string first = Trimmed(s_lists[1][0][LogFrequency]);
+    const std::string second = Trimmed(s_lists[3][0][LogFrequency]);
+    ASSERT_NE(first, second);
+    const auto list = [&](const std::string& pilots, const std::string& tugs) {
+        return std::make_shared<const CChannelList>(
+            CChannelList::Parse("Frequency,Name\n" + pilots + ",Pilots\n" + tugs + ",Tugs\n"));
+    };
+    CArchiveFilter before;
+    before.m_filter.m_nameFilter = "Pilots";
+    before.SetChannels(list(first, second));
+    CArchiveFilter after = before;
+    after.SetChannels(list(second, first));
+
+    const std::vector<std::string> found = Lines(Search(*archive, before));
+    const std::vector<std::string> renamed = Lines(Search(*archive, after));
+    ASSERT_FALSE(found.empty());
+    ASSERT_FALSE(renamed.empty());
+    EXPECT_EQ(found, Lines(Expected(s_paths, before)));
+    EXPECT_EQ(renamed, Lines(Expected(s_paths, after)));
+    for (const ArchiveRow& row : Search(*archive, after))
+        EXPECT_EQ(Trimmed(row.m_item[LogFrequency]), second);
+    int64_t count = -1;
+    ASSERT_TRUE(CArchiveQuery::Count(*archive, after, count, error)) << error;
+    EXPECT_EQ(count, static_cast<int64_t>(renamed.size()));
+    {
+        CArchivePages pages(*archive, after);
+        ASSERT_TRUE(pages.CountAll()) << pages.Error();
+        EXPECT_EQ(pages.Count(), static_cast<int64_t>(renamed.size()));
+        std::vector<ArchiveRow> rows;
+        pages.Read(0, renamed.size(), rows);
+        EXPECT_EQ(Lines(rows), renamed);
+    }
+    EXPECT_EQ(Lines(Search(*archive, before)), found);
 }
 
 // The archive window counts on a thread of its own and interrupts a count that a newer search made useless. The
