@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "decode/TextNumber.h"
+#include "loglist/ChannelList.h"
 #include "loglist/CsvField.h"
 
 namespace {
@@ -35,6 +36,18 @@ long WholeNumber(const std::string& text)
     long value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
+}
+
+// The order of Rows: count (most first), airtime (longest first), then the texts in byte order; the rows of ByGroup,
+// whose texts are empty, then by group.
+bool SummaryOrder(const CActivitySummary::Row& a, const CActivitySummary::Row& b)
+{
+    if (a.m_count != b.m_count)
+        return a.m_count > b.m_count;
+    if (a.m_airtimeMs != b.m_airtimeMs)
+        return a.m_airtimeMs > b.m_airtimeMs;
+    return std::tie(a.m_frequency, a.m_mode, a.m_information, a.m_group) <
+           std::tie(b.m_frequency, b.m_mode, b.m_information, b.m_group);
 }
 
 } // namespace
@@ -110,27 +123,26 @@ std::vector<CActivitySummary::Row> CActivitySummary::Rows() const
     rows.reserve(m_rows.size());
     for (const auto& entry : m_rows)
         rows.push_back(entry.second);
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.m_count != b.m_count)
-            return a.m_count > b.m_count;
-        if (a.m_airtimeMs != b.m_airtimeMs)
-            return a.m_airtimeMs > b.m_airtimeMs;
-        return std::tie(a.m_frequency, a.m_mode, a.m_information) < std::tie(b.m_frequency, b.m_mode, b.m_information);
-    });
+    std::stable_sort(rows.begin(), rows.end(), SummaryOrder);
     return rows;
 }
 
-std::string CActivitySummary::CsvText(const std::vector<Row>& rows)
+namespace {
+
+// The header of the summary's CSV, its nine columns and, when withNames, Name and Group after them.
+std::string SummaryCsv(const std::vector<CActivitySummary::Row>& rows, bool withNames)
 {
     std::string out;
-    for (int c = 0; c < kColumnCount; ++c) {
+    for (int c = 0; c < CActivitySummary::kColumnCount; ++c) {
         if (c > 0)
             out += ',';
-        out += kColumnTitles[c];
+        out += CActivitySummary::kColumnTitles[c];
     }
+    if (withNames)
+        out += ",Name,Group";
     out += "\r\n";
     std::string line;
-    for (const Row& row : rows) {
+    for (const CActivitySummary::Row& row : rows) {
         line.clear();
         AppendCsvField(line, row.m_frequency);
         line += ',';
@@ -139,6 +151,98 @@ std::string CActivitySummary::CsvText(const std::vector<Row>& rows)
         AppendCsvField(line, row.m_information);
         char numbers[48];
         std::snprintf(numbers, sizeof numbers, ",%ld,", row.m_count);
+        line += numbers;
+        line += CActivitySummary::AirtimeText(row.m_airtimeMs);
+        line += ',';
+        AppendCsvField(line, row.m_first);
+        line += ',';
+        AppendCsvField(line, row.m_last);
+        std::snprintf(numbers, sizeof numbers, ",%ld,%ld", row.m_levelMin, row.m_levelMax);
+        line += numbers;
+        if (withNames) {
+            line += ',';
+            AppendCsvField(line, row.m_name);
+            line += ',';
+            AppendCsvField(line, row.m_group);
+        }
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+std::string CActivitySummary::CsvText(const std::vector<Row>& rows)
+{
+    return SummaryCsv(rows, false);
+}
+
+std::string CActivitySummary::CsvTextWithNames(const std::vector<Row>& rows)
+{
+    return SummaryCsv(rows, true);
+}
+
+void CActivitySummary::ApplyNames(std::vector<Row>& rows, const CChannelList& channels)
+{
+    for (Row& row : rows) {
+        const int rule = channels.FindRule(row.m_frequency, row.m_mode, row.m_information);
+        row.m_name = channels.NameOf(rule);
+        row.m_group = channels.GroupOf(rule);
+    }
+}
+
+std::vector<CActivitySummary::Row> CActivitySummary::ByGroup(const std::vector<Row>& rows)
+{
+    std::map<std::string, Row> groups;
+    for (const Row& row : rows) {
+        auto [at, added] = groups.try_emplace(row.m_group);
+        Row& group = at->second;
+        if (added) {
+            group.m_group = row.m_group;
+            group.m_channels = 1;
+            group.m_count = row.m_count;
+            group.m_airtimeMs = row.m_airtimeMs;
+            group.m_first = row.m_first;
+            group.m_last = row.m_last;
+            group.m_levelMin = row.m_levelMin;
+            group.m_levelMax = row.m_levelMax;
+            continue;
+        }
+        ++group.m_channels;
+        group.m_count += row.m_count;
+        group.m_airtimeMs += row.m_airtimeMs;
+        group.m_first = std::min(group.m_first, row.m_first);
+        group.m_last = std::max(group.m_last, row.m_last);
+        group.m_levelMin = std::min(group.m_levelMin, row.m_levelMin);
+        group.m_levelMax = std::max(group.m_levelMax, row.m_levelMax);
+    }
+    std::vector<Row> out;
+    out.reserve(groups.size());
+    for (auto& entry : groups)
+        out.push_back(std::move(entry.second));
+    std::stable_sort(out.begin(), out.end(), SummaryOrder);
+    return out;
+}
+
+const char* const CActivitySummary::kGroupColumnTitles[kGroupColumnCount] = {
+    "Group", "Channels", "Count", "Airtime(s)", "First", "Last", "Level min", "Level max"};
+
+std::string CActivitySummary::GroupCsvText(const std::vector<Row>& rows)
+{
+    std::string out;
+    for (int c = 0; c < kGroupColumnCount; ++c) {
+        if (c > 0)
+            out += ',';
+        out += kGroupColumnTitles[c];
+    }
+    out += "\r\n";
+    std::string line;
+    for (const Row& row : rows) {
+        line.clear();
+        AppendCsvField(line, row.m_group);
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, ",%ld,%ld,", row.m_channels, row.m_count);
         line += numbers;
         line += AirtimeText(row.m_airtimeMs);
         line += ',';

@@ -60,12 +60,21 @@ public:
     // The same with Name and Group as its last two columns.
     static std::string CsvTextWithNames(const std::vector<Row>& rows);
 
-    // Sets the name and the group of each row from channels (the rule of its frequency, mode and information).
+    // Sets the name and the group of each row from channels (the rule of its frequency, mode and information); a row
+    // no rule names gets them empty. Never fails.
     static void ApplyNames(std::vector<Row>& rows, const CChannelList& channels);
     // The rows added up by group (ApplyNames first): one row per group, m_group set and m_channels the number of rows
     // in it, the three texts and the name empty; the rows of no group make one row of the empty group. Ordered as
-    // Rows orders, then by group.
+    // Rows orders, then by group. No rows give none.
     static std::vector<Row> ByGroup(const std::vector<Row>& rows);
+
+    // The columns of the summary by group, as GroupCsvText's header titles them.
+    static constexpr int kGroupColumnCount = 8;
+    static const char* const kGroupColumnTitles[kGroupColumnCount];
+    // The rows of ByGroup as CSV with CR LF line ends: the header (the group column titles), then one line per row in
+    // the order given: the group (empty for the rows of no group, whatever the window calls them), the channels, the
+    // count, the airtime as AirtimeText writes it, first, last and the level range. No rows give the header alone.
+    static std::string GroupCsvText(const std::vector<Row>& rows);
 
 private:
     std::map<std::tuple<std::string, std::string, std::string>, Row> m_rows;

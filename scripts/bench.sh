@@ -11,12 +11,14 @@ cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-pl
   kolvane-bench-archive kolvane-bench-archive-year kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline \
   kolvane-bench-gapless
 
-echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB)"
+echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB); the load with a"
+echo "   channel list of 2,000 lines and every item's rule looked up, against without (target: ratio <= 1.05)"
 "$build/bench/load/kolvane-bench-load"
 echo "== cutting a 5-second clip 59 minutes in against one at the start (target: ratio < 2)"
 "$build/bench/audio/kolvane-bench-playback"
 echo "== one filter pass with the list rebuilt, 10,000 items (target: <= 50 ms);"
-echo "   a keystroke in the Frequency edit over 100,000 items, the list painted (target: median <= 16 ms)"
+echo "   a keystroke in the Frequency edit over 100,000 items, the list painted (target: median <= 16 ms);"
+echo "   the filter pass of a keystroke in the Name filter over 100,000 items, a list of 2,000 lines (target: <= 16 ms)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-gui"
 echo "== the archive: indexing 200 recordings against loading them (target: ratio <= 1.3), once as a receiver records"
 echo "   them on a plan of 1,000 channels (the figure held to the target) and once with every transmission a channel of"
@@ -39,7 +41,8 @@ if [ ! -f "$dense" ]; then
   "$build/tools/kolvane-mkdemo" "$dense.part" --transmissions 50000 --minutes 900 --seed 15
   mv "$dense.part" "$dense"
 fi
-echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: wall-clock ratio <= 1.3, memory <= 48 MiB above the empty window)"
+echo "== opening 50,000 transmissions (15 hours) in the window against plain reads (target: wall-clock ratio <= 1.3, memory <= 48 MiB above the empty window);"
+echo "   the same open with a channel list of 2,000 lines against without (target: ratio <= 1.05)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-open" "$dense"
 
 echo "== kolvane-cli --format csv of the same recording against plain reads with dd in 64 KiB blocks, wall clock (target: ratio <= 1.3)"

@@ -11,6 +11,7 @@
 #include "app/archive/ArchiveModel.h"
 #include "app/common/ChannelBook.h"
 #include "app/common/QtText.h"
+#include "app/summary/SummaryDlg.h"
 #include "loglist/ChannelList.h"
 
 namespace {
@@ -28,6 +29,8 @@ void CArchiveDlg::SetChannelBook(CChannelBook* book)
     m_book = book;
     if (m_book != nullptr)
         connect(m_book, &CChannelBook::Changed, this, &CArchiveDlg::OnChannelsChanged);
+    if (m_summaryDlg != nullptr)
+        m_summaryDlg->SetChannelBook(m_book);
     OnChannelsChanged();
 }
 

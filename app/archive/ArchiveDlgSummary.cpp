@@ -20,6 +20,8 @@ void CArchiveDlg::ShowSummary()
         connect(m_summarizer, &CArchiveSummarizer::Summarized, this, &CArchiveDlg::OnSummarized);
         m_summaryDlg = new CSummaryDlg(m_seams.BoxForAnother(), m_seams.ChooserForAnother(), m_files, this);
         m_summaryDlg->setWindowTitle(tr("Summary - archive"));
+        // Its Name and Group columns and By group come with a channel list in use.
+        m_summaryDlg->SetChannelBook(m_book);
         // A summary row's channel becomes the Frequency filter, as if typed with ALL unticked, and is searched at
         // once, even when the text was there already under a ticked ALL.
         connect(m_summaryDlg, &CSummaryDlg::FrequencyChosen, this, [this](const QString& frequency) {

@@ -16,6 +16,7 @@ void CKolvaneDlg::ShowSummary()
 {
     if (m_summaryDlg == nullptr) {
         m_summaryDlg = new CSummaryDlg(m_seams.BoxForAnother(), m_seams.ChooserForAnother(), *m_files, this);
+        m_summaryDlg->SetChannelBook(m_channelBook.get());
         // A summary row's channel becomes the list's Frequency filter, as if typed with ALL unticked: one pass, run
         // here, since neither control tells of a change when it already held its new state.
         connect(m_summaryDlg, &CSummaryDlg::FrequencyChosen, this, [this](const QString& frequency) {

@@ -475,6 +475,26 @@ indexed %2/%3 recordings</source>
         <source>The summary could not be made: %1</source>
         <translation>集計を作れませんでした: %1</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>グループ</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>チャンネル数</translation>
+    </message>
+    <message>
+        <source>By group</source>
+        <translation>グループ別</translation>
+    </message>
+    <message>
+        <source>(no group)</source>
+        <translation>(グループなし)</translation>
+    </message>
 </context>
 <context>
     <name>CTimelineWidget</name>

@@ -1,6 +1,10 @@
 // A filter pass with the list rebuilt, as every keystroke in the Frequency and Information edits runs one. Targets: at
 // most 50 ms for 10,000 items; over 100,000 items, with the list painted once, a median of at most 16 ms (one frame at
 // 60 Hz). Runs on the offscreen platform unless another one is asked for.
+// A keystroke in the Name filter: the filter pass over 100,000 items with a channel list of 2,000 lines and the rule
+// of each item looked up at the load (CLogFilter's m_nameFilter, m_channels and m_itemRules), beside the same pass
+// with a Frequency filter; the target is that of the Frequency keystroke, 16 ms, of which the list's painting takes
+// the same share whichever edit was typed in.
 
 #include <time.h>
 
@@ -17,12 +21,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTreeView>
 
 #include "bench/BenchMeasure.h"
+#include "app/common/ChannelBook.h"
 #include "app/main/KolvaneDlg.h"
 #include "bench/app/BenchWindow.h"
+#include "decode/Console.h"
+#include "loglist/ChannelList.h"
+#include "loglist/LogFilter.h"
 
 namespace {
 
@@ -164,6 +174,129 @@ void BM_ShowLogList(benchmark::State& state)
 }
 BENCHMARK(BM_ShowLogList)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A channel list of 2,000 lines over MakeItems' 800 frequencies: a rule of each frequency (half of them "Dispatch",
+// half "Port"), then rules of a frequency and a mode for each, and rules of frequencies no item has up to 2,000.
+std::string MakeChannelListText()
+{
+    std::string text = "Frequency,Mode,Match,Name,Group\n";
+    char line[128];
+    for (int k = 0; k < 800; ++k) {
+        std::snprintf(line, sizeof line, "%.6f,,,%s %d,Group %d\n", 140.0 + k * 0.0125, k % 2 ? "Port" : "Dispatch", k,
+                      k % 20);
+        text += line;
+    }
+    static const char* const kModes[] = {"ANALOG", "P25", "D-STAR", "EJ-47", "T98/NXDN", "dPMR", "YAESU", "DMR"};
+    for (int k = 0; k < 800; ++k) {
+        std::snprintf(line, sizeof line, "%.6f,%s,,%s %d %s,Group %d\n", 140.0 + k * 0.0125, kModes[k % 8],
+                      k % 2 ? "Port" : "Dispatch", k, kModes[k % 8], k % 20);
+        text += line;
+    }
+    for (int k = 0; k < 400; ++k) {
+        std::snprintf(line, sizeof line, "%.6f,,,Unheard %d,\n", 400.0 + k * 0.0125, k);
+        text += line;
+    }
+    return text;
+}
+
+// The medians of the passes over 100,000 items, per filter: on the wall clock and in this thread's processor time.
+struct PassMedians {
+    double wall = -1.0;
+    double cpu = -1.0;
+    double shown = 0.0;
+};
+PassMedians g_namePass;
+PassMedians g_frequencyPass;
+
+// One filter pass per keystroke, the typed text alternating between two lengths, as the window's pass runs it (the
+// list's rebuild and painting are the Frequency keystroke's above).
+void FilterPasses(benchmark::State& state, bool byName, PassMedians& medians)
+{
+    const LogList items = MakeItems(static_cast<int>(state.range(0)));
+    const CChannelList channels = CChannelList::Parse(MakeChannelListText());
+    std::vector<int32_t> rules;
+    channels.AppendRulesOf(items, rules);
+    CLogFilter filter;
+    filter.SetDefault();
+    filter.m_channels = &channels;
+    filter.m_itemRules = &rules;
+    Console console;
+    LogIndexList shown;
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    bool longer = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
+        (byName ? filter.m_nameFilter : filter.m_freqFilter) = byName ? (longer ? "Disp" : "D") : (longer ? "14" : "1");
+        longer = !longer;
+        filter.Apply(items, shown, console);
+        benchmark::DoNotOptimize(shown.data());
+        cpuTimes.push_back(ThreadCpuMs() - cpuStart);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    medians.wall = Median(times);
+    medians.cpu = Median(cpuTimes);
+    medians.shown = static_cast<double>(shown.size());
+    state.counters["shown"] = medians.shown;
+    state.counters["median_ms"] = medians.wall;
+    state.counters["cpu_median_ms"] = medians.cpu;
+}
+
+void BM_NameFilterPass(benchmark::State& state)
+{
+    FilterPasses(state, true, g_namePass);
+}
+BENCHMARK(BM_NameFilterPass)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrequencyFilterPass(benchmark::State& state)
+{
+    FilterPasses(state, false, g_frequencyPass);
+}
+BENCHMARK(BM_FrequencyFilterPass)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The window's keystroke in the Name edit over 100,000 items, the list painted, with the channel list above in the
+// main window's book: the pass, the list's rebuild and its Name column, as the Frequency keystroke's above.
+PassMedians g_nameKeystroke;
+
+void BM_NameKeystrokePainted(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString listPath = folder.filePath(QStringLiteral("channels.csv"));
+    QFile list(listPath);
+    const std::string text = MakeChannelListText();
+    if (!list.open(QIODevice::WriteOnly) ||
+        list.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        state.SkipWithError("cannot write the channel list");
+        return;
+    }
+    list.close();
+    CItemsWindow window(static_cast<int>(state.range(0)));
+    CKolvaneDlg& dlg = window.m_dlg;
+    dlg.ChannelBook().Load(listPath.toStdString(), true);
+    dlg.RefreshLogList();
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    bool longer = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
+        dlg.m_editName->setText(longer ? QStringLiteral("Disp") : QStringLiteral("D"));
+        longer = !longer;
+        dlg.m_listLog->viewport()->repaint();
+        cpuTimes.push_back(ThreadCpuMs() - cpuStart);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        QCoreApplication::processEvents();
+    }
+    g_nameKeystroke.wall = Median(times);
+    g_nameKeystroke.cpu = Median(cpuTimes);
+    g_nameKeystroke.shown = dlg.m_listLog->model()->rowCount();
+    state.counters["rows"] = g_nameKeystroke.shown;
+    state.counters["median_ms"] = g_nameKeystroke.wall;
+    state.counters["cpu_median_ms"] = g_nameKeystroke.cpu;
+}
+BENCHMARK(BM_NameKeystrokePainted)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // A console reporter that also prints each pass's time against the target.
 class CTargetReporter : public benchmark::ConsoleReporter {
 public:
@@ -200,6 +333,19 @@ int main(int argc, char** argv)
                     "(target <= %.0f ms) %s\n",
                     g_keystrokeMedianMs, g_keystrokeCpuMedianMs, kKeystrokeTargetMs,
                     g_keystrokeCpuMedianMs <= kKeystrokeTargetMs ? "PASS" : "MISS");
+    }
+    if (g_nameKeystroke.wall >= 0.0) {
+        std::printf("keystroke in the Name edit over 100,000 items, a channel list of 2,000 lines, list updated and "
+                    "painted: median %.2f ms wall, %.2f ms CPU (target <= %.0f ms) %s\n",
+                    g_nameKeystroke.wall, g_nameKeystroke.cpu, kKeystrokeTargetMs,
+                    g_nameKeystroke.cpu <= kKeystrokeTargetMs ? "PASS" : "MISS");
+    }
+    if (g_namePass.wall >= 0.0 && g_frequencyPass.wall >= 0.0) {
+        std::printf(
+            "filter pass over 100,000 items with a channel list of 2,000 lines: Name filter median %.2f ms wall, "
+            "%.2f ms CPU (target <= %.0f ms) %s; Frequency filter median %.2f ms wall, %.2f ms CPU\n",
+            g_namePass.wall, g_namePass.cpu, kKeystrokeTargetMs, g_namePass.cpu <= kKeystrokeTargetMs ? "PASS" : "MISS",
+            g_frequencyPass.wall, g_frequencyPass.cpu);
     }
     benchmark::Shutdown();
     return 0;

@@ -5,6 +5,9 @@
 // 48 MiB above the empty window. The processor time of both threads is printed beside it. Usage: kolvane-bench-open
 // RECORDING [RUNS]   (default 5; the best run of each counts). Runs on the offscreen platform unless another one is
 // asked for.
+// Then the same open in a window whose channel book holds a list of 2,000 lines made from the recording's channels,
+// against the window without one (target: at most 1.05 times the processor time): the load and whatever the window
+// does with the names after it.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,9 +21,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTreeView>
 
+#include "app/common/ChannelBook.h"
 #include "app/main/KolvaneDlg.h"
+#include "bench/BenchChannels.h"
 #include "bench/BenchMeasure.h"
 #include "bench/app/BenchWindow.h"
 #include "decode/RecordDecoder.h"
@@ -29,6 +35,8 @@ namespace {
 
 constexpr double kMaxWallRatio = 1.3;
 constexpr double kMaxAboveEmptyMiB = 48.0;
+constexpr double kMaxNamedRatio = 1.05;
+constexpr int kListLines = 2000;
 
 // One open, to the list shown: the load, its filter pass and the view painted. Returns the rows shown.
 int OpenOnce(CKolvaneDlg& dlg, const std::string& path)
@@ -93,5 +101,36 @@ int main(int argc, char** argv)
     } else {
         std::printf("peak memory: cannot be measured here (no /proc/self/clear_refs)\n");
     }
+
+    // The same open with a channel list, in a window of its own (the list is read once, as at the program's start).
+    QTemporaryDir folder;
+    const std::string listPath = folder.filePath(QStringLiteral("channels.csv")).toStdString();
+    {
+        std::FILE* list = std::fopen(listPath.c_str(), "wb");
+        const std::string text = ChannelListFor(dlg.m_allLogs, kListLines);
+        if (list == nullptr || std::fwrite(text.data(), 1, text.size(), list) != text.size() ||
+            std::fclose(list) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", listPath.c_str());
+            return 1;
+        }
+    }
+    CBenchWindow namedWindow;
+    CKolvaneDlg& named = namedWindow.m_dlg;
+    named.ChannelBook().Load(listPath, true);
+    QCoreApplication::processEvents();
+    BestTimes plain;
+    BestTimes withNames;
+    TimeInTurns(
+        runs, CLOCK_PROCESS_CPUTIME_ID, [&]() { OpenOnce(dlg, path); }, plain, [&]() { OpenOnce(named, path); },
+        withNames);
+    // The names add processor time on the window's thread; the wall clock goes at the read-ahead's pace and, on a
+    // shared machine, at the other programs'.
+    const double namedRatio = withNames.cpu / plain.cpu;
+    std::printf("open with a channel list of %zu rules: %.3f s CPU, %.3f s wall; without: %.3f s CPU, %.3f s wall "
+                "(best of %d)\n",
+                named.ChannelBook().List().Rules().size(), withNames.cpu, withNames.wall, plain.cpu, plain.wall, runs);
+    std::printf("ratio with/without the list, wall: %.3f\n", withNames.wall / plain.wall);
+    std::printf("ratio with/without the list, CPU (both threads): %.3f (target <= %.2f) %s\n", namedRatio,
+                kMaxNamedRatio, namedRatio <= kMaxNamedRatio ? "PASS" : "MISS");
     return sink == 42 ? 2 : 0;
 }

@@ -3,9 +3,11 @@
 // searching again at once.
 
 #include <QComboBox>
+#include <QStandardItemModel>
 
 #include "ArchiveWindowFixture.h"
 #include "app/common/ChannelBook.h"
+#include "app/summary/SummaryDlg.h"
 #include "fileio/PosixFileSystem.h"
 #include "loglist/ChannelList.h"
 
@@ -91,6 +93,34 @@ private slots:
         // Copy rows copies the columns it always had: the name is the window's alone.
         const std::string copied = dlg->RowsText({0});
         QCOMPARE(copied.substr(0, copied.find('\n')).find("Name"), std::string::npos);
+    }
+
+    // The archive window's Summary names its rows from the same book, with By group to add them up.
+    void Summary_NamedFromTheBook()
+    {
+        PosixFileSystem files;
+        CChannelBook book(files);
+        CDialogHarness h;
+        QVERIFY(WriteText(h.PathOf("channels.csv"), ListText(m_first, false)));
+        book.Load(h.PathOf("channels.csv"), true);
+        CArchiveDlg* dlg = OpenArchiveWindow(h, m_recordings->Db());
+        dlg->SetChannelBook(&book);
+        QSignalSpy summaryShown(dlg, &CArchiveDlg::SummaryShown);
+        dlg->ShowSummary();
+        QTRY_COMPARE(summaryShown.count(), 1);
+        CSummaryDlg* summary = dlg->m_summaryDlg;
+        QVERIFY(summary->NamesInUse());
+        QVERIFY(summary->m_chkByGroup->isEnabled());
+        const std::string pilots = Trimmed(m_first[1][LogFrequency]);
+        int named = 0;
+        for (int r = 0; r < summary->m_model->rowCount(); ++r) {
+            if (summary->m_model->item(r, 0)->text().toStdString() != pilots)
+                continue;
+            QCOMPARE(summary->m_model->item(r, 9)->text(), QStringLiteral("Harbour pilots"));
+            QCOMPARE(summary->m_model->item(r, 10)->text(), QStringLiteral("Harbour"));
+            ++named;
+        }
+        QVERIFY(named > 0);
     }
 
     // The Name filter (with its ALL box) and the Group choice search the archive as the list's filter keeps items.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "loglist/ChannelList.h"
 #include "loglist/CsvField.h"
 #include "tests/loglist/LogItems.h"
 #include "tests/support/CaseName.h"
@@ -79,6 +80,112 @@ TEST_P(SummaryTest, CsvText_GroupsOrdersAndSums)
 }
 
 INSTANTIATE_TEST_SUITE_P(ActivitySummary, SummaryTest, testing::ValuesIn(kCases), CaseName());
+
+const std::string kNamedHeader = "Frequency(MHz),Mode,Information,Count,Airtime(s),First,Last,Level min,Level max,"
+                                 "Name,Group\r\n";
+const std::string kGroupHeader = "Group,Channels,Count,Airtime(s),First,Last,Level min,Level max\r\n";
+
+struct NamesCase {
+    const char* name;
+    std::string list; // the channel list's text
+    LogList items;
+    std::string named;  // CsvTextWithNames after ApplyNames, after the header
+    std::string groups; // GroupCsvText of ByGroup, after the header
+};
+
+const NamesCase kNamesCases[] = {
+    {"NothingCounted_HeadersAlone", "Frequency,Name,Group\n145.0,Pilots,Harbour\n", {}, "", ""},
+    // Without a list every row has the empty name and group, and all of them add up to the one row of no group.
+    {"EmptyList_NoNames_AllInTheEmptyGroup",
+     "",
+     {MakeItem("DMR", "-056", " 439.000000", "CC:01"), MakeItem("P25", "-070", " 145.000000", "NAC:0x293")},
+     "145.000000,P25,NAC:0x293,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-70,-70,,\r\n"
+     "439.000000,DMR,CC:01,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,,\r\n",
+     ",2,2,10.500,2024/05/01 12:34:56,2024/05/01 12:35:01,-70,-56\r\n"},
+    // The rule with the most conditions wins; a rule of a mode or a code the row lacks does not apply; blanks around
+    // the row's texts do not count.
+    {"MostConditionsWin_NonMatchingRulesSkipped",
+     "Frequency,Mode,Match,Name,Group\n"
+     "439.0,,,Repeater,Club\n"
+     "439.0,DMR,CC:01,Repeater slot,Club\n"
+     "439.0,DMR,CC:02,Other code,Elsewhere\n"
+     "145.0,P25,,Wrong mode,Elsewhere\n",
+     {MakeItem("DMR", "-056", " 439.000000", "CC:01 "), MakeItem("ANALOG", "-056", " 439.000000", "NFM"),
+      MakeItem("ANALOG", "-056", " 145.000000", "NFM")},
+     "145.000000,ANALOG,NFM,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,,\r\n"
+     "439.000000,ANALOG,NFM,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,Repeater,Club\r\n"
+     "439.000000,DMR,CC:01,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,Repeater slot,Club\r\n",
+     "Club,2,2,10.500,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"
+     ",1,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"},
+    // A group adds up its channels: counts and airtime summed, the earliest first, the latest last, the widest level
+    // range; groups by count, then airtime, then name; a named channel of no group is in the empty group.
+    {"GroupsAddUp_OrderedByCountThenAirtimeThenGroup",
+     "Frequency,Name,Group\n"
+     "154.1,Dispatch north,Fire\n"
+     "154.2,Dispatch south,Fire\n"
+     "156.8,Channel 16,Marine\n"
+     "157.0,Port ops,\n",
+     {At(MakeItem("ANALOG", "-040", " 154.100000", "", "  1.000"), "2024/05/01 08:00:00", "2024/05/01 08:00:01"),
+      At(MakeItem("ANALOG", "-090", " 154.200000", "", "  2.500"), "2024/05/02 09:00:00", "2024/05/02 09:00:03"),
+      At(MakeItem("ANALOG", "-060", " 154.200000", "", "  0.500"), "2024/04/30 23:00:00", "2024/04/30 23:00:01"),
+      MakeItem("ANALOG", "-056", " 156.800000", "", "  1.000"),
+      MakeItem("ANALOG", "-056", " 156.800000", "", "  1.000"),
+      MakeItem("ANALOG", "-056", " 157.000000", "", "  1.000"),
+      MakeItem("ANALOG", "-056", " 157.000000", "", "  1.000"),
+      MakeItem("ANALOG", "-056", " 158.000000", "", "  1.000")},
+     "154.200000,ANALOG,,2,3.000,2024/04/30 23:00:00,2024/05/02 09:00:03,-90,-60,Dispatch south,Fire\r\n"
+     "156.800000,ANALOG,,2,2.000,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,Channel 16,Marine\r\n"
+     "157.000000,ANALOG,,2,2.000,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,Port ops,\r\n"
+     "154.100000,ANALOG,,1,1.000,2024/05/01 08:00:00,2024/05/01 08:00:01,-40,-40,Dispatch north,Fire\r\n"
+     "158.000000,ANALOG,,1,1.000,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,,\r\n",
+     "Fire,2,3,4.000,2024/04/30 23:00:00,2024/05/02 09:00:03,-90,-40\r\n"
+     ",2,3,3.000,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"
+     "Marine,1,2,2.000,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"},
+    {"NameAndGroupWithCommaOrQuote_Quoted",
+     "Frequency,Name,Group\n"
+     "145.0,\"Pilots, harbour\",\"The \"\"west\"\" side\"\n",
+     {MakeItem("ANALOG")},
+     "145.000000,ANALOG,,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56,\"Pilots, harbour\","
+     "\"The \"\"west\"\" side\"\r\n",
+     "\"The \"\"west\"\" side\",1,1,5.250,2024/05/01 12:34:56,2024/05/01 12:35:01,-56,-56\r\n"},
+};
+
+class NamesTest : public testing::TestWithParam<NamesCase> {};
+
+TEST_P(NamesTest, ApplyNamesAndByGroup_CsvOfEach)
+{
+    const NamesCase& c = GetParam();
+    const CChannelList channels = c.list.empty() ? CChannelList() : CChannelList::Parse(c.list);
+    ASSERT_FALSE(channels.Damaged());
+    CActivitySummary summary;
+    summary.Add(c.items);
+    std::vector<CActivitySummary::Row> rows = summary.Rows();
+    const std::string plain = CActivitySummary::CsvText(rows);
+    CActivitySummary::ApplyNames(rows, channels);
+    EXPECT_EQ(CActivitySummary::CsvTextWithNames(rows), kNamedHeader + c.named);
+    EXPECT_EQ(CActivitySummary::GroupCsvText(CActivitySummary::ByGroup(rows)), kGroupHeader + c.groups);
+    // The names change nothing of the summary's own CSV.
+    EXPECT_EQ(CActivitySummary::CsvText(rows), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(ActivitySummary, NamesTest, testing::ValuesIn(kNamesCases), CaseName());
+
+// Names are looked up again from the list of the moment: a row named by an earlier list and not by the current one
+// loses its name.
+TEST(ActivitySummaryNames, ApplyNames_AgainWithAnotherList_NamesOfTheNewList)
+{
+    CActivitySummary summary;
+    summary.Add(LogList{MakeItem("DMR", "-056", " 439.000000", "CC:01"), MakeItem("P25", "-056", " 145.000000")});
+    std::vector<CActivitySummary::Row> rows = summary.Rows();
+    CActivitySummary::ApplyNames(rows, CChannelList::Parse("Frequency,Name,Group\n439.0,Old,Club\n145.0,Gone,X\n"));
+    CActivitySummary::ApplyNames(rows, CChannelList::Parse("Frequency,Name,Group\n439.0,New,\n"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].m_frequency, "145.000000");
+    EXPECT_EQ(rows[0].m_name, "");
+    EXPECT_EQ(rows[0].m_group, "");
+    EXPECT_EQ(rows[1].m_name, "New");
+    EXPECT_EQ(rows[1].m_group, "");
+}
 
 struct AirtimeCase {
     const char* name;
