@@ -102,6 +102,7 @@ enum class Msg {
     CliClipOneRecording,
     CliUsageError, // {1} what is wrong
     CliNoArchive,
+    CliChannelsNotUsed, // {1} the channel list
 
     // kolvane-mkdemo.
     MkDemoUsageError,    // {1} what is wrong
