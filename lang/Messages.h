@@ -124,6 +124,21 @@ enum class Msg {
     // kolvane-mkdemo's channel plan.
     MkDemoBadChannels, // {1} the value, {2} the option, {3} the most channels
 
+    // The channel list.
+    ChannelLine,          // {1} the list's path, {2} the line, {3} what is wrong
+    ChannelOpenQuote,     // a quote never closed
+    ChannelNoHeader,      // no header naming a Frequency column
+    ChannelNoNameColumn,  // no column to take names from
+    ChannelNoFrequency,   // a line without a frequency
+    ChannelBadFrequency,  // {1} the text
+    ChannelBadMode,       // {1} the text
+    ChannelNoName,        // a line with neither a name nor a group
+    ChannelNotText,       // a line that is no UTF-8 text
+    ChannelTooLarge,      // {1} the most megabytes
+    ChannelCanNotRead,    // {1} the reason
+    ChannelNotWritten,    // {1} the list's path, {2} why
+    ChannelDamagedNoEdit, // {1} the first problem
+
     Count // not a message: the number of messages
 };
 

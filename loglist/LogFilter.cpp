@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "decode/TextNumber.h"
+#include "loglist/ChannelList.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void CLogFilter::SetDefault()
     m_levelAll = true;
     m_infoFilter.clear();
     m_freqFilter.clear();
+    m_nameFilter.clear();
+    m_group.reset();
 }
 
 bool CLogFilter::Keep(const LogItem& item, int index, Console& console) const
@@ -45,7 +48,20 @@ bool CLogFilter::Keep(const LogItem& item, int index, Console& console) const
         if (!(m_levelL <= level && level <= m_levelH))
             return false;
     }
-    return Contains(FieldOf(item, LogInformation), m_infoFilter) && Contains(FieldOf(item, LogFrequency), m_freqFilter);
+    if (!Contains(FieldOf(item, LogInformation), m_infoFilter) || !Contains(FieldOf(item, LogFrequency), m_freqFilter))
+        return false;
+    if (m_nameFilter.empty() && !m_group.has_value())
+        return true;
+    int rule = -1;
+    if (m_channels != nullptr) {
+        rule = m_itemRules != nullptr && index >= 0 && static_cast<std::size_t>(index) < m_itemRules->size()
+                   ? (*m_itemRules)[static_cast<std::size_t>(index)]
+                   : m_channels->FindRule(item);
+    }
+    static const std::string none;
+    const std::string& name = m_channels != nullptr ? m_channels->NameOf(rule) : none;
+    const std::string& group = m_channels != nullptr ? m_channels->GroupOf(rule) : none;
+    return Contains(name, m_nameFilter) && (!m_group.has_value() || group == *m_group);
 }
 
 bool CLogFilter::Apply(const LogList& all, LogIndexList& shown, Console& console,

@@ -1,11 +1,14 @@
 #include "app/main/Kolvane.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 
 #include <QTimer>
 
+#include "app/common/ChannelBook.h"
 #include "app/main/KolvaneDlg.h"
+#include "loglist/ChannelFile.h"
 #include "qtsound/SoundPlayer.h"
 
 CKolvaneApp::CKolvaneApp(int& argc, char** argv) : QApplication(argc, argv)
@@ -25,6 +28,11 @@ bool CKolvaneApp::InitInstance(const std::optional<std::string>& recording)
 {
     CSoundPlayer player;
     CKolvaneDlg dlg(player);
+    dlg.ChannelBook().Load(DefaultChannelListPath([](const char* name) {
+                               const char* value = std::getenv(name);
+                               return std::string(value != nullptr ? value : "");
+                           }),
+                           false);
     if (recording) {
         // As a full path, as the file dialog gives one: the path line shows where the recording lies.
         std::error_code error;

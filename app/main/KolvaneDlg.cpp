@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include "app/common/ChannelBook.h"
 #include "app/common/AboutDlg.h"
 #include "app/archive/ArchiveDlg.h"
 #include "app/common/DialogBuilder.h"
@@ -65,7 +66,8 @@ CKolvaneDlg::CKolvaneDlg(ISoundPlayer& player, IMessageBox* messageBox, IFileCho
       m_waitDlg(this), m_hIcon(LoadAppIcon()), m_playerChannel(std::make_unique<CPlayerChannel>(player)),
       m_player(*m_playerChannel), m_listPlayer(m_player), m_seams(this, messageBox, fileChooser),
       m_messageBox(&m_seams.Box()), m_fileChooser(&m_seams.Chooser()),
-      m_soundFailure(dynamic_cast<const ISoundFailure*>(&player))
+      m_soundFailure(dynamic_cast<const ISoundFailure*>(&player)),
+      m_channelBook(std::make_unique<CChannelBook>(IFileSystem::Native(), this))
 {
     // A clip started in another window has stopped this window's: the Play button and its timer follow.
     m_playerChannel->SetTakenHandler([this] {

@@ -26,6 +26,7 @@
 class CArchiveDlg;
 class CDialogBuilder;
 class CPlayerChannel;
+class CChannelBook;
 class CTimelineBinding;
 class IFileChooser;
 class IMessageBox;
@@ -54,6 +55,10 @@ public:
 
     // The control with a template id (Update and Write to CSV have no member of their own); nullptr when none.
     QWidget* GetDlgItem(int id) const;
+
+    // The channel list the window and the windows it opens show names from; empty until the program's start (or a
+    // test) loads one.
+    CChannelBook& ChannelBook() { return *m_channelBook; }
 
     // The system menu's commands: IDM_ABOUTBOX shows the About box; other commands are left to the window system.
     void OnSysCommand(int id, int param);
@@ -274,6 +279,7 @@ private:
     // The player's reason for a refused clip, when it can give one (the program's player can; a test's may).
     const ISoundFailure* m_soundFailure;
     std::unique_ptr<CDialogBuilder> m_builder;
+    std::unique_ptr<CChannelBook> m_channelBook;
     // The filter controls above, wired and read as the archive window's are.
     CFilterControls m_filterCtrls;
     // A load or a clip export runs and handles window events as it goes.
