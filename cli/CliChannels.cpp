@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "cli/LogTable.h"
-#include "lang/Messages.h"
 #include "loglist/ChannelFile.h"
 
 std::string LoadCliChannels(CCliOptions& options, CChannelList& list, IFileSystem& files,
@@ -18,14 +17,10 @@ std::string LoadCliChannels(CCliOptions& options, CChannelList& list, IFileSyste
     }
     // A missing list at the default place only means the user keeps none.
     list = LoadChannelList(files, path, named);
+    // Each problem says itself whether the line or the whole list is left out.
     std::string messages;
-    bool whole = list.Damaged();
-    for (const ChannelProblem& problem : list.Problems()) {
+    for (const ChannelProblem& problem : list.Problems())
         messages += PrintableText(ChannelProblemText(path, problem)) + "\n";
-        whole = whole || problem.m_line == 0;
-    }
-    if (whole)
-        messages += PrintableText(Text(Msg::CliChannelsNotUsed, {path})) + "\n";
     if (!list.Empty())
         options.m_filter.m_channels = &list;
     return messages;

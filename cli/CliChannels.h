@@ -13,8 +13,8 @@
 // options at it (m_filter.m_channels), so that --name and --group, the table's Name column and the Name and Group
 // columns of --summary and --archive --format csv read it; list must outlive that use. environment reads a variable
 // as getenv does (empty when unset). Never fails: returns the lines for standard error, each ended by "\n" and with
-// control bytes shown as \xNN: every problem of the list ("PATH, line N: what"), and, when the list could not be
-// read at all, one line that the run goes on without names. Empty when the list was read whole or there is none.
+// control bytes shown as \xNN: every problem of the list ("PATH, line N: what; the line is skipped", "PATH: what;
+// the channel list is not used"). Empty when the list was read whole or there is none.
 std::string LoadCliChannels(CCliOptions& options, CChannelList& list, IFileSystem& files,
                             const std::function<std::string(const char*)>& environment);
 

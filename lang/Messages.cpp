@@ -124,8 +124,6 @@ constexpr MessageText kMessages[] = {
      "kolvane-cli: {1} (kolvane-cli --help を参照してください)"},
     {Msg::CliNoArchive, "kolvane-cli: this build has no archive: --index and --archive are not available",
      "kolvane-cli: このビルドにはアーカイブ機能がありません: --index と --archive は使えません"},
-    {Msg::CliChannelsNotUsed, "{1}: the channel list is not used; the run goes on without channel names",
-     "{1}: チャンネルリストは使われません。チャンネル名なしで続けます"},
 
     // kolvane-mkdemo.
     {Msg::MkDemoUsageError, "kolvane-mkdemo: {1}\nTry 'kolvane-mkdemo --help' for more information.",

@@ -102,7 +102,6 @@ enum class Msg {
     CliClipOneRecording,
     CliUsageError, // {1} what is wrong
     CliNoArchive,
-    CliChannelsNotUsed, // {1} the channel list
 
     // kolvane-mkdemo.
     MkDemoUsageError,    // {1} what is wrong

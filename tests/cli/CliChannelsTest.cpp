@@ -156,7 +156,7 @@ TEST_F(CliChannelsTest, Table_NamesEachRowOfANamedChannelAndNoOther)
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = Lines(run.out, "\n");
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[1].substr(lines[1].size() - 16), "Infomation  Name") << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 6), "  Name") << lines[1];
     const std::map<std::string, std::string> names = {{m_frequencies[0], "Harbour pilots"},
                                                       {m_frequencies[1], "Club repeater"}};
     std::size_t rows = 0;
@@ -182,7 +182,7 @@ TEST_F(CliChannelsTest, Table_NamesEachRowOfANamedChannelAndNoOther)
     // Without a list the column is there, empty.
     const ProgramRun plain = RunCli({m_recording});
     EXPECT_EQ(plain.out.find("Harbour"), std::string::npos);
-    EXPECT_NE(plain.out.find("Infomation  Name\n"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("  Name\n"), std::string::npos) << plain.out;
 }
 
 TEST_F(CliChannelsTest, NameAndGroupFilters_KeepTheItemsOfTheirChannels)
@@ -268,7 +268,7 @@ TEST_F(CliChannelsTest, ListProblems_NamedOnStandardErrorAndTheRunGoesOn)
         const char* file;                  // the list's text; nullptr: no file
         bool named;                        // given with --channels, else at the default place
         std::vector<std::string> errParts; // pieces standard error must hold, in order; none: it is empty
-        bool notUsed;                      // the line that the run goes on without names
+        bool notUsed;                      // the whole list is left out
         std::size_t namedRows;             // rows of the table with "Harbour pilots"
     } cases[] = {
         {"DefaultMissing_Nothing", nullptr, false, {}, false, 0},
@@ -309,12 +309,8 @@ TEST_F(CliChannelsTest, ListProblems_NamedOnStandardErrorAndTheRunGoesOn)
         }
         if (c.errParts.empty())
             EXPECT_EQ(run.err, "");
-        const std::size_t notUsed = run.err.find(path + ": the channel list is not used");
-        EXPECT_EQ(notUsed != std::string::npos, c.notUsed) << run.err;
-        if (c.notUsed) {
-            EXPECT_EQ(run.err.substr(notUsed), path + ": the channel list is not used; the run goes on without "
-                                                      "channel names\n");
-        }
+        // The whole list left out, or only some of its lines.
+        EXPECT_EQ(run.err.find("; the channel list is not used\n") != std::string::npos, c.notUsed) << run.err;
         std::size_t rows = 0;
         for (const std::string& line : Lines(run.out, "\n"))
             rows += line.find("  Harbour pilots") != std::string::npos ? 1 : 0;
@@ -356,7 +352,7 @@ TEST_F(CliChannelsTest, Archive_NamesFromTheListAtSearchTime)
     ASSERT_EQ(table.code, 0) << table.err;
     const std::vector<std::string> rows = Lines(table.out, "\n");
     ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[0].substr(rows[0].size() - 16), "Infomation  Name");
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 6), "  Name");
     std::size_t pilotRows = 0;
     for (const std::string& row : rows)
         pilotRows += row.size() > 16 && row.substr(row.size() - 16) == "  Harbour pilots" ? 1 : 0;

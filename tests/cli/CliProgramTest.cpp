@@ -308,6 +308,27 @@ std::string MissingArchive(const TempDir& dir)
     return dir.File("none.kolvane");
 }
 
+std::string MissingChannelList(const TempDir& dir)
+{
+    return dir.File("none.csv");
+}
+
+std::string ChannelListFile(const TempDir& dir, const std::string& name, const std::string& text)
+{
+    std::ofstream(dir.File(name), std::ios::binary) << text;
+    return dir.File(name);
+}
+
+std::string DamagedChannelList(const TempDir& dir)
+{
+    return ChannelListFile(dir, "damaged.csv", "Frequency,Name\r\n145.3,\"Harbour pilots\r\n");
+}
+
+std::string ChannelListWithBadLine(const TempDir& dir)
+{
+    return ChannelListFile(dir, "bad line.csv", "Frequency,Name\r\nabc,Nobody\r\n145.3,Harbour pilots\r\n");
+}
+
 // A failing command in each language. %R stands for a recording that loads, %X for the path the message names.
 // The load's designed texts ("can not open wav file", "Not VORKEN file") read the same in both.
 struct LanguageCase {
@@ -341,6 +362,25 @@ const LanguageCase kLanguageCases[] = {
      "%X: no such archive (kolvane-cli --index makes one)\n",
      "%X: アーカイブが見つかりません (kolvane-cli --index で作成できます)\n"},
 #endif
+    // A channel list that cannot be used is named and the run goes on, its exit status and its output unchanged.
+    {"ChannelListMissing",
+     MissingChannelList,
+     {"--format", "csv", "--channels", "%X", "%R"},
+     0,
+     "%X: can not read: No such file or directory; the channel list is not used\n",
+     "%X: 読み込めません: そのようなファイルやディレクトリはありません。チャンネル一覧は使われません\n"},
+    {"ChannelListDamaged",
+     DamagedChannelList,
+     {"--format", "csv", "--channels", "%X", "%R"},
+     0,
+     "%X, line 2: a quoted text is never closed; the channel list is not used\n",
+     "%X の 2 行目: 引用符で始まる文字列が閉じていません。チャンネル一覧は使われません\n"},
+    {"ChannelListLineSkipped",
+     ChannelListWithBadLine,
+     {"--format", "csv", "--channels", "%X", "%R"},
+     0,
+     "%X, line 2: \"abc\" is no frequency in MHz; the line is skipped\n",
+     "%X の 2 行目: 「abc」は MHz の周波数ではありません。この行は飛ばします\n"},
     {"LevelLowAboveHigh",
      TheFolder,
      {"--level", "-50:-60", "%R"},
