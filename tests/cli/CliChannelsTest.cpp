@@ -358,6 +358,12 @@ TEST_F(CliChannelsTest, Archive_NamesFromTheListAtSearchTime)
         pilotRows += row.size() > 16 && row.substr(row.size() - 16) == "  Harbour pilots" ? 1 : 0;
     EXPECT_EQ(pilotRows, m_all.count(m_frequencies[0]));
 
+    // Its summary names its rows as the recording's does.
+    const ProgramRun summary = RunCli({"--archive", archive, "--summary", "--channels", m_list});
+    EXPECT_EQ(summary.code, 0) << summary.err;
+    EXPECT_NE(summary.out.find(",Harbour pilots,Marine\r\n"), std::string::npos) << summary.out;
+    EXPECT_EQ(summary.out, RunCli({"--summary", "--channels", m_list, m_recording}).out);
+
     // The filters over the archive keep what they keep over the recording.
     for (const Args& filters : {Args{"--name", "pilots"}, Args{"--group", ""}, Args{"--group", "Marine"}}) {
         SCOPED_TRACE(filters[0] + " " + filters[1]);
