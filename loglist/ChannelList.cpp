@@ -591,8 +591,31 @@ std::string CChannelList::Edited(const ChannelKey* remove, const ChannelRule* se
     if (set != nullptr && target < 0)
         lines.push_back(edited.RecordText(edited.FieldsFor(*set, std::vector<std::string>(edited.m_fieldCount))));
 
-    std::string text = m_bom ? "\xEF\xBB\xBF" : "";
-    for (const std::string& line : lines)
-        text += line + m_lineEnd;
+    auto join = [this](const std::vector<std::string>& all) {
+        std::string text = m_bom ? "\xEF\xBB\xBF" : "";
+        for (const std::string& line : all)
+            text += line + m_lineEnd;
+        return text;
+    };
+    std::string text = join(lines);
+    const CChannelList again = edited.m_headerRecord < 0 ? Parse(text) : CChannelList();
+    if (edited.m_headerRecord < 0 &&
+        (again.m_damaged || again.m_headerRecord >= 0 || again.m_fieldCount != edited.m_fieldCount)) {
+        // A file without a header is read by the shape of its first line. When its first channel went and the line
+        // now first would be read otherwise (or not at all), it gets the header of its columns, so that it reads as
+        // before.
+        std::vector<std::string> titles(edited.m_fieldCount);
+        const char* const kTitleOf[] = {"Frequency", "Mode", "Match", "Name", "Description", "Group"};
+        for (int c = 0; c < static_cast<int>(Column::Count); ++c) {
+            const int f = edited.m_columns[c];
+            if (f >= 0 && static_cast<std::size_t>(f) < titles.size())
+                titles[static_cast<std::size_t>(f)] = kTitleOf[c];
+        }
+        std::size_t at = 0;
+        while (at < lines.size() && (lines[at].empty() || lines[at][0] == '#'))
+            ++at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), edited.RecordText(titles));
+        text = join(lines);
+    }
     return text;
 }

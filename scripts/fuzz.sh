@@ -9,11 +9,11 @@ seconds="${1:-60}"
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_FUZZ=ON -DKOLVANE_GUI=OFF \
   -DBUILD_TESTING=OFF -DKOLVANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_wav_reader fuzz_frame_decoder fuzz_load >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target fuzz_wav_reader fuzz_frame_decoder fuzz_load fuzz_channel_list >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; exit 1; }
 
 mkdir -p "$build/artifacts"
 status=0
-for target in wav_reader frame_decoder load; do
+for target in wav_reader frame_decoder load channel_list; do
   # The fuzzer grows its own copy of the corpus; the committed seeds stay as they are.
   work="$build/corpus/$target"
   mkdir -p "$work"
