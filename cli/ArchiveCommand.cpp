@@ -12,9 +12,11 @@
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
 #include "audio/ClipExporter.h"
+#include "cli/CliChannels.h"
 #include "cli/LogTable.h"
 #include "lang/Messages.h"
 #include "loglist/ActivitySummary.h"
+#include "loglist/ChannelList.h"
 #include "loglist/CsvField.h"
 #include "loglist/CsvWriter.h"
 #include "loglist/LogFilter.h"
@@ -24,7 +26,7 @@ namespace {
 // Rows are fetched and written a page at a time, so a search of millions of items takes little memory.
 constexpr std::size_t kPage = 2000;
 constexpr std::string_view kGap = "  ";
-constexpr int kTableColumns = kLogFieldCount + 2; // Recording, Row, the list's columns
+constexpr int kTableColumns = kLogFieldCount + 3; // Recording, Row, the list's columns, Name
 
 void WriteText(std::FILE* file, const std::string& text)
 {
@@ -76,12 +78,14 @@ private:
     bool m_open = false;
 };
 
-std::string Cell(const ArchiveRow& row, int column)
+std::string Cell(const ArchiveRow& row, int column, const CChannelList* channels)
 {
     if (column == 0)
         return PrintableText(row.m_recording);
     if (column == 1)
         return std::to_string(row.m_row);
+    if (column == kTableColumns - 1)
+        return channels != nullptr ? PrintableText(channels->NameOf(channels->FindRule(row.m_item))) : std::string();
     return PrintableText(row.m_item[static_cast<std::size_t>(kColumnOrder[column - 2])]);
 }
 
@@ -91,19 +95,23 @@ std::string_view Title(int column)
         return "Recording";
     if (column == 1)
         return "Row";
+    if (column == kTableColumns - 1)
+        return kNameTitle;
     return kColumnTitles[column - 2];
 }
 
-// One table row: every column but the last padded to its width (Row to the right), columns parted by two blanks.
+// One table row: every column but the last padded to its width (Row to the right), columns parted by two blanks;
+// a row without a name ends after its Information, as a recording's table does.
 void AppendTableRow(std::string& out, const std::array<std::string, kTableColumns>& cells,
                     const std::array<std::size_t, kTableColumns>& widths)
 {
-    for (int c = 0; c < kTableColumns; ++c) {
+    const int columns = cells[kTableColumns - 1].empty() ? kTableColumns - 1 : kTableColumns;
+    for (int c = 0; c < columns; ++c) {
         if (c > 0)
             out += kGap;
         const std::string& cell = cells[static_cast<std::size_t>(c)];
         const std::size_t width = widths[static_cast<std::size_t>(c)];
-        const std::size_t pad = c + 1 < kTableColumns && width > cell.size() ? width - cell.size() : 0;
+        const std::size_t pad = c + 1 < columns && width > cell.size() ? width - cell.size() : 0;
         if (c == 1)
             out.append(pad, ' ');
         out += cell;
@@ -113,12 +121,21 @@ void AppendTableRow(std::string& out, const std::array<std::string, kTableColumn
     out += '\n';
 }
 
-void AppendCsvRow(std::string& out, const ArchiveRow& row)
+// names: the Name and Group of the row's channel end the line (empty for one the list does not name, and for every
+// row when channels is null).
+void AppendCsvRow(std::string& out, const ArchiveRow& row, bool names, const CChannelList* channels)
 {
     AppendCsvField(out, row.m_recording);
     for (int c = 0; c < kLogFieldCount; ++c) {
         out += ',';
         AppendCsvField(out, row.m_item[static_cast<std::size_t>(kColumnOrder[c])]);
+    }
+    if (names) {
+        const int rule = channels != nullptr ? channels->FindRule(row.m_item) : -1;
+        out += ',';
+        AppendCsvField(out, rule >= 0 ? channels->NameOf(rule) : std::string());
+        out += ',';
+        AppendCsvField(out, rule >= 0 ? channels->GroupOf(rule) : std::string());
     }
     out += "\r\n";
 }
@@ -266,7 +283,7 @@ int CArchiveCommand::Search(CCheckedOutput& out, std::FILE* err)
         CActivitySummary summary;
         if (!CArchiveQuery::Summary(*archive, filter, summary, error))
             return failed(error);
-        out.Write(CActivitySummary::CsvText(summary.Rows()));
+        out.Write(SummaryCsv(summary, m_options));
         return out.Flush() ? 0 : 1;
     }
 
@@ -288,14 +305,17 @@ int CArchiveCommand::WriteCsv(CArchive& archive, const CArchiveFilter& filter, C
     };
     std::vector<ArchiveRow> rows;
     CArchiveQuery query(archive, filter);
+    // With --channels, Name and Group end every line; without it the bytes stay as they always were.
+    const bool names = !m_options.m_channelsPath.empty();
+    const CChannelList* channels = m_options.m_filter.m_channels;
     std::string text = "Recording,";
     text += kCsvHeader;
-    text += "\r\n";
+    text += names ? ",Name,Group\r\n" : "\r\n";
     while (!query.AtEnd() && !out.Failed()) {
         rows.clear();
         query.Fetch(kPage, rows);
         for (const ArchiveRow& row : rows)
-            AppendCsvRow(text, row);
+            AppendCsvRow(text, row, names, channels);
         out.Write(text);
         text.clear();
     }
@@ -313,6 +333,7 @@ int CArchiveCommand::WriteTable(CArchive& archive, const CArchiveFilter& filter,
     };
     std::string error;
     std::vector<ArchiveRow> rows;
+    const CChannelList* channels = m_options.m_filter.m_channels;
 
     // The table: a first pass finds the columns' widths, a second writes the rows, so no more than a page of them
     // is ever held. Both read one snapshot only if no index run commits in between; a row that came meanwhile would
@@ -328,7 +349,7 @@ int CArchiveCommand::WriteTable(CArchive& archive, const CArchiveFilter& filter,
             for (const ArchiveRow& row : rows) {
                 for (int c = 0; c < kTableColumns; ++c)
                     widths[static_cast<std::size_t>(c)] =
-                        std::max(widths[static_cast<std::size_t>(c)], Cell(row, c).size());
+                        std::max(widths[static_cast<std::size_t>(c)], Cell(row, c, channels).size());
             }
         }
         if (!query.Ok())
@@ -350,7 +371,7 @@ int CArchiveCommand::WriteTable(CArchive& archive, const CArchiveFilter& filter,
         query.Fetch(kPage, rows);
         for (const ArchiveRow& row : rows) {
             for (int c = 0; c < kTableColumns; ++c)
-                cells[static_cast<std::size_t>(c)] = Cell(row, c);
+                cells[static_cast<std::size_t>(c)] = Cell(row, c, channels);
             AppendTableRow(text, cells, widths);
         }
         written += rows.size();

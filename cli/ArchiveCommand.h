@@ -26,10 +26,11 @@ public:
     // recording could not be loaded or cut, or out could not be written.
     //
     // A search prints, by default, a table: a title row (Recording; Row, the item's row in its recording's list;
-    // then the column titles of the list view), one row per item, columns padded and parted as kolvane-cli's tables
-    // of a recording are, control bytes written as \xNN, then the "%d/%d log(s)" line for the items shown of all
-    // the archive's items. As CSV: "Recording," and the export's header, then per item its recording's path and its
-    // eight fields in the export's column order, RFC 4180 quoting, CR LF.
+    // then the column titles of the list view; Name, the channel's name from the channel list the options' filter
+    // points at), one row per item, columns padded and parted as kolvane-cli's tables of a recording are, control
+    // bytes written as \xNN, then the "%d/%d log(s)" line for the items shown of all the archive's items. As CSV:
+    // "Recording," and the export's header, then per item its recording's path and its eight fields in the export's
+    // column order, RFC 4180 quoting, CR LF; with --channels, Name and Group end the header and every line.
     int Run(CCheckedOutput& out, std::FILE* err);
 
 private:

@@ -8,6 +8,7 @@
 #include "load/FreshLoad.h"
 #include "load/LoadPool.h"
 #include "load/LogLoader.h"
+#include "cli/CliChannels.h"
 #include "cli/CliLoadView.h"
 #include "cli/LogTable.h"
 #include "decode/FrameReader.h"
@@ -15,6 +16,7 @@
 #include "fileio/IFileSystem.h"
 #include "lang/Messages.h"
 #include "loglist/ActivitySummary.h"
+#include "loglist/ChannelList.h"
 #include "loglist/CsvWriter.h"
 
 namespace {
@@ -263,7 +265,7 @@ int CBatchRunner::Run(CCheckedOutput& out, std::FILE* err)
     }
     pool.Join();
     if (m_options.m_summary) {
-        out.Write(CActivitySummary::CsvText(summary.Rows()));
+        out.Write(SummaryCsv(summary, m_options));
         out.Flush();
     }
     if (!m_options.m_clipsDir.empty()) {
@@ -283,7 +285,7 @@ bool CBatchRunner::Report(const Loaded& loaded, CCheckedOutput& out, std::string
         CsvPieces(loaded.Shown(), [&out](std::string_view piece) { out.Write(piece); });
     } else {
         out.Write(PrintableText(loaded.m_wavPath) + "\n");
-        out.Write(FormatLogTable(loaded.Shown(), loaded.m_allLogs.size()));
+        out.Write(FormatLogTable(loaded.Shown(), loaded.m_allLogs.size(), m_options.m_filter.m_channels));
     }
     // A list cut short by a read error is printed, but it is not the recording's log: no export is made from it
     // (it could replace a whole one) and the run fails.

@@ -125,7 +125,8 @@ void AddOutputOptions(CLI::App& app, CCliOptions& o)
            },
            "table, the default: for each recording a line with its path, then a table of the shown entries "
            "(No. is the row number from 1; columns Start, End, Frequency(MHz), Level, Mode, Audio Start, "
-           "Audio Length, Infomation), then a line \"SHOWN/ALL log(s)\". Recordings are separated by an empty "
+           "Audio Length, Infomation, Name: the channel's name from the channel list, empty when the list "
+           "names no channel of the entry), then a line \"SHOWN/ALL log(s)\". Recordings are separated by an empty "
            "line. Control characters (bytes below 0x20, and 0x7F) in a path or a text are shown as \\xNN, so a "
            "recording cannot clear the screen or ring the bell.\n"
            "csv: for each recording exactly the bytes of its CSV export file: the header line, one line per "
@@ -137,7 +138,8 @@ void AddOutputOptions(CLI::App& app, CCliOptions& o)
                  "instead of the lists, one activity summary over the shown entries of all the recordings, as CSV "
                  "(RFC 4180 quoting, CR LF): one line per distinct Frequency, Mode and Information (blanks around "
                  "them dropped) with Count, Airtime(s) (the sum of the Audio Lengths), First (earliest Start), Last "
-                 "(latest End), Level min and Level max; most frequent first, then longest airtime.")
+                 "(latest End), Level min and Level max; most frequent first, then longest airtime. With --channels, "
+                 "each line ends with the Name and the Group of its channel.")
         ->group(group);
 }
 
@@ -163,6 +165,17 @@ void AddFilterOptions(CLI::App& app, CCliOptions& o)
         ->group(group);
     app.add_option("--info", o.m_filter.m_infoFilter,
                    "show only entries whose Information text contains TEXT (case and blanks count).")
+        ->option_text("TEXT")
+        ->group(group);
+    app.add_option("--name", o.m_filter.m_nameFilter,
+                   "show only entries whose channel name (from the channel list, see --channels) contains TEXT "
+                   "(case and blanks count). An entry the list does not name has an empty name.")
+        ->option_text("TEXT")
+        ->group(group);
+    app.add_option_function<std::string>(
+           "--group", [&o](const std::string& value) { o.m_filter.m_group = value; },
+           "show only entries whose channel's group (from the channel list) is TEXT exactly; an empty TEXT "
+           "(--group \"\") shows the entries of no group, named or not.")
         ->option_text("TEXT")
         ->group(group);
 }
@@ -199,6 +212,24 @@ void AddFileOptions(CLI::App& app, CCliOptions& o)
         ->option_text("DIR")
         ->group(group);
     app.add_flag("--force", o.m_force, "let --write-csv and --clips replace existing files.")->group(group);
+    app.add_option_function<std::string>(
+           "--channels",
+           [&o](const std::string& value) {
+               if (value.empty())
+                   throw CLI::ValidationError(Text(Msg::CliFileWanted, {"--channels"}));
+               o.m_channelsPath = value;
+           },
+           "the channel list that names the channels: a CSV file of Frequency (MHz), Mode and Match (both "
+           "optional), Name and Group (optional), or a list exported from a frequency database or another "
+           "scanner program. Without it the list at the default place is used when there is one: "
+           "channels.csv in Kolvane's folder of the user's configuration ($XDG_CONFIG_HOME/Kolvane, else "
+           "~/.config/Kolvane; %APPDATA%\\Kolvane on Windows). A list that cannot be read is named on "
+           "standard error with its problems and the run goes on without names; lines that cannot be used are "
+           "named and the rest of the list is used (the exit status is not changed either way). With it, "
+           "--summary and --archive --format csv end each line with Name and Group; --format csv and "
+           "--write-csv never change.")
+        ->option_text("FILE")
+        ->group(group);
     app.add_option_function<std::pair<std::string, std::string>>(
            "--clip",
            [&o](const std::pair<std::string, std::string>& values) {
@@ -303,8 +334,8 @@ void AddOtherOptions(CLI::App& app, CCliOptions& o)
 // Options that cannot be given together: the first of each row with any of the others in it.
 const std::vector<std::vector<std::string>> kExclusions = {
     {"--summary", "--format", "--write-csv", "--clip", "--clips"},
-    {"--index", "--format", "--summary", "--modes", "--level", "--freq", "--info", "--write-csv", "--clips", "--force",
-     "--clip", "--archive", "--trace"},
+    {"--index", "--format", "--summary", "--modes", "--level", "--freq", "--info", "--name", "--group", "--channels",
+     "--write-csv", "--clips", "--force", "--clip", "--archive", "--trace"},
     {"--archive", "--write-csv", "--clip", "--trace"},
 };
 

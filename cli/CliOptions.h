@@ -27,6 +27,10 @@ public:
     // --clips DIR: the clip of every shown row of every recording into DIR, listed in DIR/clips.csv; empty: none.
     std::string m_clipsDir;
     std::vector<std::string> m_recordings;
+    // --channels FILE: the channel list that names the channels; empty: the one at the default place, when a file is
+    // there. The run loads it (LoadCliChannels) and points m_filter.m_channels at it; --name and --group fill
+    // m_filter.m_nameFilter and m_filter.m_group.
+    std::string m_channelsPath;
 
     // The archive. --index ARCHIVE.kolvane: index the recordings and folders of m_recordings into it (made when
     // missing), after removing the recordings under each --forget path; --purge-missing then removes those marked

@@ -1,6 +1,8 @@
 // kolvane-cli: decodes VORKEN recordings without the window. See --help.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "cli/ArchiveCommand.h"
 #endif
 #include "cli/BatchRunner.h"
+#include "cli/CliChannels.h"
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/RecordDecoder.h"
@@ -50,6 +53,20 @@ std::vector<std::string> Arguments(int argc, char** argv)
 #endif
 }
 
+// A variable of the environment as UTF-8; empty when unset. On Windows the narrow environment holds only what the
+// user's code page can spell, so a folder such as %APPDATA% under a name in other letters is read in UTF-16.
+std::string Environment(const char* name)
+{
+#ifdef _WIN32
+    const std::wstring wideName(name, name + std::strlen(name));
+    const wchar_t* value = ::_wgetenv(wideName.c_str());
+    return value != nullptr ? Win32FileSystem::Narrow(value, std::wcslen(value)) : std::string();
+#else
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +102,11 @@ int main(int argc, char** argv)
     case CCliOptions::ParseResult::Run:
         break;
     }
+    // The channel list names channels in what a run shows; indexing shows nothing. Its problems come first, once,
+    // and never change the exit status.
+    CChannelList channels;
+    if (options.m_indexArchive.empty())
+        std::fputs(LoadCliChannels(options, channels, IFileSystem::Native(), Environment).c_str(), stderr);
     if (!options.m_indexArchive.empty() || !options.m_searchArchive.empty()) {
 #ifdef KOLVANE_ARCHIVE
         CArchiveCommand command(options, ::isatty(::fileno(stderr)) != 0);

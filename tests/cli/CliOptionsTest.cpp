@@ -66,6 +66,15 @@ const UsageCase kUsageCases[] = {
     {"SummaryWithClip", {"--summary", "--clip", "1", "o.wav", "a.wav"}, "--summary"},
     {"SummaryWithClips", {"--summary", "--clips", "out", "a.wav"}, "--summary"},
     {"ClipsMissingFolder", {"a.wav", "--clips"}, "--clips"},
+    {"ChannelsEmptyFile", {"--channels=", "a.wav"}, "--channels"},
+    {"ChannelsMissingFile", {"a.wav", "--channels"}, "--channels"},
+    {"NameMissingText", {"a.wav", "--name"}, "--name"},
+#ifdef KOLVANE_ARCHIVE
+    // Indexing shows nothing, so it takes no filter and no list to name what it shows.
+    {"IndexWithName", {"--index", "a.kolvane", "--name", "Fire", "r.wav"}, "--name"},
+    {"IndexWithGroup", {"--index", "a.kolvane", "--group=", "r.wav"}, "--group"},
+    {"IndexWithChannels", {"--index", "a.kolvane", "--channels", "c.csv", "r.wav"}, "--channels"},
+#endif
 };
 
 class UsageTest : public testing::TestWithParam<UsageCase> {};
@@ -160,6 +169,34 @@ TEST(CliOptions, Parse_LevelAndTexts)
     EXPECT_EQ(dashes.m_recordings, Args{"a.wav"});
 }
 
+TEST(CliOptions, Parse_ChannelOptions_FillTheFilterAndThePath)
+{
+    const CCliOptions none = Parsed({"a.wav"});
+    EXPECT_EQ(none.m_channelsPath, "");
+    EXPECT_EQ(none.m_filter.m_nameFilter, "");
+    EXPECT_FALSE(none.m_filter.m_group.has_value()) << "no --group: every group";
+    EXPECT_EQ(none.m_filter.m_channels, nullptr) << "the run loads the list, not the parser";
+
+    const CCliOptions o = Parsed({"--channels", "my list.csv", "--name", "Fire ", "--group", "Marine", "a.wav"});
+    EXPECT_EQ(o.m_channelsPath, "my list.csv");
+    EXPECT_EQ(o.m_filter.m_nameFilter, "Fire ");
+    ASSERT_TRUE(o.m_filter.m_group.has_value());
+    EXPECT_EQ(*o.m_filter.m_group, "Marine");
+
+    // An empty group is a group: the items of none. Both spellings of an empty value give it.
+    for (const Args& args : {Args{"--group", "", "a.wav"}, Args{"--group=", "a.wav"}}) {
+        const CCliOptions empty = Parsed(args);
+        ASSERT_TRUE(empty.m_filter.m_group.has_value()) << args[0];
+        EXPECT_EQ(*empty.m_filter.m_group, "");
+        EXPECT_EQ(empty.m_recordings, Args{"a.wav"});
+    }
+#ifdef KOLVANE_ARCHIVE
+    const CCliOptions archive = Parsed({"--archive", "a.kolvane", "--channels=c.csv", "--group", "-x"});
+    EXPECT_EQ(archive.m_channelsPath, "c.csv");
+    EXPECT_EQ(*archive.m_filter.m_group, "-x");
+#endif
+}
+
 TEST(CliOptions, Parse_FilesAndRest)
 {
     const CCliOptions o =
@@ -218,8 +255,9 @@ TEST(CliOptions, HelpAndManPage_DocumentEveryOptionAndNoOther)
 {
     const std::vector<std::string> known = CCliOptions::LongOptions();
     const std::set<std::string> knownSet(known.begin(), known.end());
-    for (const char* option : {"--format", "--summary", "--write-csv", "--clips", "--force", "--clip", "--modes",
-                               "--level", "--freq", "--info", "--trace", "--version", "--help"})
+    for (const char* option :
+         {"--format", "--summary", "--write-csv", "--clips", "--force", "--clip", "--channels", "--modes", "--level",
+          "--freq", "--info", "--name", "--group", "--trace", "--version", "--help"})
         EXPECT_EQ(knownSet.count(option), 1u) << option;
 
     const std::string help = CCliOptions::HelpText();

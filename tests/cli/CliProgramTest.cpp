@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,13 @@
 
 namespace {
 
+// The configuration folder is one of the test's own, without a channel list: a list the user keeps at the default
+// place must not name channels in these runs.
 ProgramRun RunCli(const TempDir& dir, const std::vector<std::string>& args, const std::string& stdoutRedirect = "")
 {
-    return RunProgram(KOLVANE_CLI_PROGRAM, args, dir.Path(), stdoutRedirect);
+    std::vector<std::string> command = {"XDG_CONFIG_HOME=" + dir.File("config"), KOLVANE_CLI_PROGRAM};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram("env", command, dir.Path(), stdoutRedirect);
 }
 
 std::string Demo(const TempDir& dir, const std::string& name, int transmissions = 6)
@@ -216,6 +222,45 @@ TEST_P(SameRecordingTest, Program_SameRecordingTwice_BothLoad)
 
 INSTANTIATE_TEST_SUITE_P(CliProgram, SameRecordingTest, testing::ValuesIn(kSameRecordingCases), CaseName());
 
+// The channel list at the default place, as the program finds it from its environment: $XDG_CONFIG_HOME/Kolvane,
+// else $HOME/.config/Kolvane. No list there is no problem and says nothing.
+TEST(CliProgram, Program_DefaultChannelList_FoundInTheConfigurationFolder)
+{
+    TempDir dir;
+    const std::string path = Demo(dir, "rec.wav");
+    const ProgramRun csv = RunCli(dir, {"--format", "csv", path});
+    ASSERT_EQ(csv.code, 0);
+    // The first item's frequency, blanks dropped.
+    const std::size_t line = csv.out.find("\r\n") + 2;
+    std::size_t at = csv.out.find(',', csv.out.find(',', line) + 1) + 1;
+    std::string frequency = csv.out.substr(at, csv.out.find(',', at) - at);
+    frequency.erase(0, frequency.find_first_not_of(' '));
+    const std::string list = "Frequency,Name\r\n" + frequency + ",Harbour pilots\r\n";
+    std::filesystem::create_directories(dir.File("xdg/Kolvane"));
+    std::filesystem::create_directories(dir.File("home/.config/Kolvane"));
+    std::ofstream(dir.File("xdg/Kolvane/channels.csv"), std::ios::binary) << list;
+    std::ofstream(dir.File("home/.config/Kolvane/channels.csv"), std::ios::binary) << list;
+
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        bool named;
+    } cases[] = {
+        {"XdgConfigHome", {"XDG_CONFIG_HOME=" + dir.File("xdg"), "HOME=" + dir.File("nowhere")}, true},
+        {"Home", {"-u", "XDG_CONFIG_HOME", "HOME=" + dir.File("home")}, true},
+        {"NoListThere", {"XDG_CONFIG_HOME=" + dir.File("nowhere"), "HOME=" + dir.File("home")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> command = c.environment;
+        command.insert(command.end(), {KOLVANE_CLI_PROGRAM, path});
+        const ProgramRun run = RunProgram("env", command, dir.Path());
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.find("  Harbour pilots\n") != std::string::npos, c.named) << run.out;
+    }
+}
+
 // The language the program speaks, chosen by the environment as a user's shell sets it. Every language variable the
 // program reads is cleared first, so the user's own settings cannot leak in.
 struct LanguageEnvironment {
@@ -242,6 +287,7 @@ ProgramRun RunCliIn(const TempDir& dir, const LanguageEnvironment& environment, 
                                         "-u",
                                         "LANG",
                                         environment.setting,
+                                        "XDG_CONFIG_HOME=" + dir.File("config"),
                                         KOLVANE_CLI_PROGRAM};
     command.insert(command.end(), args.begin(), args.end());
     return RunProgram("env", command, dir.Path());
@@ -260,6 +306,27 @@ std::string TheFolder(const TempDir& dir)
 std::string MissingArchive(const TempDir& dir)
 {
     return dir.File("none.kolvane");
+}
+
+std::string MissingChannelList(const TempDir& dir)
+{
+    return dir.File("none.csv");
+}
+
+std::string ChannelListFile(const TempDir& dir, const std::string& name, const std::string& text)
+{
+    std::ofstream(dir.File(name), std::ios::binary) << text;
+    return dir.File(name);
+}
+
+std::string DamagedChannelList(const TempDir& dir)
+{
+    return ChannelListFile(dir, "damaged.csv", "Frequency,Name\r\n145.3,\"Harbour pilots\r\n");
+}
+
+std::string ChannelListWithBadLine(const TempDir& dir)
+{
+    return ChannelListFile(dir, "bad line.csv", "Frequency,Name\r\nabc,Nobody\r\n145.3,Harbour pilots\r\n");
 }
 
 // A failing command in each language. %R stands for a recording that loads, %X for the path the message names.
@@ -295,6 +362,25 @@ const LanguageCase kLanguageCases[] = {
      "%X: no such archive (kolvane-cli --index makes one)\n",
      "%X: アーカイブが見つかりません (kolvane-cli --index で作成できます)\n"},
 #endif
+    // A channel list that cannot be used is named and the run goes on, its exit status and its output unchanged.
+    {"ChannelListMissing",
+     MissingChannelList,
+     {"--format", "csv", "--channels", "%X", "%R"},
+     0,
+     "%X: can not read: No such file or directory; the channel list is not used\n",
+     "%X: 読み込めません: そのようなファイルやディレクトリはありません。チャンネル一覧は使われません\n"},
+    {"ChannelListDamaged",
+     DamagedChannelList,
+     {"--format", "csv", "--channels", "%X", "%R"},
+     0,
+     "%X, line 2: a quoted text is never closed; the channel list is not used\n",
+     "%X の 2 行目: 引用符で始まる文字列が閉じていません。チャンネル一覧は使われません\n"},
+    {"ChannelListLineSkipped",
+     ChannelListWithBadLine,
+     {"--format", "csv", "--channels", "%X", "%R"},
+     0,
+     "%X, line 2: \"abc\" is no frequency in MHz; the line is skipped\n",
+     "%X の 2 行目: 「abc」は MHz の周波数ではありません。この行は飛ばします\n"},
     {"LevelLowAboveHigh",
      TheFolder,
      {"--level", "-50:-60", "%R"},
@@ -315,7 +401,7 @@ TEST_P(ProgramLanguageTest, Program_Failing_SpeaksTheLanguageAndKeepsTheCsv)
     for (const std::string& arg : c.args)
         args.push_back(arg == "%R" ? recording : arg == "%X" ? named : arg);
     const auto filled = [&named](std::string text) {
-        if (const std::size_t at = text.find("%X"); at != std::string::npos)
+        for (std::size_t at = text.find("%X"); at != std::string::npos; at = text.find("%X", at + named.size()))
             text.replace(at, 2, named);
         return text;
     };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "loglist/ChannelList.h"
 #include "tests/loglist/LogItems.h"
 #include "tests/support/CaseName.h"
 
@@ -11,11 +12,12 @@ namespace {
 
 const std::string kTitles =
     "No.  Start                End                  Frequency(MHz)  Level  Mode      Audio Start  Audio Length  "
-    "Infomation\n";
+    "Infomation  Name\n";
 
 TEST(LogTable, FormatLogTable_Nothing_TitlesAndCount)
 {
-    const std::string titles = "No.  Start  End  Frequency(MHz)  Level  Mode  Audio Start  Audio Length  Infomation\n";
+    const std::string titles =
+        "No.  Start  End  Frequency(MHz)  Level  Mode  Audio Start  Audio Length  Infomation  Name\n";
     EXPECT_EQ(FormatLogTable(LogList{}, 7), titles + "0/7 log(s)\n");
 }
 
@@ -29,6 +31,33 @@ TEST(LogTable, FormatLogTable_Items_AlignedInListColumnOrder)
                         "  2  2024/05/01 12:34:56  2024/05/01 12:35:01  3000.000000     0000   T98/NXDN  00:00:04:87  "
                         " 61.000       \n"
                         "2/3 log(s)\n");
+}
+
+// The Name column: the name the list gives each row, Information padded so that names line up; a row the list does
+// not name ends after its Information, as stored.
+TEST(LogTable, FormatLogTable_Names_LastColumnAfterThePaddedInformation)
+{
+    const CChannelList channels = CChannelList::Parse("Frequency,Mode,Match,Name,Group\n"
+                                                      "145.000000,,,Harbour pilots,Marine\n"
+                                                      "439.5,DMR,CC:01,Club \x1b[2J repeater,\n");
+    ASSERT_TRUE(channels.Problems().empty());
+    const LogList shown = {MakeItem("P25", "-056", " 145.000000", "NAC:0x293", "  5.250"),
+                           MakeItem("DMR", "-056", " 439.500000", "CC:01 TG:9", "  5.250"),
+                           MakeItem("DMR", "-056", " 439.500000", "CC:02", "  5.250"),
+                           MakeItem("NFM", "-056", " 145.000000", "", "  5.250")};
+    const std::string table = FormatLogTable(shown, 4, &channels);
+    EXPECT_NE(table.find("Infomation  Name\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("  P25   00:00:04:87    5.250       NAC:0x293   Harbour pilots\n"), std::string::npos)
+        << table;
+    // Control bytes of a name are shown as those of a field are.
+    EXPECT_NE(table.find("  CC:01 TG:9  Club \\x1B[2J repeater\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("  DMR   00:00:04:87    5.250       CC:02\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("  NFM   00:00:04:87    5.250                   Harbour pilots\n"), std::string::npos)
+        << table;
+    // Without a list the same rows carry no names.
+    const std::string plain = FormatLogTable(shown, 4);
+    EXPECT_EQ(plain.find("pilots"), std::string::npos);
+    EXPECT_NE(plain.find("  CC:01 TG:9\n"), std::string::npos) << plain;
 }
 
 TEST(LogTable, FormatLogTable_ManyRows_NumberColumnWidens)
