@@ -81,15 +81,9 @@ void CArchiveDlg::OnSummarized(int generation, const std::vector<CActivitySummar
         m_summaryDlg->SetFailed(error);
     } else {
         // Named by the list of the search: a change of the list since makes a newer search, and a newer summary.
-        // As CActivitySummary::ApplyNames names them; that is not in the core of this branch yet.
         SummaryRows named = rows;
-        if (m_channels) {
-            for (CActivitySummary::Row& row : named) {
-                const int rule = m_channels->FindRule(row.m_frequency, row.m_mode, row.m_information);
-                row.m_name = m_channels->NameOf(rule);
-                row.m_group = m_channels->GroupOf(rule);
-            }
-        }
+        if (m_channels)
+            CActivitySummary::ApplyNames(named, *m_channels);
         m_summaryDlg->SetRows(std::move(named), StartFolder());
     }
     emit SummaryShown();
