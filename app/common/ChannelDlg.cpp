@@ -33,6 +33,8 @@ CChannelDlg::CChannelDlg(const ChannelNaming& naming, IMessageBox& box, QWidget*
 
     m_editMatch = new QLineEdit(QString::fromStdString(naming.m_key.m_match), this);
     m_editMatch->setPlaceholderText(tr("any (a tone, NAC, colour code or RAN)"));
+    // Wide enough for the hint in either language, with room for the edit's frame.
+    m_editMatch->setMinimumWidth(m_editMatch->fontMetrics().horizontalAdvance(m_editMatch->placeholderText()) + 24);
     form->addRow(tr("Information contains"), m_editMatch);
 
     m_editName = new QLineEdit(QString::fromStdString(naming.m_name), this);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "cli/ArchiveCommand.h"
 #endif
 #include "cli/BatchRunner.h"
+#include "loglist/ChannelFile.h"
 #include "loglist/ChannelList.h"
 #include "loglist/CsvWriter.h"
 #include "tests/support/CaseName.h"
@@ -30,8 +32,21 @@ namespace {
 using Args = std::vector<std::string>;
 
 // Runs kolvane-cli as main does: the parser, the channel list (its lines first on standard error), then the batch or
-// the archive search. configHome stands for $XDG_CONFIG_HOME, the only variable the run sees, so the default place
-// is configHome/Kolvane/channels.csv (none when empty).
+// the archive search. configHome stands for $XDG_CONFIG_HOME (%APPDATA% on Windows), the only variable the run sees,
+// so the default place is configHome/Kolvane/channels.csv (none when empty): DefaultPlace.
+std::function<std::string(const char*)> ConfigEnvironment(const std::string& configHome)
+{
+    return [configHome](const char* name) {
+        const std::string variable = name;
+        return variable == "XDG_CONFIG_HOME" || variable == "APPDATA" ? configHome : std::string();
+    };
+}
+
+std::string DefaultPlace(const std::string& configHome)
+{
+    return DefaultChannelListPath(ConfigEnvironment(configHome));
+}
+
 ProgramRun RunCli(const Args& args, const std::string& configHome = "")
 {
     CCliOptions options;
@@ -43,9 +58,7 @@ ProgramRun RunCli(const Args& args, const std::string& configHome = "")
         return run;
     }
     CChannelList channels;
-    const auto environment = [&configHome](const char* name) {
-        return std::string(name) == "XDG_CONFIG_HOME" ? configHome : std::string();
-    };
+    const auto environment = ConfigEnvironment(configHome);
     return RunOnStreams([&](std::FILE* out, std::FILE* err, bool&) {
         const std::string messages = LoadCliChannels(options, channels, IFileSystem::Native(), environment);
         std::fputs(messages.c_str(), err);
@@ -288,8 +301,7 @@ TEST_F(CliChannelsTest, ListProblems_NamedOnStandardErrorAndTheRunGoesOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir config;
-        const std::string path =
-            c.named ? m_dir.File(std::string(c.name) + ".csv") : config.File("Kolvane/channels.csv");
+        const std::string path = c.named ? m_dir.File(std::string(c.name) + ".csv") : DefaultPlace(config.Path());
         if (c.file != nullptr) {
             std::string text = c.file == std::string("*") ? ListText() : c.file;
             if (const std::size_t at = text.find("%F"); at != std::string::npos)
@@ -307,8 +319,9 @@ TEST_F(CliChannelsTest, ListProblems_NamedOnStandardErrorAndTheRunGoesOn)
             at = run.err.find(part, at);
             EXPECT_NE(at, std::string::npos) << part << " in " << run.err;
         }
-        if (c.errParts.empty())
+        if (c.errParts.empty()) {
             EXPECT_EQ(run.err, "");
+        }
         // The whole list left out, or only some of its lines.
         EXPECT_EQ(run.err.find("; the channel list is not used\n") != std::string::npos, c.notUsed) << run.err;
         std::size_t rows = 0;
