@@ -129,6 +129,19 @@ std::vector<CActivitySummary::Row> CActivitySummary::Rows() const
 
 namespace {
 
+// The columns both summaries end with: Airtime(s), First, Last, Level min and Level max.
+void AppendFromAirtime(std::string& line, const CActivitySummary::Row& row)
+{
+    line += CActivitySummary::AirtimeText(row.m_airtimeMs);
+    line += ',';
+    AppendCsvField(line, row.m_first);
+    line += ',';
+    AppendCsvField(line, row.m_last);
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, ",%ld,%ld", row.m_levelMin, row.m_levelMax);
+    line += numbers;
+}
+
 // The header of the summary's CSV, its nine columns and, when withNames, Name and Group after them.
 std::string SummaryCsv(const std::vector<CActivitySummary::Row>& rows, bool withNames)
 {
@@ -152,13 +165,7 @@ std::string SummaryCsv(const std::vector<CActivitySummary::Row>& rows, bool with
         char numbers[48];
         std::snprintf(numbers, sizeof numbers, ",%ld,", row.m_count);
         line += numbers;
-        line += CActivitySummary::AirtimeText(row.m_airtimeMs);
-        line += ',';
-        AppendCsvField(line, row.m_first);
-        line += ',';
-        AppendCsvField(line, row.m_last);
-        std::snprintf(numbers, sizeof numbers, ",%ld,%ld", row.m_levelMin, row.m_levelMax);
-        line += numbers;
+        AppendFromAirtime(line, row);
         if (withNames) {
             line += ',';
             AppendCsvField(line, row.m_name);
@@ -244,13 +251,7 @@ std::string CActivitySummary::GroupCsvText(const std::vector<Row>& rows)
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, ",%ld,%ld,", row.m_channels, row.m_count);
         line += numbers;
-        line += AirtimeText(row.m_airtimeMs);
-        line += ',';
-        AppendCsvField(line, row.m_first);
-        line += ',';
-        AppendCsvField(line, row.m_last);
-        std::snprintf(numbers, sizeof numbers, ",%ld,%ld", row.m_levelMin, row.m_levelMax);
-        line += numbers;
+        AppendFromAirtime(line, row);
         out += line;
         out += "\r\n";
     }
