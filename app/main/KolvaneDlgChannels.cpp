@@ -14,6 +14,7 @@
 
 #include "app/common/ChannelBook.h"
 #include "app/common/ClipExportJob.h"
+#include "app/common/GroupChoice.h"
 #include "app/common/IFileChooser.h"
 #include "app/common/IMessageBox.h"
 #include "app/common/ListMenu.h"
@@ -24,14 +25,6 @@
 #include "app/timeline/TimelineWidget.h"
 #include "loglist/ChannelFile.h"
 #include "loglist/NamesList.h"
-
-namespace {
-
-// The Group choice's entries other than the list's groups, told apart by their data.
-constexpr int kAllGroups = -1;
-constexpr int kNoGroup = -2;
-
-} // namespace
 
 void CKolvaneDlg::LoadStartChannelList(const std::string& defaultPath)
 {
@@ -107,24 +100,12 @@ void CKolvaneDlg::OnChannelsChanged()
 
 void CKolvaneDlg::FillGroupChoice()
 {
-    const QVariant before = m_comboGroup->currentData();
-    const QSignalBlocker quiet(m_comboGroup);
-    m_comboGroup->clear();
-    m_comboGroup->addItem(tr("All groups"), kAllGroups);
-    for (const std::string& group : ChannelBook().List().Groups())
-        m_comboGroup->addItem(FromBytes(group), FromBytes(group));
-    m_comboGroup->addItem(tr("No group"), kNoGroup);
-    // The choice stays while its group is still in the list; a group gone shows every group again.
-    const int kept = before.isValid() ? m_comboGroup->findData(before) : 0;
-    m_comboGroup->setCurrentIndex(std::max(0, kept));
+    ::FillGroupChoice(*m_comboGroup, &ChannelBook().List());
 }
 
 std::optional<std::string> CKolvaneDlg::GroupChoice() const
 {
-    const QVariant data = m_comboGroup->currentData();
-    if (data.typeId() == QMetaType::Int)
-        return data.toInt() == kNoGroup ? std::optional<std::string>(std::string()) : std::nullopt;
-    return ToBytes(data.toString());
+    return ChosenGroup(*m_comboGroup);
 }
 
 void CKolvaneDlg::ChooseChannelList()

@@ -173,14 +173,6 @@ indexed %2/%3 recordings</source>
         <source>Group</source>
         <translation>グループ</translation>
     </message>
-    <message>
-        <source>All groups</source>
-        <translation>すべてのグループ</translation>
-    </message>
-    <message>
-        <source>No group</source>
-        <translation>グループなし</translation>
-    </message>
 </context>
 <context>
     <name>CArchiveIndexJob</name>
@@ -330,14 +322,6 @@ indexed %2/%3 recordings</source>
     <message>
         <source>Open Archive...</source>
         <translation>アーカイブを開く...</translation>
-    </message>
-    <message>
-        <source>All groups</source>
-        <translation>すべてのグループ</translation>
-    </message>
-    <message>
-        <source>No group</source>
-        <translation>グループなし</translation>
     </message>
     <message>
         <source>The channel list %1 could not be read; names are not shown:</source>
@@ -556,6 +540,17 @@ indexed %2/%3 recordings</source>
     <message>
         <source>Channel list...</source>
         <translation>チャンネルリスト...</translation>
+    </message>
+</context>
+<context>
+    <name>GroupChoice</name>
+    <message>
+        <source>All groups</source>
+        <translation>すべてのグループ</translation>
+    </message>
+    <message>
+        <source>No group</source>
+        <translation>グループなし</translation>
     </message>
 </context>
 <context>
