@@ -56,17 +56,6 @@ ProgramRun RunCli(const Args& args)
     });
 }
 
-std::vector<std::string> SplitLines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t next = text.find(end, at);
-        lines.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next == std::string::npos ? text.size() : next + end.size();
-    }
-    return lines;
-}
-
 // Three demo recordings and a copy of one in a folder below, indexed into an archive.
 class ArchiveCommandTest : public ::testing::Test {
 protected:

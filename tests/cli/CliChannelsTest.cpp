@@ -88,24 +88,13 @@ std::string Trimmed(const std::string& text)
     return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
 }
 
-std::vector<std::string> Lines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t next = text.find(end, at);
-        lines.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next == std::string::npos ? text.size() : next + end.size();
-    }
-    return lines;
-}
-
 // The frequencies (as the list writes them, blanks dropped) of the data lines of --format csv output.
 std::multiset<std::string> CsvFrequencies(const std::string& csv)
 {
     std::multiset<std::string> frequencies;
-    const std::vector<std::string> lines = Lines(csv, "\r\n");
+    const std::vector<std::string> lines = SplitLines(csv, "\r\n");
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> fields = Lines(lines[i] + ",", ",");
+        const std::vector<std::string> fields = SplitLines(lines[i] + ",", ",");
         if (fields.size() > 2)
             frequencies.insert(Trimmed(fields[2]));
     }
@@ -167,7 +156,7 @@ TEST_F(CliChannelsTest, Table_NamesEachRowOfANamedChannelAndNoOther)
     const ProgramRun run = RunCli({"--channels", m_list, m_recording});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::vector<std::string> lines = Lines(run.out, "\n");
+    const std::vector<std::string> lines = SplitLines(run.out, "\n");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 6), "  Name") << lines[1];
     const std::map<std::string, std::string> names = {{m_frequencies[0], "Harbour pilots"},
@@ -244,7 +233,7 @@ TEST_F(CliChannelsTest, Summary_NameAndGroupLastOnlyWithChannels)
 {
     const ProgramRun plain = RunCli({"--summary", m_recording});
     ASSERT_EQ(plain.code, 0) << plain.err;
-    const std::vector<std::string> plainLines = Lines(plain.out, "\r\n");
+    const std::vector<std::string> plainLines = SplitLines(plain.out, "\r\n");
     ASSERT_GE(plainLines.size(), 4u);
 
     // A list at the default place names channels elsewhere, but the summary keeps its bytes without --channels.
@@ -253,7 +242,7 @@ TEST_F(CliChannelsTest, Summary_NameAndGroupLastOnlyWithChannels)
 
     const ProgramRun named = RunCli({"--summary", "--channels", m_list, m_recording});
     ASSERT_EQ(named.code, 0) << named.err;
-    const std::vector<std::string> lines = Lines(named.out, "\r\n");
+    const std::vector<std::string> lines = SplitLines(named.out, "\r\n");
     ASSERT_EQ(lines.size(), plainLines.size());
     EXPECT_EQ(lines[0], plainLines[0] + ",Name,Group");
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -267,7 +256,7 @@ TEST_F(CliChannelsTest, Summary_NameAndGroupLastOnlyWithChannels)
     // A list that could not be used still gives the columns --channels asks for, empty.
     const ProgramRun missing = RunCli({"--summary", "--channels", m_dir.File("none.csv"), m_recording});
     EXPECT_EQ(missing.code, 0);
-    const std::vector<std::string> empty = Lines(missing.out, "\r\n");
+    const std::vector<std::string> empty = SplitLines(missing.out, "\r\n");
     ASSERT_EQ(empty.size(), plainLines.size());
     for (std::size_t i = 1; i < empty.size(); ++i)
         EXPECT_EQ(empty[i], plainLines[i] + ",,");
@@ -325,7 +314,7 @@ TEST_F(CliChannelsTest, ListProblems_NamedOnStandardErrorAndTheRunGoesOn)
         // The whole list left out, or only some of its lines.
         EXPECT_EQ(run.err.find("; the channel list is not used\n") != std::string::npos, c.notUsed) << run.err;
         std::size_t rows = 0;
-        for (const std::string& line : Lines(run.out, "\n"))
+        for (const std::string& line : SplitLines(run.out, "\n"))
             rows += line.find("  Harbour pilots") != std::string::npos ? 1 : 0;
         EXPECT_EQ(rows > 0, c.namedRows > 0) << run.out;
     }
@@ -348,12 +337,12 @@ TEST_F(CliChannelsTest, Archive_NamesFromTheListAtSearchTime)
 
     const ProgramRun named = RunCli({"--archive", archive, "--format", "csv", "--channels", m_list});
     ASSERT_EQ(named.code, 0) << named.err;
-    const std::vector<std::string> plainLines = Lines(plain.out, "\r\n");
-    const std::vector<std::string> lines = Lines(named.out, "\r\n");
+    const std::vector<std::string> plainLines = SplitLines(plain.out, "\r\n");
+    const std::vector<std::string> lines = SplitLines(named.out, "\r\n");
     ASSERT_EQ(lines.size(), plainLines.size());
     EXPECT_EQ(lines[0], plainLines[0] + ",Name,Group");
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string frequency = Trimmed(Lines(plainLines[i], ",")[3]);
+        const std::string frequency = Trimmed(SplitLines(plainLines[i], ",")[3]);
         const std::string names = frequency == m_frequencies[0]   ? ",Harbour pilots,Marine"
                                   : frequency == m_frequencies[1] ? ",Club repeater,"
                                                                   : ",,";
@@ -363,7 +352,7 @@ TEST_F(CliChannelsTest, Archive_NamesFromTheListAtSearchTime)
     // The table's Name column: each row of a named channel ends with its name.
     const ProgramRun table = RunCli({"--archive", archive, "--channels", m_list});
     ASSERT_EQ(table.code, 0) << table.err;
-    const std::vector<std::string> rows = Lines(table.out, "\n");
+    const std::vector<std::string> rows = SplitLines(table.out, "\n");
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0].substr(rows[0].size() - 6), "  Name");
     std::size_t pilotRows = 0;
@@ -385,9 +374,9 @@ TEST_F(CliChannelsTest, Archive_NamesFromTheListAtSearchTime)
         Args recording = {"--format", "csv", "--channels", m_list, m_recording};
         recording.insert(recording.end(), filters.begin(), filters.end());
         std::multiset<std::string> searched;
-        const std::vector<std::string> found = Lines(RunCli(args).out, "\r\n");
+        const std::vector<std::string> found = SplitLines(RunCli(args).out, "\r\n");
         for (std::size_t i = 1; i < found.size(); ++i)
-            searched.insert(Trimmed(Lines(found[i], ",")[3]));
+            searched.insert(Trimmed(SplitLines(found[i], ",")[3]));
         EXPECT_EQ(searched, CsvFrequencies(RunCli(recording).out));
     }
 }

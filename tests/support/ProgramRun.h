@@ -25,6 +25,18 @@ inline std::string ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The lines of text, each without end (the line end, "\n" or "\r\n"); a last line without its end counts too.
+inline std::vector<std::string> SplitLines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find(end, at);
+        lines.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? text.size() : next + end.size();
+    }
+    return lines;
+}
+
 // Runs code as a program's body on two C streams standing for standard output and error, and keeps what it wrote
 // and the exit code it returned. code may close out itself, as a program's end does, and then sets outClosed.
 inline ProgramRun RunOnStreams(const std::function<int(std::FILE* out, std::FILE* err, bool& outClosed)>& code)
