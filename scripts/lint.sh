@@ -25,7 +25,7 @@ fi
 # Which folder may include which. The core is a stack, each folder on those before it: lang, fileio, decode,
 # loglist, audio, load; archive/ stands on load/ and what is under it but not on the sound layer (it keeps a database of
 # logs, it never plays or cuts). The command-line tool and the writer's tools stand on the core, the fuzzers on the
-# core and the tools, the Qt sound layer on audio/, the window program on all of it but cli/ and tools/.
+# core and the tools, the browser's server (web/) on the core, the Qt sound layer on audio/, the window program on all of it but cli/ and tools/.
 # Inside the window program, common/ holds what every window uses and knows no window; a window folder includes
 # common/, the timeline strip and itself; the main window, which owns the archive window and a Summary window,
 # includes theirs, and the archive window, which owns a Summary window of its own over its search, includes summary/.
@@ -41,6 +41,7 @@ declare -A may=(
   [load]="lang fileio decode loglist audio load"
   [archive]="lang fileio decode loglist load archive"
   [cli]="$core cli"
+  [web]="$core web"
   [tools]="$core tools"
   [fuzz]="$core tools fuzz"
   [qtsound]="lang audio qtsound"
@@ -59,7 +60,7 @@ folder_of() {
   *) echo "" ;;
   esac
 }
-ours=" $core cli tools fuzz qtsound res app bench tests third_party "
+ours=" $core cli web tools fuzz qtsound res app bench tests third_party "
 layout=$(printf '%s\n' "${sources[@]}" | xargs -r grep -nH -E '^\s*#\s*include\s*"[^"]+/[^"]*"' || true)
 while IFS= read -r hit; do
   [ -n "$hit" ] || continue

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
   libsqlite3-dev libxxhash-dev
+  libcpp-httplib-dev libssl-dev
+  chromium chromium-driver python3-selenium
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 libgl-dev
   qt6-l10n-tools qt6-translations-l10n
   pulseaudio pulseaudio-utils
