@@ -1,4 +1,5 @@
 // kolvane-web: serves an archive to a browser. See --help.
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
@@ -134,7 +135,10 @@ int main(int argc, char** argv)
         ->expected(2);
     app.set_version_flag("--version", std::string("kolvane-web ") + KolvaneVersion());
     try {
-        app.parse(Arguments(argc, argv));
+        // CLI11 takes a vector of arguments last one first.
+        std::vector<std::string> arguments = Arguments(argc, argv);
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::Success& success) {
         return app.exit(success);
     } catch (const CLI::ParseError& error) {

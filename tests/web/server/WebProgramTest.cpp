@@ -1,0 +1,232 @@
+// kolvane-web started as a process: the address it prints, the key, a stop on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+#include "lang/Version.h"
+#include "tests/support/TempDir.h"
+#include "tools/Demo.h"
+
+namespace {
+
+// The program running, its standard output read through a pipe, standard error kept in a file.
+class WebProcess {
+public:
+    WebProcess(const std::vector<std::string>& args, const std::string& errPath)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            std::FILE* err = std::fopen(errPath.c_str(), "w");
+            if (err != nullptr)
+                ::dup2(::fileno(err), 2);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char*> argv;
+            std::string program = KOLVANE_WEB_PROGRAM;
+            argv.push_back(program.data());
+            std::vector<std::string> copies = args;
+            for (std::string& arg : copies)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::setenv("KOLVANE_LANG", "en", 1);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_out = ::fdopen(out[0], "r");
+    }
+    ~WebProcess()
+    {
+        if (m_pid > 0 && !m_waited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out != nullptr)
+            std::fclose(m_out);
+    }
+
+    // The first line the program writes to standard output (empty when it ended without one).
+    std::string FirstLine()
+    {
+        char line[512];
+        if (m_out == nullptr || std::fgets(line, sizeof line, m_out) == nullptr)
+            return {};
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        return text;
+    }
+    // Sends signal and waits for the exit. Returns the exit status, -1 when it did not exit normally.
+    int Stop(int signal)
+    {
+        ::kill(m_pid, signal);
+        return Wait();
+    }
+    int Wait()
+    {
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_waited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Whatever else it wrote to standard output.
+    std::string RestOfOutput()
+    {
+        std::string text;
+        char block[512];
+        for (std::size_t n; m_out != nullptr && (n = std::fread(block, 1, sizeof block, m_out)) > 0;)
+            text.append(block, n);
+        return text;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::FILE* m_out = nullptr;
+    bool m_waited = false;
+};
+
+// The address printed ("Open http://HOST:PORT/[?key=KEY]"): host, port and key.
+struct Printed {
+    bool ok = false;
+    std::string host;
+    int port = 0;
+    std::string key;
+};
+
+Printed ParsePrinted(const std::string& line)
+{
+    static const std::regex pattern(R"(^Open http://([0-9.]+):([0-9]+)/(\?key=([0-9a-f]{32}))?$)");
+    std::smatch match;
+    Printed printed;
+    if (!std::regex_match(line, match, pattern))
+        return printed;
+    printed.ok = true;
+    printed.host = match[1];
+    printed.port = std::stoi(match[2]);
+    printed.key = match[4];
+    return printed;
+}
+
+class WebProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.Ok());
+        std::filesystem::create_directory(m_dir.File("recordings"));
+        DemoOptions demo;
+        demo.minutes = 1;
+        demo.transmissions = 6;
+        ASSERT_TRUE(MakeDemo(m_dir.File("recordings/day.wav"), demo));
+        m_archive = m_dir.File("receiver.kolvane");
+    }
+
+    TempDir m_dir;
+    std::string m_archive;
+};
+
+TEST_F(WebProgramTest, Loopback_PrintsAddressWithoutKey_AnswersThenStopsOnSigterm)
+{
+    WebProcess web({m_archive, "--listen", "127.0.0.1:0", "--index", m_dir.File("recordings")}, m_dir.File("err"));
+    const std::string line = web.FirstLine();
+    const Printed printed = ParsePrinted(line);
+    ASSERT_TRUE(printed.ok) << line << "\n" << ReadWholeFile(m_dir.File("err"));
+    EXPECT_EQ(printed.host, "127.0.0.1");
+    EXPECT_NE(printed.port, 0) << "port 0 is replaced by the one bound";
+    EXPECT_TRUE(printed.key.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_archive + ".key")) << "no key is made on the loopback address";
+
+    httplib::Client client(printed.host, printed.port);
+    client.set_read_timeout(std::chrono::seconds(60));
+    const auto info = client.Get("/api/info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->status, 200);
+    EXPECT_NE(info->body.find(std::string("\"version\": \"") + KolvaneVersion() + "\""), std::string::npos)
+        << info->body;
+
+    EXPECT_EQ(web.Stop(SIGTERM), 0);
+    EXPECT_EQ(web.RestOfOutput(), "") << "the address is printed once";
+    EXPECT_NE(ReadWholeFile(m_dir.File("err")).find("kolvane-web stopped"), std::string::npos);
+}
+
+// Any other address asks for the key: made at the first start (owner-only, beside the archive), printed in the
+// address, and the same at the next start.
+TEST_F(WebProgramTest, OtherAddress_KeyMadeOnceAndAsked_SigintStops)
+{
+    std::string firstKey;
+    for (int start = 0; start < 2; ++start) {
+        WebProcess web({m_archive, "--listen", "127.0.0.2:0", "--index", m_dir.File("recordings")}, m_dir.File("err"));
+        const std::string line = web.FirstLine();
+        const Printed printed = ParsePrinted(line);
+        ASSERT_TRUE(printed.ok) << line << "\n" << ReadWholeFile(m_dir.File("err"));
+        ASSERT_EQ(printed.key.size(), 32u);
+        if (start == 0)
+            firstKey = printed.key;
+        EXPECT_EQ(printed.key, firstKey) << "start " << start;
+
+        httplib::Client client(printed.host, printed.port);
+        client.set_read_timeout(std::chrono::seconds(60));
+        const auto refused = client.Get("/api/info");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401);
+        const auto answered = client.Get("/api/info", {{"Authorization", "Bearer " + printed.key}});
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->status, 200);
+        EXPECT_EQ(web.Stop(SIGINT), 0);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat((m_archive + ".key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadWholeFile(m_archive + ".key"), firstKey + "\n");
+}
+
+TEST_F(WebProgramTest, BadStart_ExitsWithMessage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ListenWithoutPort", {m_archive, "--listen", "127.0.0.1"}, 2, "--listen wants HOST:PORT"},
+        {"ListenPortTooLarge", {m_archive, "--listen", "127.0.0.1:70000"}, 2, "--listen wants HOST:PORT"},
+        {"NoArchive", {}, 2, "kolvane-web:"},
+        {"ArchiveMissing", {m_dir.File("nothing.kolvane")}, 1, "nothing.kolvane"},
+        {"TlsFilesMissing",
+         {m_archive, "--index", m_dir.File("recordings"), "--listen", "127.0.0.1:0", "--tls", m_dir.File("no.pem"),
+          m_dir.File("no.key")},
+         1,
+         "no.pem"},
+    };
+    for (const Case& c : cases) {
+        WebProcess web(c.args, m_dir.File("err"));
+        EXPECT_EQ(web.FirstLine(), "") << c.name;
+        EXPECT_EQ(web.Wait(), c.status) << c.name;
+        const std::string err = ReadWholeFile(m_dir.File("err"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+TEST_F(WebProgramTest, Version_OneLine)
+{
+    WebProcess web({"--version"}, m_dir.File("err"));
+    EXPECT_EQ(web.FirstLine(), std::string("kolvane-web ") + KolvaneVersion());
+    EXPECT_EQ(web.Wait(), 0);
+}
+
+} // namespace
