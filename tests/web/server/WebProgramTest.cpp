@@ -194,6 +194,43 @@ TEST_F(WebProgramTest, OtherAddress_KeyMadeOnceAndAsked_SigintStops)
     EXPECT_EQ(ReadWholeFile(m_archive + ".key"), firstKey + "\n");
 }
 
+// Every file of web/page is built into the program and served byte for byte under its name (index.html as "/"),
+// with the content type of its ending.
+TEST_F(WebProgramTest, PageFiles_ServedByteForByteWithTheirTypes)
+{
+    WebProcess web({m_archive, "--listen", "127.0.0.1:0", "--index", m_dir.File("recordings")}, m_dir.File("err"));
+    const Printed printed = ParsePrinted(web.FirstLine());
+    ASSERT_TRUE(printed.ok) << ReadWholeFile(m_dir.File("err"));
+    httplib::Client client(printed.host, printed.port);
+    client.set_read_timeout(std::chrono::seconds(60));
+    const std::pair<const char*, const char*> types[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(KOLVANE_WEB_PAGE_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("."))
+            continue;
+        const std::string path = name == "index.html" ? "/" : "/" + name;
+        const auto answer = client.Get(path.c_str());
+        ASSERT_TRUE(answer) << path;
+        EXPECT_EQ(answer->status, 200) << path;
+        EXPECT_EQ(answer->body, ReadWholeFile(entry.path().string())) << path;
+        for (const auto& [ending, type] : types) {
+            if (name.ends_with(ending)) {
+                EXPECT_EQ(answer->get_header_value("Content-Type"), type) << path;
+            }
+        }
+    }
+    const auto byName = client.Get("/index.html");
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->status, 404) << "the page is served as /, never by a file name";
+    EXPECT_EQ(web.Stop(SIGTERM), 0);
+}
+
 TEST_F(WebProgramTest, BadStart_ExitsWithMessage)
 {
     struct Case {
