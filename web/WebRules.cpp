@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -223,4 +224,39 @@ std::string JsonError(std::string_view text)
         }
     }
     return out + "\"}";
+}
+
+std::string ClosingAnswer(int status, std::string_view reason, std::string_view text)
+{
+    const std::string body = JsonError(text);
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+           "\r\nContent-Type: application/json\r\nContent-Security-Policy: " + kContentSecurityPolicy +
+           "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\nCache-Control: no-store"
+           "\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+bool ByteRange(long long first, long long last, std::size_t total, std::size_t& offset, std::size_t& length)
+{
+    if (total == 0)
+        return false;
+    if (first < 0) {
+        if (last <= 0)
+            return false;
+        const auto suffix = static_cast<std::size_t>(last);
+        offset = suffix >= total ? 0 : total - suffix;
+        length = total - offset;
+        return true;
+    }
+    const auto start = static_cast<std::size_t>(first);
+    if (start >= total)
+        return false;
+    std::size_t end = total - 1;
+    if (last >= 0 && static_cast<std::size_t>(last) < end)
+        end = static_cast<std::size_t>(last);
+    if (end < start)
+        return false;
+    offset = start;
+    length = end - start + 1;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,3 +48,18 @@ bool SameKey(std::string_view given, std::string_view key);
 
 // {"error": "TEXT"}, the text escaped as JSON needs.
 std::string JsonError(std::string_view text);
+
+// The Content-Security-Policy of every answer: the page's own files only, no inline script, no frames.
+inline constexpr const char* kContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self'; "
+    "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+
+// A whole answer that ends the connection, for a server that answers before it has read a request (its head too
+// large or too slow, no thread free): the status line, the security headers, the JSON error with text.
+std::string ClosingAnswer(int status, std::string_view reason, std::string_view text);
+
+// The part of an answer of total bytes that one "Range: bytes=" part asks for, as httplib takes it apart: first
+// and last (both given: "a-b"; last -1: "a-" to the end; first -1: "-n", the last n bytes in last). A last past the
+// end ends at the end. Returns false when nothing of it lies in the answer (the start at or past the end, an empty
+// answer or suffix).
+bool ByteRange(long long first, long long last, std::size_t total, std::size_t& offset, std::size_t& length);

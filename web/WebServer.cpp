@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <httplib.h>
 
 #include "lang/Messages.h"
+#include "web/SocketCalls.h"
 #include "web/WebRules.h"
 
 #ifdef KOLVANE_WEB_TLS
@@ -23,114 +25,17 @@
 #include <openssl/ssl.h>
 #endif
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kContentSecurityPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self'; "
-    "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 constexpr const char* kKeyCookie = "kolvane_key";
 constexpr std::size_t kReadBlock = 64 * 1024;
-
-// The socket calls, the same on both systems.
-#ifdef _WIN32
-using PollFd = WSAPOLLFD;
-int PollOne(socket_t sock, short events, int milliseconds)
-{
-    PollFd fd{sock, events, 0};
-    return ::WSAPoll(&fd, 1, milliseconds);
-}
-bool WouldBlock()
-{
-    return ::WSAGetLastError() == WSAEWOULDBLOCK;
-}
-bool Interrupted()
-{
-    return ::WSAGetLastError() == WSAEINTR;
-}
-void SetNonBlocking(socket_t sock)
-{
-    u_long on = 1;
-    ::ioctlsocket(sock, FIONBIO, &on);
-}
-long long SendSome(socket_t sock, const char* data, std::size_t size)
-{
-    return ::send(sock, data, static_cast<int>(std::min<std::size_t>(size, 1 << 30)), 0);
-}
-long long ReceiveSome(socket_t sock, char* data, std::size_t size)
-{
-    return ::recv(sock, data, static_cast<int>(std::min<std::size_t>(size, 1 << 30)), 0);
-}
-void CutSocket(socket_t sock)
-{
-    ::shutdown(sock, SD_BOTH);
-}
-void CloseSocket(socket_t sock)
-{
-    ::closesocket(sock);
-}
-#else
-int PollOne(socket_t sock, short events, int milliseconds)
-{
-    pollfd fd{sock, events, 0};
-    return ::poll(&fd, 1, milliseconds);
-}
-bool WouldBlock()
-{
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-}
-bool Interrupted()
-{
-    return errno == EINTR;
-}
-void SetNonBlocking(socket_t sock)
-{
-    const int flags = ::fcntl(sock, F_GETFL, 0);
-    ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-}
-long long SendSome(socket_t sock, const char* data, std::size_t size)
-{
-    return ::send(sock, data, size, MSG_NOSIGNAL);
-}
-long long ReceiveSome(socket_t sock, char* data, std::size_t size)
-{
-    return ::recv(sock, data, size, 0);
-}
-void CutSocket(socket_t sock)
-{
-    ::shutdown(sock, SHUT_RDWR);
-}
-void CloseSocket(socket_t sock)
-{
-    ::close(sock);
-}
-#endif
 
 int MillisecondsUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 24 * 3600 * 1000));
-}
-
-// An answer written by the connection itself, before or instead of httplib's (the head too large or too slow, the
-// server busy): the security headers, a JSON error, and the connection closed.
-std::string RawAnswer(int status, const char* reason, const std::string& text)
-{
-    const std::string body = JsonError(text);
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
-           "\r\nContent-Type: application/json\r\nContent-Security-Policy: " + kContentSecurityPolicy +
-           "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\nCache-Control: no-store"
-           "\r\nConnection: close\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 // The connection the calling thread serves, so that the request's handler can tell it the head has arrived.
@@ -180,14 +85,12 @@ public:
             if (result == 1)
                 return true;
             const int error = ::SSL_get_error(m_ssl, result);
-            short events = 0;
-            if (error == SSL_ERROR_WANT_READ)
-                events = POLLIN;
-            else if (error == SSL_ERROR_WANT_WRITE)
-                events = POLLOUT;
-            else
+            SocketWait events = SocketWait::Read;
+            if (error == SSL_ERROR_WANT_WRITE)
+                events = SocketWait::Write;
+            else if (error != SSL_ERROR_WANT_READ)
                 return Die();
-            if (PollOne(m_sock, events, MillisecondsUntil(deadline)) <= 0)
+            if (WaitSocket(m_sock, events, MillisecondsUntil(deadline)) <= 0)
                 return Die();
         }
 #else
@@ -205,10 +108,10 @@ public:
             return true;
         const Clock::time_point deadline = Clock::now() + wait;
         for (;;) {
-            const int ready = PollOne(m_sock, POLLIN, MillisecondsUntil(deadline));
+            const int ready = WaitSocket(m_sock, SocketWait::Read, MillisecondsUntil(deadline));
             if (ready > 0)
                 return true;
-            if (ready == 0 || !Interrupted())
+            if (ready == 0 || !SocketInterrupted())
                 return false;
         }
     }
@@ -238,7 +141,7 @@ public:
     // Refuses the connection with a short answer, written as far as the socket takes it at once.
     void Refuse(int status, const char* reason, Msg message)
     {
-        const std::string answer = RawAnswer(status, reason, Text(message));
+        const std::string answer = ClosingAnswer(status, reason, Text(message));
         const Clock::time_point deadline = std::min(Clock::now() + m_options.m_ioTime, m_requestDeadline);
         std::size_t sent = 0;
         while (sent < answer.size()) {
@@ -264,11 +167,11 @@ public:
             return false;
         if (m_begin < m_end || Pending())
             return true;
-        return PollOne(m_sock, POLLIN, static_cast<int>(m_options.m_ioTime.count())) > 0;
+        return WaitSocket(m_sock, SocketWait::Read, static_cast<int>(m_options.m_ioTime.count())) > 0;
     }
     bool is_writable() const override
     {
-        return !m_dead && PollOne(m_sock, POLLOUT, static_cast<int>(m_options.m_ioTime.count())) > 0;
+        return !m_dead && WaitSocket(m_sock, SocketWait::Write, static_cast<int>(m_options.m_ioTime.count())) > 0;
     }
 
     ssize_t read(char* ptr, size_t size) override
@@ -308,11 +211,11 @@ public:
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override
     {
-        Address(true, ip, port);
+        SocketAddress(m_sock, true, ip, port);
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override
     {
-        Address(false, ip, port);
+        SocketAddress(m_sock, false, ip, port);
     }
     socket_t socket() const override
     {
@@ -345,7 +248,7 @@ private:
             Clock::time_point deadline = std::min(Clock::now() + m_options.m_ioTime, m_requestDeadline);
             if (m_inHead)
                 deadline = std::min(deadline, m_headDeadline);
-            short wanted = POLLIN;
+            SocketWait wanted = SocketWait::Read;
             const long long n = ReadOnce(wanted);
             if (n > 0) {
                 m_end = static_cast<std::size_t>(n);
@@ -359,8 +262,8 @@ private:
                 Die();
                 return -1;
             }
-            const int ready = PollOne(m_sock, wanted, MillisecondsUntil(deadline));
-            if (ready < 0 && Interrupted())
+            const int ready = WaitSocket(m_sock, wanted, MillisecondsUntil(deadline));
+            if (ready < 0 && SocketInterrupted())
                 continue;
             if (ready <= 0) {
                 if (m_inHead)
@@ -373,7 +276,7 @@ private:
 
     // One read into the buffer: bytes, 0 at the peer's end, -1 on failure, -2 when it would wait (wanted says for
     // what).
-    long long ReadOnce(short& wanted)
+    long long ReadOnce(SocketWait& wanted)
     {
 #ifdef KOLVANE_WEB_TLS
         if (m_ssl != nullptr) {
@@ -383,24 +286,24 @@ private:
                 return n;
             const int error = ::SSL_get_error(m_ssl, n);
             if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+                wanted = error == SSL_ERROR_WANT_READ ? SocketWait::Read : SocketWait::Write;
                 return -2;
             }
             return error == SSL_ERROR_ZERO_RETURN ? 0 : -1;
         }
 #endif
-        wanted = POLLIN;
+        wanted = SocketWait::Read;
         const long long n = ReceiveSome(m_sock, m_buffer.data(), m_buffer.size());
         if (n >= 0)
             return n;
-        return WouldBlock() || Interrupted() ? -2 : -1;
+        return SocketWouldBlock() || SocketInterrupted() ? -2 : -1;
     }
 
     // Writes what the socket takes of data before deadline. Returns the bytes written, or 0 when none could be.
     long long WriteOnce(const char* data, std::size_t size, Clock::time_point deadline)
     {
         for (;;) {
-            short wanted = POLLOUT;
+            SocketWait wanted = SocketWait::Write;
 #ifdef KOLVANE_WEB_TLS
             if (m_ssl != nullptr) {
                 ::ERR_clear_error();
@@ -410,37 +313,22 @@ private:
                 const int error = ::SSL_get_error(m_ssl, n);
                 if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
                     return 0;
-                wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+                wanted = error == SSL_ERROR_WANT_READ ? SocketWait::Read : SocketWait::Write;
             } else
 #endif
             {
                 const long long n = SendSome(m_sock, data, size);
                 if (n > 0)
                     return n;
-                if (n < 0 && !WouldBlock() && !Interrupted())
+                if (n < 0 && !SocketWouldBlock() && !SocketInterrupted())
                     return 0;
             }
-            const int ready = PollOne(m_sock, wanted, MillisecondsUntil(deadline));
-            if (ready < 0 && Interrupted())
+            const int ready = WaitSocket(m_sock, wanted, MillisecondsUntil(deadline));
+            if (ready < 0 && SocketInterrupted())
                 continue;
             if (ready <= 0)
                 return 0;
         }
-    }
-
-    void Address(bool remote, std::string& ip, int& port) const
-    {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        const int result = remote ? ::getpeername(m_sock, reinterpret_cast<sockaddr*>(&address), &length)
-                                  : ::getsockname(m_sock, reinterpret_cast<sockaddr*>(&address), &length);
-        char host[NI_MAXHOST] = "";
-        char service[NI_MAXSERV] = "";
-        if (result != 0 || ::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service,
-                                         sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-            return;
-        ip = host;
-        port = std::atoi(service);
     }
 
     socket_t m_sock;
@@ -522,32 +410,6 @@ private:
     bool m_shutdown = false;
 };
 
-// The byte range of an answer of total bytes that one Range asks for. Returns false when it lies outside.
-bool RangeOf(const httplib::Range& range, std::size_t total, std::size_t& offset, std::size_t& length)
-{
-    if (total == 0)
-        return false;
-    if (range.first < 0) {
-        if (range.second <= 0)
-            return false;
-        const auto suffix = static_cast<std::size_t>(range.second);
-        offset = suffix >= total ? 0 : total - suffix;
-        length = total - offset;
-        return true;
-    }
-    const auto first = static_cast<std::size_t>(range.first);
-    if (first >= total)
-        return false;
-    std::size_t last = total - 1;
-    if (range.second >= 0 && static_cast<std::size_t>(range.second) < last)
-        last = static_cast<std::size_t>(range.second);
-    if (last < first)
-        return false;
-    offset = first;
-    length = last - first + 1;
-    return true;
-}
-
 } // namespace
 
 struct CWebServer::State {
@@ -590,7 +452,7 @@ private:
         SetNonBlocking(sock);
         if (t_refuse) {
             if (m_state.m_tls == nullptr) {
-                const std::string answer = RawAnswer(503, "Service Unavailable", Text(Msg::WebBusy));
+                const std::string answer = ClosingAnswer(503, "Service Unavailable", Text(Msg::WebBusy));
                 SendSome(sock, answer.data(), answer.size());
             }
             CutSocket(sock);
@@ -763,7 +625,7 @@ void CWebServer::State::Answer(const WebResponse& answer, const httplib::Ranges&
     std::size_t offset = 0;
     std::size_t length = total;
     if (answer.m_status == 200 && ranges.size() == 1) {
-        if (!RangeOf(ranges.front(), total, offset, length)) {
+        if (!ByteRange(ranges.front().first, ranges.front().second, total, offset, length)) {
             res.set_header("Content-Range", "bytes */" + std::to_string(total));
             return fail(416, Msg::WebBadRange, {std::to_string(total)});
         }
