@@ -66,7 +66,7 @@ mkdir "$work/recordings"
 mv "$work/demo.wav" "$work/recordings/"
 # Its first line is read through a FIFO as it comes; EOF there means it ended without one.
 mkfifo "$work/web.out"
-"$prefix/bin/kolvane-web" "$work/receiver.kolvane" --listen 127.0.0.1:0 --index "$work/recordings" \
+KOLVANE_LANG=en "$prefix/bin/kolvane-web" "$work/receiver.kolvane" --listen 127.0.0.1:0 --index "$work/recordings" \
   >"$work/web.out" 2>"$work/web.err" &
 web_pid=$!
 trap 'kill "$web_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
