@@ -236,6 +236,30 @@ TEST_P(ArchiveSearchCaseTest, FindsWhatLoadingAndFilteringTheRecordingsShows)
     EXPECT_EQ(CActivitySummary::CsvText(summary.Rows()), CActivitySummary::CsvText(fromRows.Rows()));
 }
 
+// A search continued after any row of it (by the row's key alone, as a page that was not kept open continues) gives
+// exactly the rows that follow that one; rows that tie on Start are told apart by path and row.
+TEST_P(ArchiveSearchCaseTest, ContinuedAfterAnyRowGivesTheRowsThatFollowIt)
+{
+    CArchiveFilter filter;
+    GetParam().set(filter, s_lists);
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const std::vector<std::string> whole = Lines(Search(*archive, filter));
+    const std::vector<ArchiveRow> rows = Search(*archive, filter);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const ArchiveKey after{rows[k].m_item[LogStart], rows[k].m_recording, rows[k].m_row};
+        CArchiveQuery query(*archive, filter, &after);
+        std::vector<ArchiveRow> rest;
+        while (!query.AtEnd())
+            query.Fetch(5, rest);
+        ASSERT_TRUE(query.Ok()) << query.Error();
+        EXPECT_EQ(Lines(rest),
+                  std::vector<std::string>(whole.begin() + static_cast<std::ptrdiff_t>(k) + 1, whole.end()))
+            << "after row " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ArchiveSearchCaseTest, ::testing::ValuesIn(kSearchCases),
                          [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
