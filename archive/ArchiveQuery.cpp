@@ -389,6 +389,37 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
     return fetched;
 }
 
+bool CArchiveQuery::FindRow(CArchive& archive, int64_t recordingId, int64_t row, ArchiveRow& found, bool& exists,
+                            std::string& error)
+{
+    exists = false;
+    // The item table is keyed by Start text: the recording's first and last Start bound where its items lie, so
+    // that no more than the items of its own time are read.
+    CArchiveStatement statement(archive.Handle(), std::string(archive_query::kRowColumns) +
+                                                      " FROM recording r0 CROSS JOIN item i" +
+                                                      archive_query::kRowJoins +
+                                                      " WHERE r0.id = ?1 AND "
+                                                      "i.start_text >= r0.first_start AND i.start_text <= "
+                                                      "r0.last_start AND i.key = ?2 AND " +
+                                                      archive_query::kRowJoined);
+    if (!statement.Ok()) {
+        error = archive.Path() + ": " + statement.Error();
+        return false;
+    }
+    statement.BindInt(1, recordingId);
+    statement.BindInt(2, row >= 1 && row <= kRowMask ? (recordingId << 32) | row : -1);
+    if (statement.Step()) {
+        archive_query::RowFrom(statement, found);
+        exists = true;
+        return true;
+    }
+    if (statement.Failed()) {
+        error = archive.Path() + ": " + statement.Error();
+        return false;
+    }
+    return true;
+}
+
 bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& asked, int64_t& count, std::string& error)
 {
     if (!asked.Check(error))

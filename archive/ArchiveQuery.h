@@ -69,6 +69,11 @@ public:
     // every row of the search. Returns false with error as Count does; summary may then hold part of them.
     static bool Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary, std::string& error);
 
+    // The item at row of the recording with id recordingId, whatever a filter would say. Returns true with found
+    // set to whether there is one (row then holds it); false with error "PATH: ..." when it could not be read.
+    static bool FindRow(CArchive& archive, int64_t recordingId, int64_t row, ArchiveRow& found, bool& exists,
+                        std::string& error);
+
 private:
     std::unique_ptr<CArchiveStatement> m_statement;
     std::string m_error;

@@ -280,6 +280,48 @@ TEST_F(ArchiveSearchTest, PagesOfAnySizeGiveTheSameRows)
     EXPECT_FALSE(query.AtEnd());
 }
 
+// Each row carries its recording's id, by which the recording and the row itself are found again; a row or a
+// recording that is not there is found as none, not as an error.
+TEST_F(ArchiveSearchTest, ARowIsFoundAgainByItsRecordingsIdAndRow)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const std::vector<ArchiveRow> rows = Search(*archive, CArchiveFilter());
+    ASSERT_FALSE(rows.empty());
+    int64_t largestId = 0;
+    for (const ArchiveRow& row : rows) {
+        CArchive::Recording recording;
+        bool found = false;
+        ASSERT_TRUE(archive->FindRecording(row.m_recordingId, recording, found, error)) << error;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(recording.m_path, row.m_recording);
+        ArchiveRow again;
+        ASSERT_TRUE(CArchiveQuery::FindRow(*archive, row.m_recordingId, row.m_row, again, found, error)) << error;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(Lines({again}), Lines({row}));
+        EXPECT_EQ(again.m_recordingId, row.m_recordingId);
+        largestId = std::max(largestId, row.m_recordingId);
+    }
+    struct Absent {
+        int64_t recording;
+        int64_t row;
+    };
+    const int64_t items = static_cast<int64_t>(s_lists[0].size());
+    for (const Absent absent : {Absent{rows[0].m_recordingId, 0}, Absent{rows[0].m_recordingId, -1},
+                                Absent{rows[0].m_recordingId, items + 1000}, Absent{largestId + 1, 1},
+                                Absent{rows[0].m_recordingId, (int64_t{1} << 32) + rows[0].m_row}}) {
+        ArchiveRow none;
+        bool found = true;
+        ASSERT_TRUE(CArchiveQuery::FindRow(*archive, absent.recording, absent.row, none, found, error)) << error;
+        EXPECT_FALSE(found) << absent.recording << "-" << absent.row;
+    }
+    CArchive::Recording recording;
+    bool found = true;
+    ASSERT_TRUE(archive->FindRecording(largestId + 1, recording, found, error)) << error;
+    EXPECT_FALSE(found);
+}
+
 // Names are looked up at each search from the list as it is then: a channel renamed between two searches on the same
 // connection is found by its new name, in the rows, the count and a read by position alike, and a filter keeps the
 // list it was given.
