@@ -186,6 +186,23 @@ constexpr MessageText kMessages[] = {
      "{1}: チャンネル一覧は変更されていません: {2}"},
     {Msg::ChannelDamagedNoEdit, "the list can not be read ({1}); mend it first",
      "一覧が読めません ({1})。先に直してください"},
+    {Msg::WebNotFound, "nothing here: {1}", "ここには何もありません: {1}"},
+    {Msg::WebBadNumber, "{1} wants a whole number from {2} to {3}, not \"{4}\"",
+     "{1} には {2} から {3} までの整数を指定してください (\"{4}\" は使えません)"},
+    {Msg::WebBadChoice, "{1} wants {2}, not \"{3}\"", "{1} には {2} を指定してください (\"{3}\" は使えません)"},
+    {Msg::WebBadCursor, "the search cannot be continued from there (the archive changed); search again",
+     "その位置から検索を続けられません (アーカイブが変わりました)。もう一度検索してください"},
+    {Msg::WebBadDate, "date wants a day as YYYY/MM/DD, not \"{1}\"",
+     "date には日付を YYYY/MM/DD で指定してください (\"{1}\" は使えません)"},
+    {Msg::WebBadId, "id wants RECORDING-ROW (two whole numbers), not \"{1}\"",
+     "id には RECORDING-ROW (2 つの整数) を指定してください (\"{1}\" は使えません)"},
+    {Msg::WebNoSuchItem, "no item {1} in the archive", "アーカイブに項目 {1} はありません"},
+    {Msg::WebClipSource, "{1}: {2}", "{1}: {2}"},
+    {Msg::WebClipTooLong, "the clip is {1} s long; clips over an hour are not served",
+     "クリップの長さが {1} 秒あります。1 時間を超えるクリップは送れません"},
+    {Msg::WebClipFailed, "the clip of item {1} could not be cut", "項目 {1} のクリップを切り出せませんでした"},
+    {Msg::WebArchiveFailed, "{1}: the archive could not be read: {2}", "{1}: アーカイブを読めませんでした: {2}"},
+    {Msg::WebNeedsParameter, "{1} is required", "{1} を指定してください"},
 };
 
 static_assert(std::size(kMessages) == static_cast<size_t>(Msg::Count), "one row per message");
