@@ -197,12 +197,14 @@ constexpr MessageText kMessages[] = {
     {Msg::WebBadId, "id wants RECORDING-ROW (two whole numbers), not \"{1}\"",
      "id には RECORDING-ROW (2 つの整数) を指定してください (\"{1}\" は使えません)"},
     {Msg::WebNoSuchItem, "no item {1} in the archive", "アーカイブに項目 {1} はありません"},
-    {Msg::WebClipSource, "{1}: {2}", "{1}: {2}"},
+    {Msg::WebClipSource, "{1}: {2}; its clips cannot be played", "{1}: {2}。クリップを再生できません"},
     {Msg::WebClipTooLong, "the clip is {1} s long; clips over an hour are not served",
      "クリップの長さが {1} 秒あります。1 時間を超えるクリップは送れません"},
     {Msg::WebClipFailed, "the clip of item {1} could not be cut", "項目 {1} のクリップを切り出せませんでした"},
     {Msg::WebArchiveFailed, "{1}: the archive could not be read: {2}", "{1}: アーカイブを読めませんでした: {2}"},
     {Msg::WebNeedsParameter, "{1} is required", "{1} を指定してください"},
+    {Msg::WebBusy, "the archive is busy; try again in a moment",
+     "アーカイブが混み合っています。少し待ってからもう一度試してください"},
 };
 
 static_assert(std::size(kMessages) == static_cast<size_t>(Msg::Count), "one row per message");

@@ -150,6 +150,7 @@ enum class Msg {
     WebClipFailed,     // {1} the id
     WebArchiveFailed,  // {1} the archive's file name, {2} why
     WebNeedsParameter, // {1} the parameter
+    WebBusy,
 
     Count // not a message: the number of messages
 };

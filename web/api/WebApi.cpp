@@ -1,5 +1,6 @@
 #include "web/api/WebApi.h"
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -25,8 +26,6 @@
 
 namespace {
 
-// Calls at once that each hold a connection of their own; more wait for one to come free.
-constexpr std::size_t kMaxConnections = 8;
 // A search page's rows.
 constexpr int64_t kMaxLimit = 500;
 constexpr int64_t kDefaultLimit = 100;
@@ -48,14 +47,27 @@ std::string FileName(const std::string& path)
 // The read-only connections to the archive, shared by the calls and by the downloads that outlive them.
 class CPool {
 public:
-    CPool(std::string path, IFileSystem& files) : m_path(std::move(path)), m_files(files) {}
-
-    // A connection of its own; null with error ("PATH: ...") when the archive cannot be opened.
-    std::unique_ptr<CArchive> Take(std::string& error)
+    CPool(std::string path, IFileSystem& files, int waitMs) : m_path(std::move(path)), m_files(files), m_waitMs(waitMs)
     {
+    }
+
+    // A connection of its own, for a download when download; null with error ("PATH: ...") when the archive cannot
+    // be opened, and with busy set (error empty) when none came free in time or downloads have all theirs.
+    std::unique_ptr<CArchive> Take(bool download, std::string& error, bool& busy)
+    {
+        busy = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_freed.wait(lock, [this] { return !m_idle.empty() || m_open < kMaxConnections; });
+            if (download && m_downloads >= CWebApi::kMaxDownloads) {
+                busy = true;
+                return nullptr;
+            }
+            if (!m_freed.wait_for(lock, std::chrono::milliseconds(m_waitMs),
+                                  [this] { return !m_idle.empty() || m_open < CWebApi::kMaxConnections; })) {
+                busy = true;
+                return nullptr;
+            }
+            m_downloads += download ? 1 : 0;
             if (!m_idle.empty()) {
                 std::unique_ptr<CArchive> archive = std::move(m_idle.back());
                 m_idle.pop_back();
@@ -67,45 +79,55 @@ public:
         if (!archive) {
             std::lock_guard<std::mutex> lock(m_mutex);
             --m_open;
+            m_downloads -= download ? 1 : 0;
             m_freed.notify_one();
         }
         return archive;
     }
-    void Give(std::unique_ptr<CArchive> archive)
+    void Give(std::unique_ptr<CArchive> archive, bool download)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_idle.push_back(std::move(archive));
+        m_downloads -= download ? 1 : 0;
         m_freed.notify_one();
     }
 
 private:
     const std::string m_path;
     IFileSystem& m_files;
+    const int m_waitMs;
     std::mutex m_mutex;
     std::condition_variable m_freed;
     std::vector<std::unique_ptr<CArchive>> m_idle;
     std::size_t m_open = 0;
+    std::size_t m_downloads = 0;
 };
 
 // One connection taken from the pool for as long as the object lives.
 class CLease {
 public:
-    explicit CLease(std::shared_ptr<CPool> pool) : m_pool(std::move(pool)) { m_archive = m_pool->Take(m_error); }
+    explicit CLease(std::shared_ptr<CPool> pool, bool download = false) : m_pool(std::move(pool)), m_download(download)
+    {
+        m_archive = m_pool->Take(download, m_error, m_busy);
+    }
     ~CLease()
     {
         if (m_archive)
-            m_pool->Give(std::move(m_archive));
+            m_pool->Give(std::move(m_archive), m_download);
     }
     CLease(const CLease&) = delete;
     CLease& operator=(const CLease&) = delete;
 
     CArchive* Archive() const { return m_archive.get(); }
     const std::string& Error() const { return m_error; }
+    bool Busy() const { return m_busy; }
 
 private:
     std::shared_ptr<CPool> m_pool;
+    bool m_download;
     std::unique_ptr<CArchive> m_archive;
     std::string m_error;
+    bool m_busy = false;
 };
 
 WebResponse Json(int status, std::string body)
@@ -185,6 +207,14 @@ struct CWebApi::State {
         return Error(500, TextIn(request.m_language, Msg::WebArchiveFailed, {m_fileName, error}));
     }
 
+    // The answer when lease got no connection.
+    WebResponse NoConnection(const WebRequest& request, const CLease& lease) const
+    {
+        if (lease.Busy())
+            return Error(503, TextIn(request.m_language, Msg::WebBusy));
+        return NoConnection(request, lease);
+    }
+
     WebResponse Info(const WebRequest& request);
     WebResponse Search(const WebRequest& request);
     WebResponse Count(const WebRequest& request);
@@ -197,7 +227,8 @@ struct CWebApi::State {
 CWebApi::CWebApi(Options options) : m_state(std::make_unique<State>())
 {
     m_state->m_options = std::move(options);
-    m_state->m_pool = std::make_shared<CPool>(m_state->m_options.m_archive, *m_state->m_options.m_files);
+    m_state->m_pool =
+        std::make_shared<CPool>(m_state->m_options.m_archive, *m_state->m_options.m_files, m_state->m_options.m_waitMs);
     m_state->m_fileName = FileName(m_state->m_options.m_archive);
     m_state->m_channels = m_state->m_options.m_channels;
     m_state->m_clips = std::make_unique<CClipCache>(m_state->m_options.m_clipFolder, kMaxClips, kMaxClipBytes,
@@ -251,7 +282,7 @@ WebResponse CWebApi::State::Info(const WebRequest& request)
     CLease lease(m_pool);
     CArchive* archive = lease.Archive();
     if (archive == nullptr)
-        return Failed(request, lease.Error());
+        return NoConnection(request, lease);
     std::string error;
     std::vector<CArchive::Recording> recordings;
     int64_t items = 0;
@@ -306,7 +337,7 @@ WebResponse CWebApi::State::Search(const WebRequest& request)
     CLease lease(m_pool);
     CArchive* archive = lease.Archive();
     if (archive == nullptr)
-        return Failed(request, lease.Error());
+        return NoConnection(request, lease);
     std::unique_ptr<ArchiveKey> after;
     if (const std::string* text = web_params::Find(request, "after")) {
         WebCursor cursor;
@@ -396,7 +427,7 @@ WebResponse CWebApi::State::Count(const WebRequest& request)
     CLease lease(m_pool);
     CArchive* archive = lease.Archive();
     if (archive == nullptr)
-        return Failed(request, lease.Error());
+        return NoConnection(request, lease);
     int64_t count = 0;
     int64_t total = 0;
     if (!CArchiveQuery::Count(*archive, filter, count, error) || !archive->ItemCount(total, error))
@@ -432,7 +463,7 @@ WebResponse CWebApi::State::Summary(const WebRequest& request)
         CLease lease(m_pool);
         CArchive* archive = lease.Archive();
         if (archive == nullptr)
-            return Failed(request, lease.Error());
+            return NoConnection(request, lease);
         if (!CArchiveQuery::Summary(*archive, filter, summary, error))
             return Failed(request, error);
     }
@@ -503,7 +534,7 @@ WebResponse CWebApi::State::Export(const WebRequest& request)
         return Error(400, error);
     // The download reads on after this call returns: the connection, the query and the list go with it.
     struct Download {
-        explicit Download(std::shared_ptr<CPool> pool) : m_lease(std::move(pool)) {}
+        explicit Download(std::shared_ptr<CPool> pool) : m_lease(std::move(pool), true) {}
         CLease m_lease;
         CArchiveFilter m_filter;
         std::shared_ptr<const CChannelList> m_channels;
@@ -513,7 +544,7 @@ WebResponse CWebApi::State::Export(const WebRequest& request)
     };
     auto download = std::make_shared<Download>(m_pool);
     if (download->m_lease.Archive() == nullptr)
-        return Failed(request, download->m_lease.Error());
+        return NoConnection(request, download->m_lease);
     download->m_filter = filter;
     download->m_channels = channels;
     download->m_names = m_options.m_namesColumns;
@@ -558,7 +589,7 @@ WebResponse CWebApi::State::Day(const WebRequest& request)
     CLease lease(m_pool);
     CArchive* archive = lease.Archive();
     if (archive == nullptr)
-        return Failed(request, lease.Error());
+        return NoConnection(request, lease);
     std::string body;
     if (!DayJson(*archive, *date, filter, body, error))
         return Failed(request, error);
@@ -580,7 +611,7 @@ WebResponse CWebApi::State::ClipOf(const WebRequest& request)
         CLease lease(m_pool);
         CArchive* archive = lease.Archive();
         if (archive == nullptr)
-            return Failed(request, lease.Error());
+            return NoConnection(request, lease);
         bool found = false;
         std::string error;
         if (!CArchiveQuery::FindRow(*archive, recordingId, rowNumber, row, found, error))

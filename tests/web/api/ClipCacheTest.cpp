@@ -41,8 +41,10 @@ TEST_F(ClipCacheTest, KeepsTheMostRecentlyAskedWithinItsBounds)
     const std::string folder = m_dir.File("clips");
     CClipCache cache(folder, 2, 1000);
     ASSERT_TRUE(cache.Prepare());
+#ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+#endif
 
     const std::string a = cache.Get("a", Cut(100))->Path();
     const std::string b = cache.Get("b", Cut(100))->Path();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive/Archive.h"
+#include "archive/ArchiveIndexer.h"
 #include "decode/LogItem.h"
 #include "lang/Messages.h"
 #include "loglist/CsvField.h"
@@ -112,7 +113,7 @@ protected:
         std::string path;
         for (const std::string& candidate : s_paths) {
             if (std::filesystem::path(candidate).filename() == row["file"].text)
-                path = std::filesystem::absolute(candidate).lexically_normal().string();
+                path = CArchiveIndexer::AbsolutePath(candidate);
         }
         EXPECT_FALSE(path.empty()) << row["file"].text;
         std::string line;
@@ -447,31 +448,59 @@ TEST_P(WebApiErrorTest, AnswersTheStatusWithAMessageInTheRequestsLanguage)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebApiErrorTest, ::testing::ValuesIn(kErrorCases), CaseName());
 
-// Many calls at once, more than the connections kept: each gets its whole answer.
+// Many calls at once, more than the connections kept (downloads among them, as many as may run at once): each
+// gets its whole answer.
 TEST_F(WebApiTest, CallsFromManyThreadsAtOnceEachGetTheWholeAnswer)
 {
     const std::unique_ptr<CWebApi> api = MakeApi(true);
     const std::string expected = Ask(*api, "/api/search", {{"limit", "500"}}).m_body;
     const std::string expectedCsv = Streamed(Ask(*api, "/api/export.csv", {}));
-    std::vector<std::string> bodies(20);
-    std::vector<std::string> downloads(20);
+    constexpr std::size_t kCalls = 5 * CWebApi::kMaxDownloads;
+    static_assert(kCalls > CWebApi::kMaxConnections);
+    std::vector<std::string> answers(kCalls);
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
+    for (std::size_t i = 0; i < kCalls; ++i) {
         threads.emplace_back([&, i] {
             WebRequest request;
-            request.m_path = i % 2 == 0 ? "/api/search" : "/api/export.csv";
+            request.m_path = i % 5 == 0 ? "/api/export.csv" : "/api/search";
             request.m_params = {{"limit", "500"}};
-            WebResponse response = api->Handle(request);
-            if (i % 2 == 0)
-                bodies[i] = response.m_body;
-            else
-                downloads[i] = Streamed(response);
+            const WebResponse response = api->Handle(request);
+            answers[i] = i % 5 == 0 ? Streamed(response) : response.m_body;
         });
     }
     for (std::thread& thread : threads)
         thread.join();
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        EXPECT_EQ(i % 2 == 0 ? bodies[i] : downloads[i], i % 2 == 0 ? expected : expectedCsv) << i;
+    for (std::size_t i = 0; i < kCalls; ++i)
+        EXPECT_EQ(answers[i], i % 5 == 0 ? expectedCsv : expected) << i;
+}
+
+// Downloads that are not read on (a slow client) hold their connections, but only so many of them: one more is
+// told the archive is busy at once, while searches are still answered; a download let go makes room again.
+TEST_F(WebApiTest, DownloadsHoldAtMostTheirShareOfTheConnections)
+{
+    CWebApi::Options options = ApiOptions(s_db, s_dir->File("clips"));
+    options.m_waitMs = 0;
+    CWebApi api(options);
+    std::string error;
+    ASSERT_TRUE(api.Open(error)) << error;
+    std::vector<WebResponse> held;
+    for (std::size_t i = 0; i < CWebApi::kMaxDownloads; ++i) {
+        held.push_back(Ask(api, "/api/export.csv"));
+        ASSERT_EQ(held.back().m_status, 200);
+    }
+    const WebResponse refused = Ask(api, "/api/export.csv", {}, Language::Japanese);
+    EXPECT_EQ(refused.m_status, 503);
+    EXPECT_EQ(JsonOf(refused)["error"].text, TextIn(Language::Japanese, Msg::WebBusy));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Ask(api, "/api/search", {{"limit", "500"}}).m_status, 200);
+    EXPECT_EQ(Ask(api, "/api/count").m_status, 200);
+    held.pop_back();
+    const WebResponse again = Ask(api, "/api/export.csv");
+    EXPECT_EQ(again.m_status, 200);
+    // The downloads held all the while are whole when they are read at last.
+    const std::string expected = Streamed(again);
+    for (const WebResponse& download : held)
+        EXPECT_EQ(Streamed(download), expected);
 }
 
 } // namespace
