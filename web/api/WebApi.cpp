@@ -212,7 +212,7 @@ struct CWebApi::State {
     {
         if (lease.Busy())
             return Error(503, TextIn(request.m_language, Msg::WebBusy));
-        return NoConnection(request, lease);
+        return Failed(request, lease.Error());
     }
 
     WebResponse Info(const WebRequest& request);
@@ -532,44 +532,48 @@ WebResponse CWebApi::State::Export(const WebRequest& request)
     const std::string error = web_params::ReadFilter(request, channels, filter);
     if (!error.empty())
         return Error(400, error);
-    // The download reads on after this call returns: the connection, the query and the list go with it.
+    // The download reads on after this call returns: the connection, the query and the list go with it, and the
+    // connection goes back to the pool as soon as the last rows are read.
     struct Download {
-        explicit Download(std::shared_ptr<CPool> pool) : m_lease(std::move(pool), true) {}
-        CLease m_lease;
+        std::unique_ptr<CLease> m_lease;
+        std::unique_ptr<CArchiveQuery> m_query;
         CArchiveFilter m_filter;
         std::shared_ptr<const CChannelList> m_channels;
-        std::unique_ptr<CArchiveQuery> m_query;
         bool m_names = false;
+        bool m_header = true;
         std::vector<ArchiveRow> m_rows;
     };
-    auto download = std::make_shared<Download>(m_pool);
-    if (download->m_lease.Archive() == nullptr)
-        return NoConnection(request, download->m_lease);
+    auto download = std::make_shared<Download>();
+    download->m_lease = std::make_unique<CLease>(m_pool, true);
+    if (download->m_lease->Archive() == nullptr)
+        return NoConnection(request, *download->m_lease);
     download->m_filter = filter;
     download->m_channels = channels;
     download->m_names = m_options.m_namesColumns;
-    download->m_query = std::make_unique<CArchiveQuery>(*download->m_lease.Archive(), download->m_filter);
+    download->m_query = std::make_unique<CArchiveQuery>(*download->m_lease->Archive(), download->m_filter);
     if (!download->m_query->Ok())
         return Failed(request, download->m_query->Error());
 
     WebResponse response;
     response.m_contentType = "text/csv; charset=utf-8";
     response.m_headers.emplace_back("Content-Disposition", "attachment; filename=\"kolvane-search.csv\"");
-    bool header = true;
-    response.m_stream = [download, header](std::string& chunk) mutable {
-        if (header) {
+    response.m_stream = [download](std::string& chunk) {
+        if (download->m_header) {
             chunk += ArchiveCsvHeader(download->m_names);
-            header = false;
+            download->m_header = false;
         }
-        CArchiveQuery& query = *download->m_query;
-        if (query.AtEnd())
+        if (!download->m_query)
             return false;
         download->m_rows.clear();
-        query.Fetch(kCsvPage, download->m_rows);
+        download->m_query->Fetch(kCsvPage, download->m_rows);
         for (const ArchiveRow& row : download->m_rows)
             AppendArchiveCsvRow(chunk, row, download->m_names, download->m_channels.get());
         // A read that fails halfway ends the download short; the CSV so far stays as it is.
-        return !query.AtEnd();
+        if (!download->m_query->AtEnd())
+            return true;
+        download->m_query.reset();
+        download->m_lease.reset();
+        return false;
     };
     return response;
 }

@@ -7,6 +7,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveIndexer.h"
+#include "loglist/CsvField.h"
 #include "load/FreshLoad.h"
 #include "tests/web/api/WebApiFixture.h"
 
@@ -115,6 +116,56 @@ TEST_F(WebApiClipTest, AClipOverAnHourIsRefusedBeforeItIsCut)
     EXPECT_NE(JsonOf(tooLong)["error"].text.find("3600.001"), std::string::npos) << tooLong.m_body;
     EXPECT_TRUE(std::filesystem::is_empty(m_dir.File("clips")));
     EXPECT_NE(Ask("/api/clip", {{"id", prefix + "2"}}).m_status, 413);
+}
+
+// Texts of any bytes (a damaged recording's) come back through the JSON as text a browser reads: each byte that is
+// no UTF-8 as U+FFFD, everything else as it was; the CSV download keeps the bytes themselves, as kolvane-cli does.
+TEST_F(WebApiClipTest, TextsOfAnyBytesReadBackFromTheJson)
+{
+    Console quiet;
+    const LoadedRecording loaded = LoadQuietly(m_recording, quiet, CLogLoader::Probe::MustExist);
+    ASSERT_FALSE(loaded.m_allLogs.empty());
+    const std::string other = m_dir.File("odd #1 \xe6\xb8\xaf.wav");
+    std::filesystem::copy_file(m_recording, other);
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(m_db, CArchive::Access::Index, error);
+    ASSERT_TRUE(archive) << error;
+    CArchive::Recording recording;
+    recording.m_path = CArchiveIndexer::AbsolutePath(other);
+    LogList items(1, loaded.m_allLogs[0]);
+    const std::string odd = std::string("<b>\"x\"</b>\\\x01\x7f\xff\xe6\x97 \xe6\xb8\xaf\0end", 24);
+    items[0][LogInformation] = odd;
+    ASSERT_TRUE(archive->Store(recording, items, error)) << error;
+    archive.reset();
+
+    const WebResponse response = Ask("/api/search", {{"info", "<b>"}});
+    const JsonValue answer = JsonOf(response);
+    ASSERT_EQ(answer["rows"].items.size(), 1u) << response.m_body;
+    const std::string replaced = std::string("<b>\"x\"</b>\\\x01\x7f\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd "
+                                             "\xe6\xb8\xaf\0end",
+                                             30);
+    EXPECT_EQ(answer["rows"].items[0]["information"].text, replaced);
+    EXPECT_EQ(answer["rows"].items[0]["file"].text, "odd #1 \xe6\xb8\xaf.wav");
+    const ProgramRun cli = RunCli({"--archive", m_db, "--format", "csv", "--info", "<b>"});
+    ASSERT_EQ(cli.code, 0) << cli.err;
+    EXPECT_NE(cli.out.find("\xe6\x97 "), std::string::npos);
+    EXPECT_EQ(Streamed(Ask("/api/export.csv", {{"info", "<b>"}})), cli.out);
+}
+
+// An archive that cannot be opened is named by its file name alone, at the start and in every answer.
+TEST(WebApiOpenTest, AnArchiveThatIsNotThereIsNamedWithoutItsFolder)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    CWebApi api(ApiOptions(dir.File("none.kolvane"), dir.File("clips")));
+    std::string error;
+    EXPECT_FALSE(api.Open(error));
+    EXPECT_EQ(error.rfind(dir.File("none.kolvane"), 0), 0u) << error;
+    for (const char* path : {"/api/search", "/api/count", "/api/info", "/api/summary", "/api/export.csv"}) {
+        const WebResponse response = Call(api, path, {}, dir.Path());
+        EXPECT_EQ(response.m_status, 500) << path;
+        EXPECT_NE(JsonOf(response)["error"].text.find("none.kolvane"), std::string::npos) << response.m_body;
+    }
 }
 
 } // namespace

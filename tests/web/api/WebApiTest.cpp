@@ -306,7 +306,6 @@ TEST_F(WebApiTest, DayHoldsEveryItemOfTheDayMarkedByTheFilter)
         if (row["start"].text.rfind(day, 0) == 0)
             ofDay.push_back(row["id"].text);
     }
-    const Params filter = {{"modes", "DMR,P25"}};
     const WebResponse response = Ask(*api, "/api/day", {{"date", day}, {"modes", "DMR,P25"}});
     ASSERT_EQ(response.m_status, 200) << response.m_body;
     const JsonValue answer = JsonOf(response);
@@ -342,6 +341,44 @@ TEST_F(WebApiTest, DayHoldsEveryItemOfTheDayMarkedByTheFilter)
             EXPECT_EQ(byMode[k].count(ofDay[i]) == 1, static_cast<int64_t>(k) == mode) << ofDay[i] << " mode " << k;
         EXPECT_EQ(item[4].Number(), std::stod(row["level"].text));
         EXPECT_EQ(item[5].Int(), shown.count(ofDay[i]) == 1 ? 1 : 0) << ofDay[i];
+    }
+}
+
+// What the day shows of each filter is what a search of that day with the filter finds: the list's keep rule for
+// the day and the archive's search for the rows agree, names, groups, levels and a bound within the day included.
+TEST_F(WebApiTest, DayShowsWhatASearchOfTheDayFinds)
+{
+    const std::unique_ptr<CWebApi> plain = MakeApi(false);
+    const std::unique_ptr<CWebApi> named = MakeApi(true);
+    const std::vector<JsonValue> all = SearchAll(*plain, {}, 500);
+    const std::string day = all.back()["start"].text.substr(0, 10);
+    const std::string noon = all.back()["start"].text.substr(0, 16);
+    const struct {
+        bool named;
+        Params filter;
+    } cases[] = {
+        {false, {{"level", "-60:0"}}},          {true, {{"group", "Marine"}}}, {true, {{"group", ""}}},
+        {true, {{"name", "repeater"}}},         {false, {{"name", "x"}}},      {false, {{"from", noon}}},
+        {false, {{"to", noon}, {"info", "A"}}}, {false, {{"from", "2030"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter[0].first + "=" + c.filter[0].second);
+        CWebApi& api = c.named ? *named : *plain;
+        Params asked = c.filter;
+        asked.emplace_back("date", day);
+        const JsonValue answer = JsonOf(Ask(api, "/api/day", asked));
+        std::string shown;
+        for (const JsonValue& item : answer["items"].items) {
+            if (item.items[5].Int() == 1)
+                shown += item.items[0].text + " ";
+        }
+        std::string found;
+        // The first of a parameter counts: a bound of the filter's own stands before the day's.
+        Params searched = c.filter;
+        searched.insert(searched.end(), {{"from", day}, {"to", day}});
+        for (const JsonValue& row : SearchAll(api, searched, 500))
+            found += row["id"].text + " ";
+        EXPECT_EQ(shown, found);
     }
 }
 
@@ -497,10 +534,12 @@ TEST_F(WebApiTest, DownloadsHoldAtMostTheirShareOfTheConnections)
     held.pop_back();
     const WebResponse again = Ask(api, "/api/export.csv");
     EXPECT_EQ(again.m_status, 200);
-    // The downloads held all the while are whole when they are read at last.
+    // The downloads held all the while are whole when they are read at last, and one read to its end gives its
+    // connection back while its answer is still held.
     const std::string expected = Streamed(again);
     for (const WebResponse& download : held)
         EXPECT_EQ(Streamed(download), expected);
+    EXPECT_EQ(Ask(api, "/api/export.csv").m_status, 200);
 }
 
 } // namespace
