@@ -76,7 +76,7 @@ read -r line <&3 || true
 address=$(sed -n 's|^Open \(http://127\.0\.0\.1:[0-9]*/\)$|\1|p' <<<"$line")
 [ -n "$address" ] || { cat "$work/web.err"; fail "kolvane-web printed no address"; }
 info=$(curl -sf "${address}api/info") || fail "kolvane-web did not answer /api/info"
-grep -q "\"version\": \"$version\"" <<<"$info" || fail "kolvane-web /api/info does not name version $version: $info"
+grep -q "\"version\": *\"$version\"" <<<"$info" || fail "kolvane-web /api/info does not name version $version: $info"
 page=$(curl -sf "$address") || fail "kolvane-web did not answer its page"
 grep -qi '<html' <<<"$page" || fail "kolvane-web's page is no HTML page"
 kill -TERM "$web_pid"

@@ -130,6 +130,24 @@ bool DecodeTargetPath(std::string_view target, std::string& path)
     return target.starts_with('/') && Unescape(target, false, path);
 }
 
+std::string ShownPath(std::string_view target)
+{
+    target = target.substr(0, target.find('?'));
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : target) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F) {
+            shown.push_back(c);
+        } else {
+            shown.push_back('%');
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        }
+    }
+    return shown;
+}
+
 bool DecodeQuery(std::string_view target, std::vector<std::pair<std::string, std::string>>& params)
 {
     const std::size_t query = target.find('?');

@@ -27,6 +27,10 @@ bool ParseListen(std::string_view text, std::string& host, int& port);
 // when an escape is not "%" and two hex digits, or the target does not start with "/".
 bool DecodeTargetPath(std::string_view target, std::string& path);
 
+// The path of a request target as an error shows it: undecoded, and every byte outside printable ASCII written as
+// %XX, so that the JSON around it stays valid UTF-8 whatever the request held.
+std::string ShownPath(std::string_view target);
+
 // The parameters of a request target's query ("/x?a=1&b=%C3%A9+c" gives a=1, b="é c"), in order, "+" taken for a
 // blank and percent escapes decoded; a parameter without "=" has an empty value. Returns false when an escape is
 // not "%" and two hex digits.

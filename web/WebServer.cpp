@@ -452,7 +452,7 @@ private:
         SetNonBlocking(sock);
         if (t_refuse) {
             if (m_state.m_tls == nullptr) {
-                const std::string answer = ClosingAnswer(503, "Service Unavailable", Text(Msg::WebBusy));
+                const std::string answer = ClosingAnswer(503, "Service Unavailable", Text(Msg::WebServerBusy));
                 SendSome(sock, answer.data(), answer.size());
             }
             CutSocket(sock);
@@ -582,7 +582,8 @@ void CWebServer::State::Dispatch(const httplib::Request& req, httplib::Response&
             return;
         }
     }
-    fail(404, Msg::WebNotFound);
+    res.status = 404;
+    res.set_content(JsonError(TextIn(language, Msg::WebNotFound, {ShownPath(req.target)})), "application/json");
 }
 
 void CWebServer::State::Answer(const WebResponse& answer, const httplib::Ranges& ranges, Language language,
@@ -679,8 +680,6 @@ CWebServer::CWebServer(Options options, Handler handler) : m_state(std::make_uni
         Msg message = Msg::WebBadRequest;
         if (res.status == 414)
             message = Msg::WebLineTooLong;
-        else if (res.status == 404)
-            message = Msg::WebNotFound;
         else if (res.status >= 500)
             message = Msg::WebFailed;
         res.set_content(JsonError(TextIn(language, message)), "application/json");

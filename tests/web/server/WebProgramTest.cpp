@@ -155,7 +155,7 @@ TEST_F(WebProgramTest, Loopback_PrintsAddressWithoutKey_AnswersThenStopsOnSigter
     const auto info = client.Get("/api/info");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->status, 200);
-    EXPECT_NE(info->body.find(std::string("\"version\": \"") + KolvaneVersion() + "\""), std::string::npos)
+    EXPECT_NE(info->body.find(std::string("\"version\":\"") + KolvaneVersion() + "\""), std::string::npos)
         << info->body;
 
     EXPECT_EQ(web.Stop(SIGTERM), 0);

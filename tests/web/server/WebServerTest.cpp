@@ -272,11 +272,15 @@ TEST_F(WebServerTest, Request_ParamsInOrderDecoded_LanguageFromQueryThenHeader)
         ASSERT_TRUE(answer) << c.target;
         EXPECT_EQ(answer->body, c.body) << c.target << " / " << c.acceptLanguage;
     }
-    // The server's own errors follow the language too.
+    // The server's own errors follow the language too, and name the path as it came, in printable ASCII.
+    const auto english = client->Get("/nothing%FF%0a\xE5?lang=en");
+    ASSERT_TRUE(english);
+    EXPECT_EQ(english->status, 404);
+    EXPECT_EQ(english->body, "{\"error\": \"nothing here: /nothing%FF%0a%E5\"}");
     const auto japanese = client->Get("/nothing?lang=ja");
     ASSERT_TRUE(japanese);
     EXPECT_EQ(japanese->status, 404);
-    EXPECT_EQ(japanese->body.find("not found"), std::string::npos) << japanese->body;
+    EXPECT_EQ(japanese->body, "{\"error\": \"ここには何もありません: /nothing\"}");
 }
 
 struct RangeCase {
