@@ -16,6 +16,7 @@
 #include "tests/support/ProgramRun.h"
 #include "lang/Version.h"
 #include "tests/support/TempDir.h"
+#include "tests/web/api/JsonReader.h"
 #include "tools/Demo.h"
 
 namespace {
@@ -192,6 +193,73 @@ TEST_F(WebProgramTest, OtherAddress_KeyMadeOnceAndAsked_SigintStops)
     ASSERT_EQ(::stat((m_archive + ".key").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadWholeFile(m_archive + ".key"), firstKey + "\n");
+}
+
+// The archive's interface through the server over loopback gives what kolvane-cli gives for the same archive: the
+// rows page by page through the cursor, their count, a clip's bytes (and a range of them) as --clip cuts it, the
+// search's CSV; a bad filter is refused in JSON.
+TEST_F(WebProgramTest, ArchiveOverLoopback_SameAsKolvaneCli)
+{
+    const ProgramRun indexed =
+        RunProgram(KOLVANE_CLI_PROGRAM, {"--index", m_archive, m_dir.File("recordings")}, m_dir.Path());
+    ASSERT_EQ(indexed.code, 0) << indexed.err;
+    WebProcess web({m_archive, "--listen", "127.0.0.1:0"}, m_dir.File("err"));
+    const Printed printed = ParsePrinted(web.FirstLine());
+    ASSERT_TRUE(printed.ok) << ReadWholeFile(m_dir.File("err"));
+    httplib::Client client(printed.host, printed.port);
+    client.set_read_timeout(std::chrono::seconds(60));
+    const auto json = [&](const std::string& target, int status) {
+        JsonValue value;
+        const auto answer = client.Get(target.c_str());
+        EXPECT_TRUE(answer) << target;
+        if (!answer)
+            return value;
+        EXPECT_EQ(answer->status, status) << target << ": " << answer->body;
+        EXPECT_TRUE(JsonReader::Read(answer->body, value)) << target << ": " << answer->body;
+        return value;
+    };
+
+    const JsonValue count = json("/api/count", 200);
+    EXPECT_EQ(count["count"].Int(), 6);
+    EXPECT_EQ(count["total"].Int(), 6);
+    const JsonValue first = json("/api/search?limit=4", 200);
+    ASSERT_EQ(first["rows"].items.size(), 4u);
+    ASSERT_EQ(first["next"].kind, JsonValue::Kind::String);
+    const JsonValue second = json("/api/search?limit=4&after=" + first["next"].text, 200);
+    ASSERT_EQ(second["rows"].items.size(), 2u);
+    EXPECT_EQ(second["next"].kind, JsonValue::Kind::Null);
+    EXPECT_NE(first["rows"].items[0]["id"].text, second["rows"].items[0]["id"].text);
+
+    const JsonValue& row = second["rows"].items[1];
+    EXPECT_EQ(row["file"].text, "day.wav");
+    const std::string cut = m_dir.File("cut.wav");
+    const ProgramRun clipped = RunProgram(
+        KOLVANE_CLI_PROGRAM, {m_dir.File("recordings/day.wav"), "--clip", row["row"].text, cut}, m_dir.Path());
+    ASSERT_EQ(clipped.code, 0) << clipped.err;
+    const std::string expected = ReadWholeFile(cut);
+    ASSERT_GT(expected.size(), 200u);
+    const std::string clipTarget = "/api/clip?id=" + row["id"].text;
+    const auto clip = client.Get(clipTarget.c_str());
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->status, 200);
+    EXPECT_EQ(clip->get_header_value("Content-Type"), "audio/wav");
+    EXPECT_TRUE(clip->body == expected) << "the clip's bytes differ from kolvane-cli --clip";
+    const auto part = client.Get(clipTarget.c_str(), {{"Range", "bytes=44-143"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_TRUE(part->body == expected.substr(44, 100));
+
+    const ProgramRun csv = RunProgram(KOLVANE_CLI_PROGRAM, {"--archive", m_archive, "--format", "csv"}, m_dir.Path());
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    const auto exported = client.Get("/api/export.csv");
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->status, 200);
+    EXPECT_EQ(exported->body, csv.out);
+
+    const JsonValue refused = json("/api/search?level=90:10", 400);
+    EXPECT_FALSE(refused["error"].text.empty());
+    EXPECT_EQ(json("/api/clip?id=999999-1", 404)["error"].kind, JsonValue::Kind::String);
+    EXPECT_EQ(web.Stop(SIGTERM), 0);
 }
 
 // Every file of web/page is built into the program and served byte for byte under its name (index.html as "/"),
