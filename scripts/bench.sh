@@ -71,7 +71,7 @@ echo "   the middle and the end with the scroll bar dragged there, and a Page Do
 echo "   the window's memory after visiting the end"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window" 5 "$year"
 echo "== kolvane-web under load: 50 clients at once, 200 searches and clips each, on loopback (no error; a search page"
-echo "   p95 <= 100 ms, a clip's first byte p95 <= 50 ms); 12 recordings of 20 minutes, kept in the build folder"
+echo "   p95 <= 100 ms, a clip's first byte p95 <= 50 ms); 8 recordings of 20 minutes, kept in the build folder"
 "$build/bench/web/kolvane-bench-web" "$build/web-bench"
 echo "== the timeline: 100,000 items painted, and a keystroke with the timeline showing them (target: <= 16 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-timeline"

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +42,11 @@ void SetNonBlocking(SocketHandle sock)
 {
     u_long on = 1;
     ::ioctlsocket(static_cast<SOCKET>(sock), FIONBIO, &on);
+}
+void SetNoDelay(SocketHandle sock)
+{
+    const BOOL on = TRUE;
+    ::setsockopt(static_cast<SOCKET>(sock), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
 }
 long long SendSome(SocketHandle sock, const char* data, std::size_t size)
 {
@@ -78,6 +85,11 @@ void SetNonBlocking(SocketHandle sock)
 {
     const int flags = ::fcntl(sock, F_GETFL, 0);
     ::fcntl(sock, F_SETFL, flags | O_NONBLOCK);
+}
+void SetNoDelay(SocketHandle sock)
+{
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 long long SendSome(SocketHandle sock, const char* data, std::size_t size)
 {

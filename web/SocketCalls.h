@@ -21,6 +21,9 @@ bool SocketWouldBlock();
 bool SocketInterrupted();
 // Makes every later call on sock return at once rather than wait.
 void SetNonBlocking(SocketHandle sock);
+// Sends what is written at once rather than holding a small write back until the peer acknowledges the last one:
+// an answer's head and body go out as two writes, and the peer acknowledges late.
+void SetNoDelay(SocketHandle sock);
 // Sends or receives what the socket takes at once. Returns the bytes, 0 when the peer closed (receiving), -1 on
 // failure (SocketWouldBlock: nothing could be taken yet). A send to a peer gone never raises a signal.
 long long SendSome(SocketHandle sock, const char* data, std::size_t size);

@@ -450,6 +450,7 @@ private:
     {
         const CWebServer::Options& options = m_state.m_options;
         SetNonBlocking(sock);
+        SetNoDelay(sock);
         if (t_refuse) {
             if (m_state.m_tls == nullptr) {
                 const std::string answer = ClosingAnswer(503, "Service Unavailable", Text(Msg::WebServerBusy));

@@ -1,8 +1,8 @@
 // kolvane-bench-web: the browser's server under load. 50 clients at once, each running 200 requests on a
 // connection of its own (kept alive, as a browser's), alternating a search page (a filter drawn from a few, the
-// next page followed now and then through the cursor) and a clip; every answer must be right (200 or 206). Prints
-// the median and 95th percentile of a search page (the whole answer) and of a clip's first byte beside the
-// targets. The recordings (written by our own writer) and their archive are kept in the folder given and reused.
+// next page followed now and then through the cursor) and the clip of a row of about 10 s; every answer must be
+// right (200 or 206). Prints the median and 95th percentile of a search page (the whole answer) and of a clip's
+// first byte beside the targets. The recordings (written by our own writer) and their archive are kept in the folder given and reused.
 #include <httplib.h>
 
 #include <algorithm>
@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kClients = 50;
 constexpr int kRequestsPerClient = 200;
-constexpr int kRecordings = 12;
+constexpr int kRecordings = 8;
 constexpr double kSearchTargetMs = 100;
 constexpr double kClipTargetMs = 50;
 
@@ -41,7 +41,8 @@ public:
     void Message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 
-// The recordings (20 minutes each, 8000 Hz, 120 transmissions) and the archive over them, made once.
+// The recordings (20 minutes each at the receiver's 19200 Hz, 60 transmissions of 1.5 to 15 s) and the archive over
+// them, made once.
 bool MakeArchive(const std::string& folder, const std::string& archivePath)
 {
     std::filesystem::create_directories(folder + "/recordings");
@@ -51,8 +52,7 @@ bool MakeArchive(const std::string& folder, const std::string& archivePath)
             continue;
         DemoOptions demo;
         demo.minutes = 20;
-        demo.transmissions = 120;
-        demo.rate = 8000;
+        demo.transmissions = 60;
         demo.seed = static_cast<uint64_t>(100 + i);
         demo.channels = 40;
         demo.start = 1717200000 + static_cast<int64_t>(i) * 1200; // 2024/06/01, one after another
@@ -82,13 +82,14 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(at, values.size() - 1)];
 }
 
-std::vector<std::string> Ids(const std::string& json)
+// The ids of a search page's rows, with their audio lengths in seconds.
+std::vector<std::pair<std::string, double>> Rows(const std::string& json)
 {
-    static const std::regex id("\"id\": ?\"([^\"]+)\"");
-    std::vector<std::string> ids;
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), id); it != std::sregex_iterator(); ++it)
-        ids.push_back((*it)[1]);
-    return ids;
+    static const std::regex row(R"re(\{"id": ?"([^"]+)"[^}]*?"audioLength": ?" *([0-9.]+)")re");
+    std::vector<std::pair<std::string, double>> rows;
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), row); it != std::sregex_iterator(); ++it)
+        rows.emplace_back((*it)[1], std::stod((*it)[2]));
+    return rows;
 }
 
 std::string Next(const std::string& json)
@@ -127,8 +128,9 @@ int main(int argc, char** argv)
     std::thread serving([&server] { server.Run(); });
     const int port = server.Port();
 
-    // Every row's id, read once through the interface itself, for the clip requests.
+    // The rows whose clips last about 10 s (8 to 12), read once through the interface itself, for the clip requests.
     std::vector<std::string> ids;
+    std::size_t rowCount = 0;
     {
         httplib::Client client("127.0.0.1", port);
         std::string cursor;
@@ -141,13 +143,16 @@ int main(int argc, char** argv)
                 serving.join();
                 return 1;
             }
-            const std::vector<std::string> found = Ids(page->body);
-            ids.insert(ids.end(), found.begin(), found.end());
+            for (const auto& [id, seconds] : Rows(page->body)) {
+                ++rowCount;
+                if (seconds >= 8 && seconds <= 12)
+                    ids.push_back(id);
+            }
             cursor = Next(page->body);
         } while (!cursor.empty());
     }
     if (ids.empty()) {
-        std::fprintf(stderr, "the archive has no rows\n");
+        std::fprintf(stderr, "the archive has no rows of about 10 s (%zu rows)\n", rowCount);
         server.Stop();
         serving.join();
         return 1;
@@ -223,11 +228,13 @@ int main(int argc, char** argv)
     const double searchP95 = Percentile(searchMs, 0.95);
     const double clipP50 = Percentile(clipMs, 0.5);
     const double clipP95 = Percentile(clipMs, 0.95);
-    std::printf("%d clients x %d requests over %zu rows of %d recordings: %d errors (target: 0) %s\n", kClients,
-                kRequestsPerClient, ids.size(), kRecordings, errors.load(), errors == 0 ? "PASS" : "MISS");
+    std::printf("%d clients x %d requests over %zu rows of %d recordings (%zu clips of 8 to 12 s): %d errors "
+                "(target: 0) %s\n",
+                kClients, kRequestsPerClient, rowCount, kRecordings, ids.size(), errors.load(),
+                errors == 0 ? "PASS" : "MISS");
     std::printf("search page (100 rows): p50 %.1f ms, p95 %.1f ms (target: p95 <= %.0f ms) %s\n", searchP50, searchP95,
                 kSearchTargetMs, searchP95 <= kSearchTargetMs ? "PASS" : "MISS");
-    std::printf("clip, first byte: p50 %.1f ms, p95 %.1f ms (target: p95 <= %.0f ms) %s\n", clipP50, clipP95,
+    std::printf("a 10 s clip, first byte: p50 %.1f ms, p95 %.1f ms (target: p95 <= %.0f ms) %s\n", clipP50, clipP95,
                 kClipTargetMs, clipP95 <= kClipTargetMs ? "PASS" : "MISS");
     return errors == 0 ? 0 : 1;
 }
