@@ -428,7 +428,7 @@ struct CWebServer::State {
 
     void Dispatch(const httplib::Request& req, httplib::Response& res);
     void Answer(const WebResponse& answer, const httplib::Ranges& ranges, Language language, httplib::Response& res);
-    bool Authorized(const httplib::Request& req, const std::vector<std::pair<std::string, std::string>>& params);
+    bool Authorized(const httplib::Request& req);
 };
 
 class CWebServer::State::Http : public httplib::Server {
@@ -500,10 +500,8 @@ private:
     State& m_state;
 };
 
-bool CWebServer::State::Authorized(const httplib::Request& req,
-                                   const std::vector<std::pair<std::string, std::string>>& params)
+bool CWebServer::State::Authorized(const httplib::Request& req)
 {
-    (void)params;
     const std::string& key = m_options.m_key;
     if (SameKey(CookieValue(req.get_header_value("Cookie"), kKeyCookie), key))
         return true;
@@ -514,7 +512,8 @@ void CWebServer::State::Dispatch(const httplib::Request& req, httplib::Response&
 {
     if (t_connection != nullptr)
         t_connection->HeadDone();
-    // Ranges are served here, for the answers that have them; httplib is left none to apply to anything else.
+    // Ranges are served here, for the answers that have them; httplib is left none to apply to anything else (it
+    // would cut an error's body). The request is httplib's own object, handed over as const but not made const.
     const httplib::Ranges ranges = req.ranges;
     const_cast<httplib::Request&>(req).ranges.clear();
 
@@ -556,7 +555,7 @@ void CWebServer::State::Dispatch(const httplib::Request& req, httplib::Response&
                 return;
             }
         }
-        if (!Authorized(req, params))
+        if (!Authorized(req))
             return fail(401, Msg::WebKeyWanted);
     }
     if (!isGet) {
