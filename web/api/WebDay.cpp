@@ -82,7 +82,7 @@ void AppendItem(CJsonWriter& json, const ArchiveRow& row, int64_t midnight, cons
 } // namespace
 
 bool DayJson(CArchive& archive, const std::string& day, const CArchiveFilter& filter, std::string& body,
-             std::string& error)
+             std::string& error, std::size_t maxItems)
 {
     CArchiveFilter whole;
     whole.m_from = day;
@@ -104,7 +104,7 @@ bool DayJson(CArchive& archive, const std::string& day, const CArchiveFilter& fi
         rows.clear();
         query.Fetch(kPage, rows);
         for (const ArchiveRow& row : rows) {
-            if (written == kMaxDayItems) {
+            if (written == maxItems) {
                 truncated = true;
                 break;
             }
