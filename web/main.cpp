@@ -91,6 +91,25 @@ void Say(const std::string& line)
     std::fflush(stderr);
 }
 
+// The host part of the address to open: the host listened on, or, for every address of this computer (0.0.0.0,
+// ::), its name, which other devices on a home network usually know it by.
+std::string AddressHost(const std::string& listened)
+{
+    std::string host = listened;
+    if (listened == "0.0.0.0" || listened == "::") {
+        char name[256] = "";
+#ifdef _WIN32
+        DWORD size = sizeof name;
+        if (::GetComputerNameExA(ComputerNameDnsHostname, name, &size) && size > 0)
+            host = name;
+#else
+        if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0')
+            host = name;
+#endif
+    }
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
 struct Settings {
     std::string m_archive;
     std::string m_listen = "127.0.0.1:8480";
@@ -227,7 +246,7 @@ int main(int argc, char** argv)
         return 1;
     }
     g_server = &web;
-    const std::string host = server.m_host.find(':') != std::string::npos ? "[" + server.m_host + "]" : server.m_host;
+    const std::string host = AddressHost(server.m_host);
     std::string address = std::string(server.m_tlsCertificate.empty() ? "http" : "https") + "://" + host + ":" +
                           std::to_string(web.Port()) + "/";
     if (!server.m_key.empty())

@@ -111,7 +111,7 @@ struct Printed {
 
 Printed ParsePrinted(const std::string& line)
 {
-    static const std::regex pattern(R"(^Open http://([0-9.]+):([0-9]+)/(\?key=([0-9a-f]{32}))?$)");
+    static const std::regex pattern(R"(^Open http://([^/:]+):([0-9]+)/(\?key=([0-9a-f]{32}))?$)");
     std::smatch match;
     Printed printed;
     if (!std::regex_match(line, match, pattern))
@@ -297,6 +297,25 @@ TEST_F(WebProgramTest, PageFiles_ServedByteForByteWithTheirTypes)
     const auto byName = client.Get("/index.html");
     ASSERT_TRUE(byName);
     EXPECT_EQ(byName->status, 404) << "the page is served as /, never by a file name";
+    EXPECT_EQ(web.Stop(SIGTERM), 0);
+}
+
+// Listening on every address, the address printed names this computer, as other devices know it.
+TEST_F(WebProgramTest, EveryAddress_PrintsComputerNameWithKey)
+{
+    WebProcess web({m_archive, "--listen", "0.0.0.0:0", "--index", m_dir.File("recordings")}, m_dir.File("err"));
+    const std::string line = web.FirstLine();
+    const Printed printed = ParsePrinted(line);
+    ASSERT_TRUE(printed.ok) << line << "\n" << ReadWholeFile(m_dir.File("err"));
+    char name[256] = "";
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    EXPECT_EQ(printed.host, name);
+    EXPECT_EQ(printed.key.size(), 32u);
+    httplib::Client client("127.0.0.1", printed.port);
+    client.set_read_timeout(std::chrono::seconds(60));
+    const auto answered = client.Get("/api/info", {{"Authorization", "Bearer " + printed.key}});
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200);
     EXPECT_EQ(web.Stop(SIGTERM), 0);
 }
 
