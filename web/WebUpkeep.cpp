@@ -1,6 +1,7 @@
 #include "web/WebUpkeep.h"
 
 #include <atomic>
+#include <set>
 
 #include "archive/ArchiveIndexer.h"
 #include "lang/Messages.h"
@@ -8,15 +9,23 @@
 
 namespace {
 
-// An index run's messages go to the user; its progress does not (it runs every minute, unattended). The run stops
-// between recordings once the upkeep stops.
+// An index run's messages go to the user, each once while it stays (a folder that is gone would otherwise be named
+// every minute); its progress does not (it runs unattended). The run stops between recordings once the upkeep stops.
 class Watcher : public CArchiveIndexer::IWatcher {
 public:
-    Watcher(const CWebUpkeep::Say& say, const bool& stop, std::mutex& mutex) : m_say(say), m_stop(stop), m_mutex(mutex)
+    Watcher(const CWebUpkeep::Say& say, const bool& stop, std::mutex& mutex, const std::set<std::string>& told)
+        : m_say(say), m_stop(stop), m_mutex(mutex), m_told(told)
     {
     }
     void Progress(std::size_t, std::size_t) override {}
-    void Message(const std::string& text) override { m_say(text); }
+    void Message(const std::string& text) override
+    {
+        if (m_told.count(text) == 0)
+            m_say(text);
+        m_messages.insert(text);
+    }
+    // The messages of this run, to leave untold in the next.
+    std::set<std::string>& Messages() { return m_messages; }
     bool Cancelled() override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -27,6 +36,8 @@ private:
     const CWebUpkeep::Say& m_say;
     const bool& m_stop;
     std::mutex& m_mutex;
+    const std::set<std::string>& m_told;
+    std::set<std::string> m_messages;
 };
 
 bool SameFile(const PathInfo& a, const PathInfo& b)
@@ -142,12 +153,15 @@ void CWebUpkeep::Work()
 
 void CWebUpkeep::IndexOnce()
 {
-    Watcher watcher(m_say, m_stop, m_mutex);
+    Watcher watcher(m_say, m_stop, m_mutex, m_told);
     CArchiveIndexer indexer(*m_archive, watcher, *m_options.m_files);
     indexer.Index(m_options.m_folders);
     const CArchiveIndexer::Counts& counts = indexer.GetCounts();
-    // A run that found nothing new says nothing: it runs every minute.
-    if (counts.m_added + counts.m_replaced + counts.m_moved + counts.m_missing + counts.m_failed > 0)
+    // A run that found nothing new says nothing, nor one that failed as the last did: it runs every minute.
+    const bool toldBefore =
+        watcher.Messages() == m_told && counts.m_added + counts.m_replaced + counts.m_moved + counts.m_missing == 0;
+    m_told = std::move(watcher.Messages());
+    if (!toldBefore && counts.m_added + counts.m_replaced + counts.m_moved + counts.m_missing + counts.m_failed > 0)
         m_say(Text(Msg::WebIndexed, {m_options.m_archive, std::to_string(counts.m_found),
                                      std::to_string(counts.m_added), std::to_string(counts.m_replaced),
                                      std::to_string(counts.m_unchanged), std::to_string(counts.m_moved),

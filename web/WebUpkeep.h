@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,4 +71,5 @@ private:
     bool m_indexNow = false;
     std::size_t m_indexRuns = 0;
     PathInfo m_channelsSeen;
+    std::set<std::string> m_told; // the last index run's messages
 };

@@ -102,6 +102,41 @@ TEST(WebUpkeep, IndexesAtStart_AndAgain_NewRecordingsAppear)
         << heard.Lines();
 }
 
+// Every minute a run meets the same folder gone: it is named once, not every minute, and again once it changed.
+TEST(WebUpkeep, SameProblemNextRun_ToldOnce)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::filesystem::create_directory(dir.File("recordings"));
+    Heard heard;
+    CWebUpkeep::Options options;
+    options.m_archive = dir.File("receiver.kolvane");
+    options.m_folders = {dir.File("recordings"), dir.File("gone")};
+    options.m_indexEvery = std::chrono::hours(1);
+    CWebUpkeep upkeep(
+        options, [&](const std::string& line) { heard.Say(line); }, [](auto) {});
+    std::string error;
+    ASSERT_TRUE(upkeep.Open(error)) << error;
+    upkeep.Start();
+    std::size_t runs = upkeep.WaitIndexRuns(0);
+    const std::string first = heard.Lines();
+    EXPECT_NE(first.find(dir.File("gone")), std::string::npos) << first;
+    upkeep.IndexNow();
+    runs = upkeep.WaitIndexRuns(runs);
+    EXPECT_EQ(heard.Lines(), first) << "the same problem is not told again";
+
+    DemoOptions demo;
+    demo.minutes = 1;
+    demo.transmissions = 2;
+    ASSERT_TRUE(MakeDemo(dir.File("recordings/a.wav"), demo));
+    upkeep.IndexNow();
+    upkeep.WaitIndexRuns(runs);
+    upkeep.Stop();
+    const std::string after = heard.Lines().substr(first.size());
+    EXPECT_NE(after.find("1 recordings found, 1 added"), std::string::npos) << after;
+    EXPECT_EQ(after.find(dir.File("gone") + ":"), std::string::npos) << after;
+}
+
 TEST(WebUpkeep, ChannelListChanged_ReadAgain)
 {
     TempDir dir;
