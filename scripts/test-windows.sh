@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core, kolvane-cli.exe, kolvane-mkdemo.exe and the core tests for 64-bit Windows with
-# MinGW-w64, runs the tests and the tools under Wine, holds kolvane-cli.exe's CSV against the Linux build's byte for
-# byte, and packs build/windows/kolvane-windows-x64.zip. Exits non-zero when anything fails.
+# Cross-builds the Qt-free core with the archive, kolvane-cli.exe, kolvane-mkdemo.exe and the core and archive tests
+# for 64-bit Windows with MinGW-w64, runs the tests and the tools under Wine, holds kolvane-cli.exe's CSV, its
+# archive's search, summary and clips against the Linux build's byte for byte, and packs
+# build/windows/kolvane-windows-x64.zip. Exits non-zero when anything fails.
 # Usage: bash scripts/test-windows.sh   (the Linux build in build/release or build/test must be there for the check)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ build=build/windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DKOLVANE_GUI=OFF -DKOLVANE_BENCH=OFF -DKOLVANE_GTEST_SOURCE=/usr/src/googletest >/dev/null
 tests=(fileio_tests decode_tests kolvane_loglist_tests audio_tests playback_tests device_tests kolvane_load_tests
-  kolvane_cli_tests tools_tests)
+  kolvane_archive_tests kolvane_cli_tests tools_tests)
 cmake --build "$build" -j2 --target kolvane-cli kolvane-mkdemo "${tests[@]}"
 
 # A prefix of our own, without Mono or Gecko; one wineserver for the whole run, so each program starts quickly.
@@ -103,6 +104,61 @@ mkdir -p "$work"
       echo "windows: kolvane-cli.exe --format csv \"$name\" equals the Linux build ($(wc -l <linux.csv) lines)"
     fi
   done
+
+  # The archive: a folder of recordings (one with a name beyond ASCII, one a folder down) indexed by each build into
+  # an archive of its own. The archive keeps whole paths, which differ only in Windows' drive (Z: is / under Wine):
+  # the searches are compared with the compare folder's path taken off, so the names are relative as above.
+  mkdir -p rx/day2
+  cp demo.wav rx/demo.wav
+  "$linux/tools/kolvane-mkdemo" rx/two.wav --minutes 0.5 --transmissions 8 --seed 8 >/dev/null
+  "$linux/tools/kolvane-mkdemo" "rx/day2/Empfänger 受信.wav" --minutes 0.5 --transmissions 8 --seed 9 >/dev/null
+  here=$PWD
+  "$wine" "$root/$build/cli/kolvane-cli.exe" --index windows.kolvane rx </dev/null 2>windows-index.txt ||
+    { echo "windows: kolvane-cli.exe --index failed:" >&2; cat windows-index.txt >&2; fail=1; }
+  "$linux/cli/kolvane-cli" --index linux.kolvane rx 2>/dev/null ||
+    { echo "windows: the Linux kolvane-cli --index failed" >&2; fail=1; }
+  same() { # what, then the Windows and the Linux output
+    if [ ! -s "$3" ] || ! cmp -s "$2" "$3"; then
+      echo "windows: $1 differs from the Linux build" >&2
+      diff "$2" "$3" | head -n 5 >&2 || true
+      fail=1
+    else
+      echo "windows: $1 equals the Linux build ($(wc -l <"$3") lines)"
+    fi
+  }
+  for filter in "" "--modes DMR,P25,analog" "--freq 4 --level -100:-40"; do
+    # shellcheck disable=SC2086
+    "$wine" "$root/$build/cli/kolvane-cli.exe" --archive windows.kolvane --format csv $filter </dev/null |
+      sed "s#^Z:$here/##" >windows.csv
+    # shellcheck disable=SC2086
+    "$linux/cli/kolvane-cli" --archive linux.kolvane --format csv $filter | sed "s#^$here/##" >linux.csv
+    same "kolvane-cli.exe --archive --format csv $filter" windows.csv linux.csv
+  done
+  "$wine" "$root/$build/cli/kolvane-cli.exe" --archive windows.kolvane --summary </dev/null >windows.csv
+  "$linux/cli/kolvane-cli" --archive linux.kolvane --summary >linux.csv
+  same "kolvane-cli.exe --archive --summary" windows.csv linux.csv
+  # An archive made on Linux, searched on Windows: the same file format and content hashes, the same rows.
+  "$wine" "$root/$build/cli/kolvane-cli.exe" --archive linux.kolvane --format csv </dev/null >windows.csv
+  "$linux/cli/kolvane-cli" --archive linux.kolvane --format csv >linux.csv
+  same "kolvane-cli.exe --archive --format csv over the Linux build's archive" windows.csv linux.csv
+  # A second run finds every recording unchanged.
+  "$wine" "$root/$build/cli/kolvane-cli.exe" --index windows.kolvane rx </dev/null 2>windows-index.txt
+  if ! grep -q ": 3 recording(s): 0 added, 0 changed, 3 unchanged" windows-index.txt; then
+    echo "windows: kolvane-cli.exe --index again did not find its recordings unchanged:" >&2
+    tail -n 1 windows-index.txt >&2
+    fail=1
+  fi
+  # The clips of the archive's rows, each cut from its own recording: the same files, byte for byte.
+  rm -rf windows-clips linux-clips
+  "$wine" "$root/$build/cli/kolvane-cli.exe" --archive windows.kolvane --modes DMR,analog --clips windows-clips \
+    </dev/null >/dev/null
+  "$linux/cli/kolvane-cli" --archive linux.kolvane --modes DMR,analog --clips linux-clips >/dev/null
+  if [ -z "$(ls linux-clips 2>/dev/null)" ] || ! diff -r windows-clips linux-clips >/dev/null; then
+    echo "windows: kolvane-cli.exe --archive --clips differs from the Linux build" >&2
+    fail=1
+  else
+    echo "windows: kolvane-cli.exe --archive --clips equals the Linux build ($(ls linux-clips | wc -l) files)"
+  fi
   exit $fail
 ) || failed=1
 
