@@ -137,6 +137,20 @@ enum class Msg {
     ChannelCanNotRead,    // {1} the reason
     ChannelNotWritten,    // {1} the list's path, {2} why
     ChannelDamagedNoEdit, // {1} the first problem
+    // kolvane-web's answers.
+    WebNotFound,       // {1} the path asked for
+    WebBadNumber,      // {1} the parameter, {2} the least, {3} the most, {4} the value given
+    WebBadChoice,      // {1} the parameter, {2} the values it takes, {3} the value given
+    WebBadCursor,      // a search's continuation that cannot be read or whose recording is gone
+    WebBadDate,        // {1} the value given
+    WebBadId,          // {1} the value given
+    WebNoSuchItem,     // {1} the id
+    WebClipSource,     // {1} the recording's file name, {2} why its clip cannot be cut
+    WebClipTooLong,    // {1} the clip's length in seconds
+    WebClipFailed,     // {1} the id
+    WebArchiveFailed,  // {1} the archive's file name, {2} why
+    WebNeedsParameter, // {1} the parameter
+    WebBusy,
 
     Count // not a message: the number of messages
 };
