@@ -182,6 +182,32 @@ TEST(ArchiveIndexerTest, OnlyRecordingsUnderThisRunsPathsAreMarkedMissing)
     EXPECT_TRUE(HasMessage(nowhere->watcher.m_messages, dir.File("three") + ": no such file or folder"));
 }
 
+// Paths given to a run are UTF-8 on every system: a folder and a recording named beyond ASCII are found and kept
+// under the names given (Windows' narrow file names are in another code page).
+TEST(ArchiveIndexerTest, GivenPathsBeyondAsciiAreFoundAndKeptAsGiven)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    const auto native = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    const std::string folder = dir.File("Empf\xc3\xa4nger \xe5\x8f\x97\xe4\xbf\xa1");
+    std::filesystem::create_directories(native(folder));
+    const std::string inside = folder + "/r.wav";
+    const std::string alone = dir.File("\xe6\xb8\xaf.wav");
+    // The recording writer takes narrow names: each is made under a plain name and given its own.
+    for (const auto& [path, seed] : {std::pair{inside, 1}, std::pair{alone, 2}}) {
+        ASSERT_TRUE(MakeRecording(dir.File("made.wav"), seed));
+        std::filesystem::rename(dir.File("made.wav"), native(path));
+    }
+    std::unique_ptr<IndexRun> run = IndexOnce(db, {folder, alone});
+    EXPECT_TRUE(run->ok);
+    for (const std::string& message : run->watcher.m_messages)
+        ADD_FAILURE() << message;
+    EXPECT_EQ(run->counts.m_added, 2u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({inside, alone}));
+}
+
 TEST(ArchiveIndexerTest, AMovedRecordingKeepsItsItemsUnderItsNewPath)
 {
     TempDir dir;
