@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free core with the archive, kolvane-cli.exe, kolvane-mkdemo.exe and the core and archive tests
 # for 64-bit Windows with MinGW-w64, runs the tests and the tools under Wine, holds kolvane-cli.exe's CSV, its
-# archive's search, summary and clips against the Linux build's byte for byte, and packs
+# archive's search, summary and clips against the Linux build's byte for byte, starts kolvane-web.exe under Wine and
+# holds its search and clips against kolvane-cli's, and packs
 # build/windows/kolvane-windows-x64.zip. Exits non-zero when anything fails.
 # Usage: bash scripts/test-windows.sh   (the Linux build in build/release or build/test must be there for the check)
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 need=()
-for package in g++-mingw-w64-x86-64-posix wine64 googletest zip procps; do
+for package in g++-mingw-w64-x86-64-posix wine64 googletest zip procps curl python3; do
   dpkg -s "$package" >/dev/null 2>&1 || need+=("$package")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -21,8 +22,8 @@ build=build/windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DKOLVANE_GUI=OFF -DKOLVANE_BENCH=OFF -DKOLVANE_GTEST_SOURCE=/usr/src/googletest >/dev/null
 tests=(fileio_tests decode_tests kolvane_loglist_tests audio_tests playback_tests device_tests kolvane_load_tests
-  kolvane_archive_tests kolvane_cli_tests tools_tests web_api_tests)
-cmake --build "$build" -j2 --target kolvane-cli kolvane-mkdemo "${tests[@]}"
+  kolvane_archive_tests kolvane_cli_tests tools_tests web_api_tests web_server_tests)
+cmake --build "$build" -j2 --target kolvane-cli kolvane-web kolvane-mkdemo "${tests[@]}"
 
 # A prefix of our own, without Mono or Gecko; one wineserver for the whole run, so each program starts quickly.
 export WINEPREFIX="$root/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -162,8 +163,72 @@ mkdir -p "$work"
   exit $fail
 ) || failed=1
 
-# The download: the two programs and the README.
+# kolvane-web.exe under Wine over the archive kolvane-cli.exe made, on loopback at a free port, asked from the Linux
+# side: a search's rows are kolvane-cli's rows of the same search, a clip and a range of it the bytes of --clip.
+# The server is stopped when this part ends, however it ends.
+(
+  cd "$work"
+  fail=0
+  web_pid=""
+  stop_web() {
+    if [ -n "$web_pid" ]; then
+      kill "$web_pid" 2>/dev/null || true
+      wait "$web_pid" 2>/dev/null || true
+    fi
+  }
+  trap stop_web EXIT
+  rm -f web-out.txt web-err.txt
+  "$wine" "$root/$build/web/kolvane-web.exe" windows.kolvane --listen 127.0.0.1:0 </dev/null >web-out.txt \
+    2>web-err.txt &
+  web_pid=$!
+  # It prints the address to open once it listens (a Windows line, ending in CR LF).
+  timeout 120 bash -c "until grep -q 'http://' web-out.txt || ! kill -0 $web_pid 2>/dev/null; do sleep 0.1; done" ||
+    true
+  address=$(grep -o 'http://[^ ]*' web-out.txt | tr -d '\r' | head -n 1)
+  if [ -z "$address" ]; then
+    echo "windows: kolvane-web.exe printed no address:" >&2
+    cat web-out.txt web-err.txt >&2
+    exit 1
+  fi
+  curl -s --max-time 60 -o web-search.json -w '%{http_code}' "${address}api/search?freq=4&limit=500" >web-status.txt || true
+  "$linux/cli/kolvane-cli" --archive linux.kolvane --format csv --freq 4 | sed "s#^$PWD/##" >linux.csv
+  # The rows of both, field by field (the JSON names the recording's file alone), and the first row's clip.
+  if ! first=$(python3 - web-search.json linux.csv <<'PY'
+import csv, json, os, sys
+rows = json.load(open(sys.argv[1], encoding="utf-8"))["rows"]
+with open(sys.argv[2], encoding="utf-8", newline="") as f:
+    lines = list(csv.reader(f))[1:]
+web = [(r["file"], r["start"], r["end"], r["frequency"], r["level"], r["mode"], r["audioStart"], r["audioLength"],
+        r["information"]) for r in rows]
+cli = [(os.path.basename(l[0]), *l[1:9]) for l in lines]
+if not web or web != cli:
+    sys.exit("rows differ: %d from kolvane-web.exe, %d from kolvane-cli" % (len(web), len(cli)))
+print(rows[0]["id"], rows[0]["row"], lines[0][0], sep="\t")
+PY
+  ); then
+    echo "windows: kolvane-web.exe /api/search?freq=4 (status $(cat web-status.txt)) differs from kolvane-cli" >&2
+    fail=1
+  else
+    echo "windows: kolvane-web.exe /api/search?freq=4 equals kolvane-cli's rows ($(($(wc -l <linux.csv) - 1)) rows)"
+    IFS=$'\t' read -r id row recording <<<"$first"
+    rm -f linux-clip.wav
+    "$linux/cli/kolvane-cli" "$recording" --clip "$row" linux-clip.wav >/dev/null
+    curl -s --max-time 60 -o web-clip.wav "${address}api/clip?id=$id" || true
+    curl -s --max-time 60 -r 100-1099 -o web-range.bin "${address}api/clip?id=$id" || true
+    if [ ! -s linux-clip.wav ] || ! cmp -s web-clip.wav linux-clip.wav ||
+      ! cmp -s web-range.bin <(tail -c +101 linux-clip.wav | head -c 1000); then
+      echo "windows: kolvane-web.exe /api/clip?id=$id differs from kolvane-cli --clip $row" >&2
+      fail=1
+    else
+      echo "windows: kolvane-web.exe /api/clip?id=$id and a range of it equal kolvane-cli --clip ($(wc -c <linux-clip.wav) bytes)"
+    fi
+  fi
+  exit $fail
+) || failed=1
+
+# The download: the three programs and the README.
 rm -f "$build/kolvane-windows-x64.zip"
-zip -j -q "$build/kolvane-windows-x64.zip" "$build/cli/kolvane-cli.exe" "$build/tools/kolvane-mkdemo.exe" README.md
+zip -j -q "$build/kolvane-windows-x64.zip" "$build/cli/kolvane-cli.exe" "$build/web/kolvane-web.exe" \
+  "$build/tools/kolvane-mkdemo.exe" README.md
 echo "windows: wrote $build/kolvane-windows-x64.zip"
 exit $failed
