@@ -155,7 +155,7 @@ const state = {
     rows: [],          // the rows loaded so far, in the archive's order
     next: null,        // the cursor of the next page, or null at the end
     generation: 0,     // bumped by every new search; answers of an older one are dropped
-    loading: false,
+    loadPromise: null, // the page on its way, if any
     selected: -1,      // index into rows
     selectedId: "",    // kept when the row is not loaded yet (a timeline click)
     playingId: "",
@@ -361,6 +361,9 @@ function buildModeBoxes()
     const holder = $("mode-boxes");
     holder.textContent = "";
     for (const mode of state.info.modes) {
+        // the receiver's blank caption (no mode) gets no box: all boxes ticked is every item, blank ones included
+        if (mode.trim() === "")
+            continue;
         const label = document.createElement("label");
         label.className = "mode-box";
         const box = document.createElement("input");
@@ -371,7 +374,7 @@ function buildModeBoxes()
         swatch.className = "swatch mode-" + modeClass(mode);
         swatch.setAttribute("aria-hidden", "true");
         const caption = document.createElement("span");
-        caption.textContent = mode.trim() ? mode : "(" + mode.length + ")";
+        caption.textContent = mode;
         label.append(box, swatch, caption);
         holder.append(label);
     }
@@ -436,7 +439,7 @@ function search()
     state.rows = [];
     state.next = null;
     state.selected = -1;
-    state.loading = false;
+    state.loadPromise = null;
     $("rows").textContent = "";
     $("results").dataset.loaded = "0";
     $("results").dataset.complete = "0";
@@ -452,14 +455,26 @@ function search()
     loadDay();
 }
 
-// Loads the next page of rows; resolves once they are in the table (or at once when nothing is left).
-async function loadMore(first)
+// Loads the next page of rows; the promise resolves once they are in the table (at once when nothing is left).
+// While a page is on its way, asking again gives the same promise.
+function loadMore(first)
 {
-    if (state.loading || (!first && state.next === null))
-        return;
+    if (state.loadPromise)
+        return state.loadPromise;
+    if (!first && state.next === null)
+        return Promise.resolve();
+    const promise = loadPage(first).finally(() => {
+        if (state.loadPromise === promise)
+            state.loadPromise = null;
+    });
+    state.loadPromise = promise;
+    return promise;
+}
+
+async function loadPage(first)
+{
     const generation = state.generation;
     const signal = state.abort.signal;
-    state.loading = true;
     document.body.dataset.searching = "1";
     const params = filterParams({ limit: PAGE_ROWS });
     if (!first)
@@ -476,23 +491,19 @@ async function loadMore(first)
             showError(e.message);
             state.next = null;
         }
-    } finally {
-        if (generation === state.generation) {
-            state.loading = false;
-            document.body.dataset.searching = "";
-        }
     }
-    if (generation === state.generation) {
-        // a short first page may leave the sentinel in view: the observer says nothing new then
-        if (state.next !== null && sentinelInView())
-            loadMore(false);
-        if (first && !$("day").value && state.rows.length) {
-            $("day").value = apiToDate(state.rows[0].start.slice(0, 10));
-            rememberInAddress();
-            loadDay();
-        }
-        selectPending();
+    if (generation !== state.generation)
+        return;
+    document.body.dataset.searching = "";
+    if (first && !$("day").value && state.rows.length) {
+        $("day").value = apiToDate(state.rows[0].data.start.slice(0, 10));
+        rememberInAddress();
+        loadDay();
     }
+    selectPending();
+    // a short page may leave the sentinel in view, and the observer only speaks when that changes
+    if (state.next !== null && sentinelInView())
+        setTimeout(() => loadMore(false), 0);
 }
 
 function sentinelInView()
@@ -573,7 +584,7 @@ function makeRow(row)
     playCell.append(button);
     tr.append(playCell);
     cell(tr, data.start, "time");
-    cell(tr, data.end, "time");
+    cell(tr, data.end, "time col-end");
     cell(tr, data.frequency, "number");
     cell(tr, data.level, "number");
     cell(tr, data.mode);
@@ -653,14 +664,14 @@ function selectPending()
 // Moves the selection by step rows, loading further pages when it runs past the last loaded row.
 async function moveSelection(step)
 {
-    let target = state.selected < 0 ? 0 : state.selected + step;
-    if (target >= state.rows.length && state.next !== null) {
+    const target = state.selected < 0 ? 0 : state.selected + step;
+    while (target >= state.rows.length && state.next !== null) {
+        const generation = state.generation;
         await loadMore(false);
-        while (state.loading)
-            await new Promise((resolve) => setTimeout(resolve, 50));
+        if (generation !== state.generation)
+            return;
     }
-    target = Math.max(0, Math.min(target, state.rows.length - 1));
-    select(target, true);
+    select(Math.max(0, Math.min(target, state.rows.length - 1)), true);
 }
 
 // ---- Playing ----
@@ -780,9 +791,10 @@ async function playNextAfter(index)
     let next = index + 1;
     for (;;) {
         while (next >= state.rows.length && state.next !== null) {
+            const generation = state.generation;
             await loadMore(false);
-            while (state.loading)
-                await new Promise((resolve) => setTimeout(resolve, 50));
+            if (generation !== state.generation)
+                return;
         }
         if (next >= state.rows.length) {
             state.playingId = "";

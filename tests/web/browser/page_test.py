@@ -66,13 +66,17 @@ class World:
     def _make_archive(self):
         recordings = os.path.join(self.folder, "recordings")
         os.mkdir(recordings)
-        # one day with a few transmissions minutes apart (the timeline), one with many short ones (the list),
-        # and one that changes after it is indexed (its clips can not be played)
+        # one day with a few transmissions minutes apart (the timeline, the earliest day), one with many short
+        # ones, one with more than a page of the list, and one that changes after it is indexed (its clips can not
+        # be played)
         self.spread = os.path.join(recordings, "spread.wav")
         self._run(self.args.mkdemo, self.spread, "--minutes", "20", "--transmissions", "8", "--seed", "3",
                   "--rate", "8000")
         self._run(self.args.mkdemo, os.path.join(recordings, "busy.wav"), "--minutes", "3", "--transmissions",
                   "14", "--seed", "1")
+        # more rows than one page of the list holds: the rest come as it scrolls
+        self._run(self.args.mkdemo, os.path.join(recordings, "many.wav"), "--minutes", "12", "--transmissions",
+                  "230", "--seed", "11", "--rate", "8000")
         self.changed = os.path.join(recordings, "changed.wav")
         self._run(self.args.mkdemo, self.changed, "--minutes", "2", "--transmissions", "4", "--seed", "5",
                   "--rate", "8000")
@@ -239,6 +243,29 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, "freq").get_attribute("value"), text)
         self.assertEqual([row[1] for row in self.row_texts()], [row[1] for row in expected])
 
+    def test_rows_load_as_the_list_scrolls_and_enter_reaches_past_the_loaded_ones(self):
+        every = WORLD.cli_rows()
+        self.assertGreater(len(every), 200)
+        self.open()
+        table = self.driver.find_element(By.ID, "results")
+        self.assertEqual(int(table.get_attribute("data-loaded")), 100)
+        for loaded in (200, len(every)):
+            self.driver.execute_script(
+                "const box = document.getElementById('results-box'); box.scrollTop = box.scrollHeight")
+            self.wait(lambda: int(table.get_attribute("data-loaded")) == loaded, "scrolling loaded no more rows")
+        self.assertEqual(table.get_attribute("data-complete"), "1")
+        self.assertEqual([row[1] for row in self.row_texts()], [row[1] for row in every])
+        self.assertEqual(len(set(self.row_ids())), len(every))
+
+        # a fresh list: Enter on the last loaded row fetches the next page and selects its first row
+        self.open()
+        ids = self.row_ids()
+        self.driver.execute_script("select(99, true)")
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.wait(lambda: self.body("selectedId") not in ("", ids[99]), "Enter did not step past the page")
+        self.assertEqual(self.body("playingId"), ids[99])
+        self.assertEqual(self.row_ids().index(self.body("selectedId")), 100)
+
     def test_filters_from_the_address_reach_the_form_and_the_rows(self):
         every = WORLD.cli_rows()
         day = every[0][1][:10]
@@ -255,8 +282,9 @@ class PageTest(unittest.TestCase):
             with self.subTest(name):
                 expected = WORLD.cli_rows(*cli)
                 self.open(query)
-                self.wait_searched(len(expected))
-                self.assertEqual([row[1] for row in self.row_texts()], [row[1] for row in expected])
+                # the first page of the list (the rest come as it scrolls)
+                self.wait_searched(min(len(expected), 100))
+                self.assertEqual([row[1] for row in self.row_texts()], [row[1] for row in expected[:100]])
                 self.assertEqual(self.driver.find_element(By.ID, "count").text,
                                  "%d/%d log(s)" % (len(expected), len(every)))
 
@@ -319,7 +347,8 @@ class PageTest(unittest.TestCase):
         self.wait(lambda: self.body("state") == "idle", "Stop did not stop the run")
 
     def test_rows_of_a_changed_recording_say_so_and_do_not_play(self):
-        self.open()
+        day = next(row for row in WORLD.cli_rows() if row[0] == WORLD.changed)[1][:10]
+        self.open("?from=" + day + "&to=" + day)
         changed = [tr for tr in self.driver.find_elements(By.CSS_SELECTOR, "#rows tr")
                    if tr.find_element(By.CSS_SELECTOR, "td.file span").text == "changed.wav"]
         self.assertTrue(changed)
@@ -331,11 +360,16 @@ class PageTest(unittest.TestCase):
         self.assertTrue(all(tr.find_element(By.CSS_SELECTOR, ".row-play").is_enabled() for tr in others))
 
     def test_a_timeline_bar_selects_and_plays_its_row(self):
-        spread = [row for row in WORLD.cli_rows() if row[0] == WORLD.spread]
-        day = spread[0][1][:10]
-        self.open("?day=" + day)
+        every = WORLD.cli_rows()
+        spread = [row for row in every if row[0] == WORLD.spread]
+        # with no day chosen the timeline shows the day of the first row
+        self.assertEqual(every[0], spread[0])
+        self.open()
         canvas = self.driver.find_element(By.ID, "day-canvas")
         self.wait(lambda: canvas.get_attribute("data-items") not in (None, "", "0"), "the day was never drawn")
+        self.assertEqual(self.driver.find_element(By.ID, "day").get_attribute("value"),
+                         spread[0][1][:10].replace("/", "-"))
+        self.assertIn("day=" + urllib.parse.quote(spread[0][1][:10], safe=""), self.driver.current_url)
         self.driver.find_element(By.ID, "day-fit").click()
         items = self.driver.execute_script("return state.day.items")
         # the third transmission of the spread-out recording, as the list knows it
@@ -433,7 +467,8 @@ def screenshots(folder):
     world = World(ARGS)
     try:
         driver = world.driver
-        driver.set_window_size(1280, 1000)
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 1280, "height": 1500, "deviceScaleFactor": 1, "mobile": False})
         rows = world.cli_rows()
         driver.get(world.base + "?day=" + rows[0][1][:10])
         WebDriverWait(driver, WAIT).until(
@@ -441,6 +476,10 @@ def screenshots(folder):
                                        "document.getElementById('day-canvas').dataset.items > 0"))
         driver.find_element(By.ID, "day-fit").click()
         driver.find_elements(By.CSS_SELECTOR, "#rows tr td")[1].click()
+        driver.find_element(By.CSS_SELECTOR, "#summary-panel > summary").click()
+        WebDriverWait(driver, WAIT).until(
+            lambda d: d.find_elements(By.CSS_SELECTOR, "#summary-rows tr"))
+        driver.execute_script("window.scrollTo(0, 0)")
         driver.save_screenshot(os.path.join(folder, "web-desktop.png"))
         phone(driver)
         driver.get(world.base)
