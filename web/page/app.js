@@ -443,6 +443,7 @@ function search()
     $("rows").textContent = "";
     $("results").dataset.loaded = "0";
     $("results").dataset.complete = "0";
+    $("results").removeAttribute("aria-rowcount");
     showError("");
     rememberInAddress();
     updateLinks();
@@ -536,8 +537,11 @@ function showCount(text)
         $("count").textContent = text;
         return;
     }
-    if (state.count)
+    if (state.count) {
         $("count").textContent = state.count.count + "/" + state.count.total + " log(s)";
+        // a screen reader tells how many rows the whole search has, not only the ones loaded (+1: the titles)
+        $("results").setAttribute("aria-rowcount", String(state.count.count + 1));
+    }
 }
 
 function appendRows(rows)
@@ -571,6 +575,7 @@ function makeRow(row)
     tr.dataset.id = data.id;
     tr.dataset.index = String(row.index);
     tr.setAttribute("aria-selected", "false");
+    tr.setAttribute("aria-rowindex", String(row.index + 2));
     row.element = tr;
     const playCell = document.createElement("td");
     const button = document.createElement("button");

@@ -80,6 +80,11 @@ class World:
         self.changed = os.path.join(recordings, "changed.wav")
         self._run(self.args.mkdemo, self.changed, "--minutes", "2", "--transmissions", "4", "--seed", "5",
                   "--rate", "8000")
+        # a channel list naming two channels of the spread-out recording, in two groups
+        self.channels = os.path.join(self.folder, "channels.csv")
+        with open(self.channels, "w", encoding="utf-8") as list_file:
+            list_file.write("Frequency,Mode,Match,Name,Group\n455.225,DMR,,Harbour pilots,Marine\n"
+                            "27.205,,,Citizens band,Hobby\n")
         self.archive = os.path.join(self.folder, "test.kolvane")
         self._run(self.args.cli, "--index", self.archive, recordings)
         # another modification time: the archive now holds an older state of this recording
@@ -87,7 +92,8 @@ class World:
         os.utime(self.changed, ns=(stat.st_atime_ns, stat.st_mtime_ns + 5_000_000_000))
 
     def _start_server(self):
-        self.server = subprocess.Popen([self.args.web, self.archive, "--listen", "127.0.0.1:0"],
+        self.server = subprocess.Popen([self.args.web, self.archive, "--listen", "127.0.0.1:0",
+                                        "--channels", self.channels],
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines = queue.Queue()
 
@@ -128,9 +134,8 @@ class World:
 
     def cli_csv(self, *filter_args, summary=False):
         """kolvane-cli's CSV of the archive: the entries (--format csv) or their summary (--summary)."""
-        command = [self.args.cli, "--archive", self.archive, "--summary" if summary else "--format", "csv"]
-        if summary:
-            command.pop()
+        command = [self.args.cli, "--archive", self.archive, "--channels", self.channels]
+        command += ["--summary"] if summary else ["--format", "csv"]
         return self._run(*command, *filter_args).stdout
 
     def cli_rows(self, *filter_args):
@@ -287,6 +292,27 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([row[1] for row in self.row_texts()], [row[1] for row in expected[:100]])
                 self.assertEqual(self.driver.find_element(By.ID, "count").text,
                                  "%d/%d log(s)" % (len(expected), len(every)))
+
+    def test_channel_names_and_groups_filter_the_list(self):
+        cases = [
+            # (name, how the filter is set, kolvane-cli's filter, the names the rows show)
+            ("group chosen",
+             lambda: self.driver.find_element(By.CSS_SELECTOR, "#group option[value=Marine]").click(),
+             ["--group", "Marine"], {"Harbour pilots"}),
+            ("name typed", lambda: self.type_into("name", "band"), ["--name", "band"], {"Citizens band"}),
+        ]
+        for name, act, cli, names in cases:
+            with self.subTest(name):
+                self.open()
+                expected = WORLD.cli_rows(*cli)
+                self.assertTrue(expected)
+                act()
+                self.wait(lambda: self.body("searching") != "1" and len(self.row_ids()) == len(expected)
+                          and self.driver.find_element(By.ID, "count").text.startswith("%d/" % len(expected)),
+                          "the list never followed the filter")
+                self.assertEqual({row[7] for row in self.row_texts()}, names)
+                export = self.driver.find_element(By.ID, "export").get_attribute("href")
+                self.assertEqual(self.fetch(export), WORLD.cli_csv(*cli))
 
     def test_a_bad_level_range_is_shown_in_the_error_region(self):
         self.open()
