@@ -127,18 +127,10 @@ const TEXTS = {
     },
 };
 
-// The timeline's colours by mode caption, as the window's strip paints them (Paul Tol's "muted" scheme).
-const MODE_COLOURS = {
-    "ANALOG": "#cc6677",
-    "P25": "#332288",
-    "D-STAR": "#ddcc77",
-    "EJ-47": "#117733",
-    "T98/NXDN": "#88ccee",
-    "dPMR": "#882255",
-    "YAESU": "#44aa99",
-    "DMR": "#999933",
-    "TETRA": "#aa4499",
-};
+// The timeline's colours by mode box (the index of the caption in /api/info's modes: ANALOG, P25, D-STAR, EJ-47,
+// DCR/NXDN, dPMR, YAESU, DMR, TETRA), as the window's strip paints them: Paul Tol's "muted" scheme, which stays
+// apart for readers with any of the common colour vision deficiencies. app.css gives the boxes' swatches the same.
+const MODE_COLOURS = ["#cc6677", "#332288", "#ddcc77", "#117733", "#88ccee", "#882255", "#44aa99", "#999933", "#aa4499"];
 const OTHER_COLOUR = "#777777";
 const HIDDEN_COLOUR = "#d4d4d4";
 const PAGE_ROWS = 100;
@@ -360,7 +352,7 @@ function buildModeBoxes()
 {
     const holder = $("mode-boxes");
     holder.textContent = "";
-    for (const mode of state.info.modes) {
+    for (const [index, mode] of state.info.modes.entries()) {
         // the receiver's blank caption (no mode) gets no box: all boxes ticked is every item, blank ones included
         if (mode.trim() === "")
             continue;
@@ -371,18 +363,13 @@ function buildModeBoxes()
         box.value = mode;
         box.checked = true;
         const swatch = document.createElement("span");
-        swatch.className = "swatch mode-" + modeClass(mode);
+        swatch.className = "swatch mode-" + index;
         swatch.setAttribute("aria-hidden", "true");
         const caption = document.createElement("span");
         caption.textContent = mode;
         label.append(box, swatch, caption);
         holder.append(label);
     }
-}
-
-function modeClass(mode)
-{
-    return mode.replace(/[^A-Za-z0-9]/g, "").toLowerCase() || "none";
 }
 
 function fillGroups()
@@ -884,6 +871,7 @@ async function loadDay()
     showDayCount();
     drawDay();
     $("day-canvas").dataset.items = state.day ? String(state.day.items.length) : "0";
+    $("day-canvas").dataset.shown = state.day ? String(state.day.items.filter((item) => item[5]).length) : "0";
 }
 
 function showDayCount()
@@ -903,9 +891,7 @@ function showDayCount()
 
 function modeColour(number)
 {
-    const modes = (state.info && state.info.modes) || [];
-    const caption = number >= 0 && number < modes.length ? modes[number] : "";
-    return MODE_COLOURS[caption] || OTHER_COLOUR;
+    return number >= 0 && number < MODE_COLOURS.length ? MODE_COLOURS[number] : OTHER_COLOUR;
 }
 
 function dayGeometry()

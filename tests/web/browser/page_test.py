@@ -128,6 +128,7 @@ class World:
                      "--user-data-dir=" + self.profile, "--autoplay-policy=no-user-gesture-required",
                      "--use-fake-ui-for-media-stream", "--lang=en-US", "--window-size=1280,900"):
             options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_experimental_option("prefs", {"intl.accept_languages": "en-US,en",
                                                   "download.default_directory": self.downloads})
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
@@ -414,6 +415,43 @@ class PageTest(unittest.TestCase):
         self.assertEqual(selected.get_attribute("data-id"), item[0])
         self.assertEqual(selected.find_elements(By.TAG_NAME, "td")[1].text, target[1])
 
+    def test_timeline_bars_take_their_mode_colour_and_grey_when_filtered_out(self):
+        spread = [row for row in WORLD.cli_rows() if row[0] == WORLD.spread]
+        kept = spread[0][5]
+        self.open("?day=" + spread[0][1][:10])
+        canvas = self.driver.find_element(By.ID, "day-canvas")
+        self.wait(lambda: canvas.get_attribute("data-shown") == str(len(spread)), "the day was never drawn")
+        self.driver.find_element(By.ID, "day-fit").click()
+        # one mode left on: the day's other bars turn grey where they are
+        self.driver.find_element(By.ID, "modes-all-off").click()
+        self.driver.find_element(By.CSS_SELECTOR, '#mode-boxes input[value="%s"]' % kept).click()
+        shown = sum(1 for row in spread if row[5] == kept)
+        self.wait(lambda: canvas.get_attribute("data-shown") == str(shown) and self.body("searching") != "1",
+                  "the day never followed the filter")
+        modes = self.driver.execute_script("return state.info.modes")
+        # the window's colours, by mode box
+        colours = ["#cc6677", "#332288", "#ddcc77", "#117733", "#88ccee", "#882255", "#44aa99", "#999933", "#aa4499"]
+        view_from = float(canvas.get_attribute("data-view-from"))
+        view_to = float(canvas.get_attribute("data-view-to"))
+        width, height = self.driver.execute_script(
+            "const c = document.getElementById('day-canvas'); return [c.clientWidth, c.clientHeight]")
+        for row in spread:
+            with self.subTest(row[1]):
+                start = sum(int(p) * s for p, s in zip(row[1][11:].split(":"), (3600, 60, 1)))
+                end = sum(int(p) * s for p, s in zip(row[2][11:].split(":"), (3600, 60, 1)))
+                x = ((start + end) / 2 - view_from) * width / (view_to - view_from)
+                pixel = self.driver.execute_script(
+                    "const c = document.getElementById('day-canvas'); const r = window.devicePixelRatio || 1;"
+                    "const d = c.getContext('2d').getImageData(Math.floor(arguments[0] * r),"
+                    " Math.floor(arguments[1] * r), 1, 1).data;"
+                    "return '#' + [d[0], d[1], d[2]].map(v => v.toString(16).padStart(2, '0')).join('')",
+                    x, height - 4)
+                if row[5] == kept:
+                    box = next(i for i, caption in enumerate(modes) if caption == kept)
+                    self.assertEqual(pixel, colours[box])
+                else:
+                    self.assertEqual(pixel, "#d4d4d4")
+
     def test_csv_links_give_kolvane_cli_bytes(self):
         cases = [
             ("everything", "", []),
@@ -459,8 +497,12 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, "search").text, "検索")
         self.assertTrue(self.driver.find_element(By.ID, "count").text.endswith("log(s)"))
 
-    def test_every_control_has_a_label(self):
+    def test_page_loads_cleanly_and_every_control_has_a_label(self):
+        self.driver.get_log("browser")
         self.open()
+        # nothing refused by the server's Content-Security-Policy, no script error
+        errors = [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
         unlabelled = self.driver.execute_script("""
             return [...document.querySelectorAll('input, select, button, canvas, a')]
                 .filter(e => e.offsetParent !== null)
