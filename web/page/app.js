@@ -53,7 +53,7 @@ const TEXTS = {
         sortBy: "Sort by {1}",
         playRow: "Play {1}, {2}",
         archive: "Archive {1}: {2} recordings, {3} transmissions",
-        archiveSpan: "from {1} to {2}",
+        archiveSpan: "{1}, from {2} to {3}",
         loading: "Loading...",
         playing: "Playing {1} {2} ({3})",
         stopped: "Stopped",
@@ -113,7 +113,7 @@ const TEXTS = {
         sortBy: "{1} で並べ替え",
         playRow: "{1} {2} を再生",
         archive: "アーカイブ {1}: 録音 {2} 件、通信 {3} 件",
-        archiveSpan: "{1} から {2} まで",
+        archiveSpan: "{1}、{2} から {3} まで",
         loading: "読み込んでいます...",
         playing: "再生中 {1} {2} ({3})",
         stopped: "停止しました",
@@ -401,10 +401,8 @@ function showArchiveLine()
         $("archive-line").textContent = "";
         return;
     }
-    let line = t("archive", info.archive, info.recordings, info.items);
-    if (info.first)
-        line += ", " + t("archiveSpan", info.first, info.last);
-    $("archive-line").textContent = line;
+    const line = t("archive", info.archive, info.recordings, info.items);
+    $("archive-line").textContent = info.first ? t("archiveSpan", line, info.first, info.last) : line;
 }
 
 function showChannels(on)

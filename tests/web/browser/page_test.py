@@ -77,6 +77,10 @@ class World:
         # more rows than one page of the list holds: the rest come as it scrolls
         self._run(self.args.mkdemo, os.path.join(recordings, "many.wav"), "--minutes", "12", "--transmissions",
                   "230", "--seed", "11", "--rate", "8000")
+        # one that changes while the page shows it
+        self.late = os.path.join(recordings, "late.wav")
+        self._run(self.args.mkdemo, self.late, "--minutes", "2", "--transmissions", "3", "--seed", "6", "--rate",
+                  "8000")
         self.changed = os.path.join(recordings, "changed.wav")
         self._run(self.args.mkdemo, self.changed, "--minutes", "2", "--transmissions", "4", "--seed", "5",
                   "--rate", "8000")
@@ -386,6 +390,19 @@ class PageTest(unittest.TestCase):
         others = [tr for tr in self.driver.find_elements(By.CSS_SELECTOR, "#rows tr") if tr not in changed]
         self.assertTrue(all(tr.find_element(By.CSS_SELECTOR, ".row-play").is_enabled() for tr in others))
 
+    def test_a_clip_whose_recording_changed_after_the_search_says_why(self):
+        day = next(row for row in WORLD.cli_rows() if row[0] == WORLD.late)[1][:10]
+        self.open("?from=" + day + "&to=" + day)
+        button = self.driver.find_element(By.CSS_SELECTOR, "#rows .row-play")
+        self.assertTrue(button.is_enabled())
+        stat = os.stat(WORLD.late)
+        os.utime(WORLD.late, ns=(stat.st_atime_ns, stat.st_mtime_ns + 5_000_000_000))
+        button.click()
+        self.wait(lambda: self.driver.find_element(By.ID, "error").text != "" and self.body("state") == "idle",
+                  "the page never said why the clip did not play")
+        self.assertIn("late.wav", self.driver.find_element(By.ID, "error").text)
+        self.assertNotIn(WORLD.folder, self.driver.find_element(By.ID, "error").text)
+
     def test_a_timeline_bar_selects_and_plays_its_row(self):
         every = WORLD.cli_rows()
         spread = [row for row in every if row[0] == WORLD.spread]
@@ -488,6 +505,13 @@ class PageTest(unittest.TestCase):
 
     def test_japanese_is_chosen_and_kept(self):
         self.open()
+        # every text in both languages, with the same placeholders
+        texts = self.driver.execute_script("return TEXTS")
+        self.assertEqual(sorted(texts["en"]), sorted(texts["ja"]))
+        for key, english in texts["en"].items():
+            with self.subTest(key):
+                self.assertEqual(sorted(re.findall(r"\{\d\}", english)),
+                                 sorted(re.findall(r"\{\d\}", texts["ja"][key])))
         search = self.driver.find_element(By.ID, "search")
         self.assertEqual(search.text, "Search")
         self.driver.find_element(By.CSS_SELECTOR, "#lang option[value=ja]").click()
