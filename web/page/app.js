@@ -540,6 +540,9 @@ function appendRows(rows)
     }
     body.append(fragment);
     $("results").dataset.loaded = String(state.rows.length);
+    // one row is in the tab order (the selected one, else the first); the arrows move from there
+    if (state.selected < 0 && state.rows.length)
+        state.rows[0].element.tabIndex = 0;
 }
 
 function cell(tr, text, className)
@@ -567,6 +570,8 @@ function makeRow(row)
     button.type = "button";
     button.className = "row-play";
     button.textContent = "\u25b6";
+    // the row is the tab stop, not each of its buttons: Enter on the row plays it
+    button.tabIndex = -1;
     button.addEventListener("click", () => {
         select(row.index, false);
         playRow(row.index);
@@ -596,6 +601,10 @@ function makeRow(row)
         if (!event.target.closest("button"))
             select(row.index, false);
     });
+    tr.addEventListener("focus", () => {
+        if (state.selected !== row.index)
+            select(row.index, false);
+    });
     tr.addEventListener("dblclick", (event) => {
         if (!event.target.closest("button"))
             playRow(row.index);
@@ -622,8 +631,7 @@ function select(index, focus)
 {
     if (index < 0 || index >= state.rows.length)
         return;
-    if (state.selected >= 0 && state.rows[state.selected]) {
-        const old = state.rows[state.selected].element;
+    for (const old of document.querySelectorAll('#rows tr[tabindex="0"]')) {
         old.setAttribute("aria-selected", "false");
         old.tabIndex = -1;
     }

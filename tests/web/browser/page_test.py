@@ -347,9 +347,11 @@ class PageTest(unittest.TestCase):
     def test_enter_plays_the_selected_row_and_steps_and_space_stops(self):
         self.open()
         ids = self.row_ids()
-        rows = self.driver.find_elements(By.CSS_SELECTOR, "#rows tr")
-        rows[0].find_elements(By.TAG_NAME, "td")[1].click()
-        self.assertEqual(self.body("selectedId"), ids[0])
+        # by keyboard alone: from Continuous, Tab reaches Export CSV and then the list's first row
+        self.driver.execute_script("document.getElementById('continuous').focus()")
+        ActionChains(self.driver).send_keys(Keys.TAB).send_keys(Keys.TAB).perform()
+        self.wait(lambda: self.body("selectedId") == ids[0], "Tab did not reach the first row")
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("data-id"), ids[0])
         page = self.driver.find_element(By.TAG_NAME, "body")
         for step in range(2):
             ActionChains(self.driver).send_keys(Keys.ENTER).perform()
