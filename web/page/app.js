@@ -583,7 +583,7 @@ function makeRow(row)
     cell(tr, data.frequency, "number");
     cell(tr, data.level, "number");
     cell(tr, data.mode);
-    cell(tr, data.information);
+    cell(tr, data.information, "info");
     const name = cell(tr, data.name, "channels-only");
     name.hidden = !(state.info && state.info.channels);
     const file = cell(tr, "", "file");
