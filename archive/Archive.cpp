@@ -329,33 +329,80 @@ void CArchive::Interrupt()
     sqlite3_interrupt(m_db);
 }
 
+namespace {
+
+constexpr const char* kRecordingColumns =
+    "SELECT id, path, size, modified_ns, head_hash, state, missing, message, items FROM recording";
+
+void RecordingFrom(const CArchiveStatement& select, CArchive::Recording& recording)
+{
+    recording.m_id = select.Int(0);
+    recording.m_path = select.Bytes(1);
+    recording.m_size = select.Int(2);
+    recording.m_modifiedNs = select.Int(3);
+    recording.m_contentHash = static_cast<uint64_t>(select.Int(4));
+    const int64_t state = select.Int(5);
+    recording.m_state = state == 1   ? CArchive::LoadState::Incomplete
+                        : state == 2 ? CArchive::LoadState::Failed
+                                     : CArchive::LoadState::Loaded;
+    recording.m_missing = select.Int(6) != 0;
+    recording.m_message = select.Bytes(7);
+    recording.m_items = select.Int(8);
+}
+
+} // namespace
+
+bool CArchive::FindRecording(int64_t id, Recording& recording, bool& found, std::string& error)
+{
+    found = false;
+    CArchiveStatement select(m_db, std::string(kRecordingColumns) + " WHERE id = ?1");
+    if (!select.Ok()) {
+        error = m_path + ": " + select.Error();
+        return false;
+    }
+    select.BindInt(1, id);
+    if (select.Step()) {
+        RecordingFrom(select, recording);
+        found = true;
+        return true;
+    }
+    if (select.Failed()) {
+        error = m_path + ": " + select.Error();
+        return false;
+    }
+    return true;
+}
+
 bool CArchive::Recordings(std::vector<Recording>& recordings, std::string& error)
 {
     recordings.clear();
-    CArchiveStatement select(m_db, "SELECT id, path, size, modified_ns, head_hash, state, missing, message, items "
-                                   "FROM recording ORDER BY path");
+    CArchiveStatement select(m_db, std::string(kRecordingColumns) + " ORDER BY path");
     if (!select.Ok()) {
         error = m_path + ": " + select.Error();
         return false;
     }
     while (select.Step()) {
         Recording recording;
-        recording.m_id = select.Int(0);
-        recording.m_path = select.Bytes(1);
-        recording.m_size = select.Int(2);
-        recording.m_modifiedNs = select.Int(3);
-        recording.m_contentHash = static_cast<uint64_t>(select.Int(4));
-        const int64_t state = select.Int(5);
-        recording.m_state = state == 1 ? LoadState::Incomplete : state == 2 ? LoadState::Failed : LoadState::Loaded;
-        recording.m_missing = select.Int(6) != 0;
-        recording.m_message = select.Bytes(7);
-        recording.m_items = select.Int(8);
+        RecordingFrom(select, recording);
         recordings.push_back(std::move(recording));
     }
     if (select.Failed()) {
         error = m_path + ": " + select.Error();
         return false;
     }
+    return true;
+}
+
+bool CArchive::StartSpan(std::string& first, std::string& last, std::string& error)
+{
+    // Both ends of the item table's key, each found in one step.
+    CArchiveStatement select(m_db, "SELECT (SELECT min(start_text) FROM item), (SELECT max(start_text) FROM item)");
+    if (!select.Ok() || !select.Step()) {
+        error = m_path + ": " + select.Error();
+        return false;
+    }
+    first = select.Bytes(0);
+    last = select.Bytes(1);
     return true;
 }
 

@@ -84,6 +84,12 @@ public:
 
     // Every recording, by path.
     bool Recordings(std::vector<Recording>& recordings, std::string& error);
+    // The recording with id. Returns true with found set to whether there is one (recording then holds it); false
+    // with error "PATH: ..." when it could not be read.
+    bool FindRecording(int64_t id, Recording& recording, bool& found, std::string& error);
+    // The smallest and the largest Start text of all items (both empty when there are none). Returns false with
+    // error "PATH: ..." when they could not be read; first and last are then left as they were.
+    bool StartSpan(std::string& first, std::string& last, std::string& error);
     // The number of items of all recordings. Returns false with error "PATH: ..." when it could not be read.
     bool ItemCount(int64_t& count, std::string& error);
     // A number that differs from the one this connection gave last time whenever another connection (an index run,

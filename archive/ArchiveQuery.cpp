@@ -328,7 +328,7 @@ bool FindNamedChannels(CArchive& archive, CArchiveFilter& filter, std::string& e
 
 } // namespace
 
-CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& asked)
+CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& asked, const ArchiveKey* after)
 {
     const uint64_t before = archive.Interruptions();
     if (!asked.Check(m_error)) {
@@ -346,11 +346,18 @@ CArchiveQuery::CArchiveQuery(CArchive& archive, const CArchiveFilter& asked)
         return;
     }
     CSqlValues values;
-    m_statement = std::make_unique<CArchiveStatement>(
-        archive.Handle(),
-        archive_query::kRowColumns +
-            ItemsFrom(filter, through, nullptr, archive_query::kRowJoins, archive_query::kRowJoined, values) +
-            " ORDER BY i.start_text, r.path, i.key");
+    std::string sql = archive_query::kRowColumns +
+                      ItemsFrom(filter, through, nullptr, archive_query::kRowJoins, archive_query::kRowJoined, values);
+    if (after != nullptr) {
+        // The bound on the Start text alone lets the table be entered there; the rest picks the rows after the key
+        // among those of the same Start. A recording's path names one recording, so its rows follow their keys.
+        const std::string start = values.Blob(after->m_start);
+        const std::string path = values.Text(after->m_recording);
+        const std::string row = values.Int(after->m_row);
+        sql += " AND i.start_text >= " + start + " AND (i.start_text > " + start + " OR r.path > " + path +
+               " OR (r.path = " + path + " AND (i.key & 4294967295) > " + row + "))";
+    }
+    m_statement = std::make_unique<CArchiveStatement>(archive.Handle(), sql + " ORDER BY i.start_text, r.path, i.key");
     if (!m_statement->Ok()) {
         m_error = archive.Path() + ": " + m_statement->Error();
         m_atEnd = true;
@@ -380,6 +387,37 @@ std::size_t CArchiveQuery::Fetch(std::size_t max, std::vector<ArchiveRow>& rows)
         ++fetched;
     }
     return fetched;
+}
+
+bool CArchiveQuery::FindRow(CArchive& archive, int64_t recordingId, int64_t row, ArchiveRow& found, bool& exists,
+                            std::string& error)
+{
+    exists = false;
+    // The item table is keyed by Start text: the recording's first and last Start bound where its items lie, so
+    // that no more than the items of its own time are read.
+    CArchiveStatement statement(archive.Handle(), std::string(archive_query::kRowColumns) +
+                                                      " FROM recording r0 CROSS JOIN item i" +
+                                                      archive_query::kRowJoins +
+                                                      " WHERE r0.id = ?1 AND "
+                                                      "i.start_text >= r0.first_start AND i.start_text <= "
+                                                      "r0.last_start AND i.key = ?2 AND " +
+                                                      archive_query::kRowJoined);
+    if (!statement.Ok()) {
+        error = archive.Path() + ": " + statement.Error();
+        return false;
+    }
+    statement.BindInt(1, recordingId);
+    statement.BindInt(2, row >= 1 && row <= kRowMask ? (recordingId << 32) | row : -1);
+    if (statement.Step()) {
+        archive_query::RowFrom(statement, found);
+        exists = true;
+        return true;
+    }
+    if (statement.Failed()) {
+        error = archive.Path() + ": " + statement.Error();
+        return false;
+    }
+    return true;
 }
 
 bool CArchiveQuery::Count(CArchive& archive, const CArchiveFilter& asked, int64_t& count, std::string& error)
@@ -514,7 +552,7 @@ namespace archive_query {
 
 const char* const kRowColumns =
     "SELECT r.path, i.key, r.missing, i.start_text, i.end_text, c.frequency, i.level, c.mode, c.information, "
-    "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns";
+    "i.audio_start, i.audio_length, i.audio_days, r.size, r.modified_ns, r.id";
 const char* const kRowJoins = " CROSS JOIN recording r CROSS JOIN channel c";
 const char* const kRowJoined = "r.id = (i.key >> 32) AND c.id = i.channel";
 
@@ -534,6 +572,7 @@ void RowFrom(const CArchiveStatement& statement, ArchiveRow& row)
     row.m_item.SetAudioDays(statement.Int(11));
     row.m_size = statement.Int(12);
     row.m_modifiedNs = statement.Int(13);
+    row.m_recordingId = statement.Int(14);
 }
 
 Sql Items(const CArchiveFilter& filter, bool through, const std::string* day, const std::string& joins,

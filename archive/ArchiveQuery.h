@@ -16,12 +16,20 @@ class CArchiveStatement;
 
 // One item found in the archive.
 struct ArchiveRow {
-    std::string m_recording;  // the recording's absolute path
-    int64_t m_row = 0;        // the item's row in the recording's list, from 1
-    bool m_missing = false;   // the recording was not found by the last index run: its clips cannot be cut
-    int64_t m_size = 0;       // the recording's size when it was indexed
-    int64_t m_modifiedNs = 0; // and its modification time then
-    LogItem m_item;           // the eight texts as the recording's load gave them, and the whole days of its position
+    std::string m_recording;   // the recording's absolute path
+    int64_t m_recordingId = 0; // and its id in the archive (CArchive::Recording::m_id)
+    int64_t m_row = 0;         // the item's row in the recording's list, from 1
+    bool m_missing = false;    // the recording was not found by the last index run: its clips cannot be cut
+    int64_t m_size = 0;        // the recording's size when it was indexed
+    int64_t m_modifiedNs = 0;  // and its modification time then
+    LogItem m_item;            // the eight texts as the recording's load gave them, and the whole days of its position
+};
+
+// A place in a search's order, to continue after: a row's Start text, its recording's path and its row.
+struct ArchiveKey {
+    std::string m_start;
+    std::string m_recording;
+    int64_t m_row = 0;
 };
 
 // A search of the archive: the items that pass filter, ordered by Start text, then recording path, then row. The
@@ -36,7 +44,9 @@ struct ArchiveRow {
 class CArchiveQuery {
 public:
     // archive must outlive the query. A filter that fails CArchiveFilter::Check gives a query that is not Ok().
-    CArchiveQuery(CArchive& archive, const CArchiveFilter& filter);
+    // after, when given, continues a search from a row read before (a page of a list that is not kept open): only
+    // the rows strictly after it in the search's order come, whether or not that row is still in the archive.
+    CArchiveQuery(CArchive& archive, const CArchiveFilter& filter, const ArchiveKey* after = nullptr);
     ~CArchiveQuery();
     CArchiveQuery(const CArchiveQuery&) = delete;
     CArchiveQuery& operator=(const CArchiveQuery&) = delete;
@@ -58,6 +68,11 @@ public:
     // Adds the items that pass filter to summary, read from one snapshot of the archive: the same rows as adding
     // every row of the search. Returns false with error as Count does; summary may then hold part of them.
     static bool Summary(CArchive& archive, const CArchiveFilter& filter, CActivitySummary& summary, std::string& error);
+
+    // The item at row of the recording with id recordingId, whatever a filter would say. Returns true with found
+    // set to whether there is one (row then holds it); false with error "PATH: ..." when it could not be read.
+    static bool FindRow(CArchive& archive, int64_t recordingId, int64_t row, ArchiveRow& found, bool& exists,
+                        std::string& error);
 
 private:
     std::unique_ptr<CArchiveStatement> m_statement;

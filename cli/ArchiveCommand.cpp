@@ -8,6 +8,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveClipCheck.h"
+#include "archive/ArchiveCsv.h"
 #include "archive/ArchiveFilter.h"
 #include "archive/ArchiveIndexer.h"
 #include "archive/ArchiveQuery.h"
@@ -17,7 +18,6 @@
 #include "lang/Messages.h"
 #include "loglist/ActivitySummary.h"
 #include "loglist/ChannelList.h"
-#include "loglist/CsvField.h"
 #include "loglist/CsvWriter.h"
 #include "loglist/LogFilter.h"
 
@@ -119,25 +119,6 @@ void AppendTableRow(std::string& out, const std::array<std::string, kTableColumn
             out.append(pad, ' ');
     }
     out += '\n';
-}
-
-// names: the Name and Group of the row's channel end the line (empty for one the list does not name, and for every
-// row when channels is null).
-void AppendCsvRow(std::string& out, const ArchiveRow& row, bool names, const CChannelList* channels)
-{
-    AppendCsvField(out, row.m_recording);
-    for (int c = 0; c < kLogFieldCount; ++c) {
-        out += ',';
-        AppendCsvField(out, row.m_item[static_cast<std::size_t>(kColumnOrder[c])]);
-    }
-    if (names) {
-        const int rule = channels != nullptr ? channels->FindRule(row.m_item) : -1;
-        out += ',';
-        AppendCsvField(out, rule >= 0 ? channels->NameOf(rule) : std::string());
-        out += ',';
-        AppendCsvField(out, rule >= 0 ? channels->GroupOf(rule) : std::string());
-    }
-    out += "\r\n";
 }
 
 // The exporter's notices as kolvane-cli words them, one line each.
@@ -308,14 +289,12 @@ int CArchiveCommand::WriteCsv(CArchive& archive, const CArchiveFilter& filter, C
     // With --channels, Name and Group end every line; without it the bytes stay as they always were.
     const bool names = !m_options.m_channelsPath.empty();
     const CChannelList* channels = m_options.m_filter.m_channels;
-    std::string text = "Recording,";
-    text += kCsvHeader;
-    text += names ? ",Name,Group\r\n" : "\r\n";
+    std::string text = ArchiveCsvHeader(names);
     while (!query.AtEnd() && !out.Failed()) {
         rows.clear();
         query.Fetch(kPage, rows);
         for (const ArchiveRow& row : rows)
-            AppendCsvRow(text, row, names, channels);
+            AppendArchiveCsvRow(text, row, names, channels);
         out.Write(text);
         text.clear();
     }

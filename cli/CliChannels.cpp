@@ -28,12 +28,7 @@ std::string LoadCliChannels(CCliOptions& options, CChannelList& list, IFileSyste
 
 std::string SummaryCsv(const CActivitySummary& summary, const CCliOptions& options)
 {
-    std::vector<CActivitySummary::Row> rows = summary.Rows();
     // Without --channels the bytes stay as they always were, even when a list at the default place names channels:
     // a script reading them must not find two more columns one day.
-    if (options.m_channelsPath.empty())
-        return CActivitySummary::CsvText(rows);
-    if (options.m_filter.m_channels != nullptr)
-        CActivitySummary::ApplyNames(rows, *options.m_filter.m_channels);
-    return CActivitySummary::CsvTextWithNames(rows);
+    return summary.CsvText(!options.m_channelsPath.empty(), options.m_filter.m_channels);
 }

@@ -14,6 +14,7 @@
 #include "cli/CliOptionsHelpFormatter.h"
 #include "cli/LogTable.h"
 #include "decode/TextNumber.h"
+#include "loglist/FilterText.h"
 #include "lang/Messages.h"
 #include "lang/Version.h"
 
@@ -28,69 +29,19 @@
 
 namespace {
 
-// The mode check box captions of the window, by mode flag index.
-constexpr std::string_view kModeCaptions[] = {"ANALOG", "P25",   "D-STAR", "EJ-47", "DCR/NXDN",
-                                              "dPMR",   "YAESU", "DMR",    "TETRA"};
-
-bool SameCaption(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string ModeList(std::string_view separator)
-{
-    std::string list;
-    for (const std::string_view caption : kModeCaptions)
-        list += (list.empty() ? "" : std::string(separator)) + std::string(caption);
-    return list;
-}
-
+// The core reads the values; a bad one stops the parse with the core's words.
 void ParseModes(std::string_view list, CLogFilter& filter)
 {
-    for (int& flag : filter.m_modeFlag)
-        flag = 0;
-    if (list.empty())
-        return;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t comma = list.find(',', begin);
-        const std::string_view name = list.substr(begin, comma == std::string_view::npos ? comma : comma - begin);
-        bool found = false;
-        for (std::size_t k = 0; k < std::size(kModeCaptions); ++k) {
-            if (SameCaption(name, kModeCaptions[k])) {
-                filter.m_modeFlag[k] = 1;
-                found = true;
-            }
-        }
-        if (!found)
-            throw CLI::ValidationError(Text(Msg::CliUnknownMode, {name, ModeList(",")}));
-        if (comma == std::string_view::npos)
-            return;
-        begin = comma + 1;
-    }
+    const std::string error = ReadModes(list, filter, CurrentLanguage());
+    if (!error.empty())
+        throw CLI::ValidationError(error);
 }
 
 void ParseLevel(std::string_view range, CLogFilter& filter)
 {
-    // Each side is a whole number: "a:b" or ":" read as 0:0 would hide everything without a word.
-    const std::size_t colon = range.find(':');
-    double low = 0.0;
-    double high = 0.0;
-    if (colon == std::string_view::npos || !ReadWholeNumber(range.substr(0, colon), low) ||
-        !ReadWholeNumber(range.substr(colon + 1), high))
-        throw CLI::ValidationError(Text(Msg::CliLevelWanted, {range}));
-    if (low > high)
-        throw CLI::ValidationError(Text(Msg::CliLevelAboveH));
-    filter.m_levelL = low;
-    filter.m_levelH = high;
-    filter.m_levelAll = false;
+    const std::string error = ReadLevel(range, filter, CurrentLanguage());
+    if (!error.empty())
+        throw CLI::ValidationError(error);
 }
 
 long ParseRow(std::string_view text)
@@ -148,7 +99,7 @@ void AddFilterOptions(CLI::App& app, CCliOptions& o)
     const std::string group = "Filters (none given shows everything, as after loading a recording in the window)";
     app.add_option_function<std::string>(
            "--modes", [&o](const std::string& value) { ParseModes(value, o.m_filter); },
-           "show only these modes, a comma-separated list of " + ModeList(", ") +
+           "show only these modes, a comma-separated list of " + ModeCaptionList(", ") +
                " (any letter case); the others are hidden. An empty LIST hides every mode.")
         ->option_text("LIST")
         ->group(group);

@@ -1,7 +1,7 @@
 # Installation and the Debian package.
 include(GNUInstallDirs)
 
-foreach(program kolvane kolvane-cli kolvane-mkdemo)
+foreach(program kolvane kolvane-cli kolvane-mkdemo kolvane-web)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -28,6 +28,6 @@ set(CPACK_PACKAGE_DESCRIPTION "Kolvane proves a WAV file is a VORKEN receiver re
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libsqlite3-0, libxxhash0, libqt6core6, libqt6gui6, libqt6widgets6, libqt6multimedia6, qt6-qpa-plugins, libpulse0, fonts-dejavu-core, fonts-ipafont-gothic")
+    "libc6, libstdc++6, libsqlite3-0, libxxhash0, libcpp-httplib0.11, libssl3, libqt6core6, libqt6gui6, libqt6widgets6, libqt6multimedia6, qt6-qpa-plugins, libpulse0, fonts-dejavu-core, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 include(CPack)

@@ -137,6 +137,48 @@ enum class Msg {
     ChannelCanNotRead,    // {1} the reason
     ChannelNotWritten,    // {1} the list's path, {2} why
     ChannelDamagedNoEdit, // {1} the first problem
+    // kolvane-web's answers.
+    WebNotFound,       // {1} the path asked for
+    WebBadNumber,      // {1} the parameter, {2} the least, {3} the most, {4} the value given
+    WebBadChoice,      // {1} the parameter, {2} the values it takes, {3} the value given
+    WebBadCursor,      // a search's continuation that cannot be read or whose recording is gone
+    WebBadDate,        // {1} the value given
+    WebBadId,          // {1} the value given
+    WebNoSuchItem,     // {1} the id
+    WebClipSource,     // {1} the recording's file name, {2} why its clip cannot be cut
+    WebClipTooLong,    // {1} the clip's length in seconds
+    WebClipFailed,     // {1} the id
+    WebArchiveFailed,  // {1} the archive's file name, {2} why
+    WebNeedsParameter, // {1} the parameter
+    WebBusy,
+
+    // kolvane-web: the program.
+    WebOpen,         // {1} the address to open in a browser
+    WebKeyMade,      // {1} the file the new access key is kept in
+    WebKeyNotKept,   // {1} the key file, {2} the reason
+    WebKeyDamaged,   // {1} the key file
+    WebNoRandom,     // the system gave no random bytes
+    WebBadListen,    // {1} the value given
+    WebCanNotListen, // {1} the address, {2} the reason
+    WebTlsRefused,   // {1} the certificate, {2} the key, {3} the reason
+    WebNoTls,        // this build has no TLS
+    WebUsageError,   // {1} what is wrong
+    WebChannelsRead, // {1} the channel list
+    WebIndexed, // {1} archive, {2} found, {3} added, {4} changed, {5} unchanged, {6} moved, {7} missing, {8} failed
+    WebStopped, // the server stopped on a signal
+    // kolvane-web: answers to a browser.
+    WebMethod,       // a method other than GET and HEAD
+    WebKeyWanted,    // the access key is missing or wrong
+    WebWrongHost,    // a Host header that is not the loopback address
+    WebBadPath,      // a path that cannot be decoded
+    WebBadRequest,   // a request that cannot be read
+    WebLineTooLong,  // a request line over the limit
+    WebHeadTooLarge, // a request head over the limit
+    WebHeadTooSlow,  // a request head that did not arrive in time
+    WebServerBusy,   // every thread busy and the queue full
+    WebBadRange,     // {1} the answer's length in bytes
+    WebCanNotSend,   // an answer that could not be read to be sent
+    WebFailed,       // the request failed inside the server
 
     Count // not a message: the number of messages
 };

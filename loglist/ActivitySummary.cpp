@@ -190,6 +190,16 @@ std::string CActivitySummary::CsvTextWithNames(const std::vector<Row>& rows)
     return SummaryCsv(rows, true);
 }
 
+std::string CActivitySummary::CsvText(bool names, const CChannelList* channels) const
+{
+    std::vector<Row> rows = Rows();
+    if (!names)
+        return CsvText(rows);
+    if (channels != nullptr)
+        ApplyNames(rows, *channels);
+    return CsvTextWithNames(rows);
+}
+
 void CActivitySummary::ApplyNames(std::vector<Row>& rows, const CChannelList& channels)
 {
     for (Row& row : rows) {

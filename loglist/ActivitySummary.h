@@ -60,6 +60,11 @@ public:
     // The same with Name and Group as its last two columns.
     static std::string CsvTextWithNames(const std::vector<Row>& rows);
 
+    // What a search's summary writes (kolvane-cli --summary, the browser's summary CSV): CsvTextWithNames of the
+    // rows named by channels (none named when channels is null) when names (a channel list was asked for, whether
+    // or not it could be used), else exactly CsvText. Never fails.
+    std::string CsvText(bool names, const CChannelList* channels) const;
+
     // Sets the name and the group of each row from channels (the rule of its frequency, mode and information); a row
     // no rule names gets them empty. Never fails.
     static void ApplyNames(std::vector<Row>& rows, const CChannelList& channels);

@@ -9,7 +9,7 @@ build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKOLVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kolvane-bench-load kolvane-bench-playback kolvane-bench-gui \
   kolvane-bench-archive kolvane-bench-archive-year kolvane-bench-archive-window kolvane-bench-open kolvane-cli kolvane-mkdemo kolvane-bench-timeline \
-  kolvane-bench-gapless
+  kolvane-bench-gapless kolvane-bench-web
 
 echo "== a one-hour recording: full load against plain reads (target: ratio <= 1.5, memory < 16 MiB); the load with a"
 echo "   channel list of 2,000 lines and every item's rule looked up, against without (target: ratio <= 1.05)"
@@ -70,6 +70,9 @@ echo "== the archive window over the year's 30,000,000 items: first rows (target
 echo "   the middle and the end with the scroll bar dragged there, and a Page Down at each (target: as at the start), and"
 echo "   the window's memory after visiting the end"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-archive-window" 5 "$year"
+echo "== kolvane-web under load: 50 clients at once, 200 searches and clips each, on loopback (no error; a search page"
+echo "   p95 <= 100 ms, a clip's first byte p95 <= 50 ms); 12 recordings of 20 minutes, kept in the build folder"
+"$build/bench/web/kolvane-bench-web" "$build/web-bench"
 echo "== the timeline: 100,000 items painted, and a keystroke with the timeline showing them (target: <= 16 ms each)"
 QT_QPA_PLATFORM=offscreen "$build/bench/app/kolvane-bench-timeline"
 echo "== Continuous play: the silence between consecutive clips of a 6-clip run, heard on the sink's monitor (target: median <= 50 ms)"

@@ -236,6 +236,30 @@ TEST_P(ArchiveSearchCaseTest, FindsWhatLoadingAndFilteringTheRecordingsShows)
     EXPECT_EQ(CActivitySummary::CsvText(summary.Rows()), CActivitySummary::CsvText(fromRows.Rows()));
 }
 
+// A search continued after any row of it (by the row's key alone, as a page that was not kept open continues) gives
+// exactly the rows that follow that one; rows that tie on Start are told apart by path and row.
+TEST_P(ArchiveSearchCaseTest, ContinuedAfterAnyRowGivesTheRowsThatFollowIt)
+{
+    CArchiveFilter filter;
+    GetParam().set(filter, s_lists);
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const std::vector<std::string> whole = Lines(Search(*archive, filter));
+    const std::vector<ArchiveRow> rows = Search(*archive, filter);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const ArchiveKey after{rows[k].m_item[LogStart], rows[k].m_recording, rows[k].m_row};
+        CArchiveQuery query(*archive, filter, &after);
+        std::vector<ArchiveRow> rest;
+        while (!query.AtEnd())
+            query.Fetch(5, rest);
+        ASSERT_TRUE(query.Ok()) << query.Error();
+        EXPECT_EQ(Lines(rest),
+                  std::vector<std::string>(whole.begin() + static_cast<std::ptrdiff_t>(k) + 1, whole.end()))
+            << "after row " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ArchiveSearchCaseTest, ::testing::ValuesIn(kSearchCases),
                          [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
@@ -254,6 +278,48 @@ TEST_F(ArchiveSearchTest, PagesOfAnySizeGiveTheSameRows)
     std::vector<ArchiveRow> rows;
     EXPECT_EQ(query.Fetch(3, rows), 3u);
     EXPECT_FALSE(query.AtEnd());
+}
+
+// Each row carries its recording's id, by which the recording and the row itself are found again; a row or a
+// recording that is not there is found as none, not as an error.
+TEST_F(ArchiveSearchTest, ARowIsFoundAgainByItsRecordingsIdAndRow)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_dir->File("a.db"), CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const std::vector<ArchiveRow> rows = Search(*archive, CArchiveFilter());
+    ASSERT_FALSE(rows.empty());
+    int64_t largestId = 0;
+    for (const ArchiveRow& row : rows) {
+        CArchive::Recording recording;
+        bool found = false;
+        ASSERT_TRUE(archive->FindRecording(row.m_recordingId, recording, found, error)) << error;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(recording.m_path, row.m_recording);
+        ArchiveRow again;
+        ASSERT_TRUE(CArchiveQuery::FindRow(*archive, row.m_recordingId, row.m_row, again, found, error)) << error;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(Lines({again}), Lines({row}));
+        EXPECT_EQ(again.m_recordingId, row.m_recordingId);
+        largestId = std::max(largestId, row.m_recordingId);
+    }
+    struct Absent {
+        int64_t recording;
+        int64_t row;
+    };
+    const int64_t items = static_cast<int64_t>(s_lists[0].size());
+    for (const Absent absent : {Absent{rows[0].m_recordingId, 0}, Absent{rows[0].m_recordingId, -1},
+                                Absent{rows[0].m_recordingId, items + 1000}, Absent{largestId + 1, 1},
+                                Absent{rows[0].m_recordingId, (int64_t{1} << 32) + rows[0].m_row}}) {
+        ArchiveRow none;
+        bool found = true;
+        ASSERT_TRUE(CArchiveQuery::FindRow(*archive, absent.recording, absent.row, none, found, error)) << error;
+        EXPECT_FALSE(found) << absent.recording << "-" << absent.row;
+    }
+    CArchive::Recording recording;
+    bool found = true;
+    ASSERT_TRUE(archive->FindRecording(largestId + 1, recording, found, error)) << error;
+    EXPECT_FALSE(found);
 }
 
 // Names are looked up at each search from the list as it is then: a channel renamed between two searches on the same

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,7 +47,13 @@ public:
         bool m_namesColumns = false;                    // a channel list was asked for: Name and Group in the CSV
         std::string m_clipFolder;                       // where clips are cut (made owner-only when missing)
         IFileSystem* m_files = &IFileSystem::Native();
+        // How long a call waits for a connection while all are in use before it is answered 503.
+        int m_waitMs = 10000;
     };
+    // Connections to the archive open at once, at most; downloads (export.csv, read as they are sent) hold at most
+    // kMaxDownloads of them, so that slow downloads never starve the searches: a download beyond that is 503.
+    static constexpr std::size_t kMaxConnections = 8;
+    static constexpr std::size_t kMaxDownloads = 4;
     explicit CWebApi(Options options);
     ~CWebApi();
     CWebApi(const CWebApi&) = delete;
@@ -56,7 +63,9 @@ public:
     bool Open(std::string& error);
     // Replaces the channel list (the file changed); searches that run keep the list they began with.
     void SetChannels(std::shared_ptr<const CChannelList> channels);
-    // Answers a request for a path under /api/; anything else is 404.
+    // Answers a request for a path under /api/; anything else is 404. Never throws: a failure is an answer (400 for
+    // a bad parameter, 404, 409, 413 as docs/web-api.md says, 500 when the archive could not be read, 503 when every
+    // connection stayed busy for m_waitMs).
     WebResponse Handle(const WebRequest& request);
 
 private:
