@@ -1199,15 +1199,18 @@ function wire()
         clearTimeout(state.debounce);
         search();
     });
+    // The texts search as you type, as the window's lists follow every keystroke; the level bounds, as in the
+    // window, when you leave the box or press Enter (a half-typed "-" is no number yet).
+    const isLevel = (target) => target.id === "level-low" || target.id === "level-high";
     $("filters").addEventListener("input", (event) => {
-        if (event.target.type === "date") {
+        if (event.target.type === "date")
             state[event.target.id === "from" ? "rawFrom" : "rawTo"] = "";
-        }
-        if (event.target.type !== "checkbox" && event.target.tagName !== "SELECT")
+        if (event.target.type !== "checkbox" && event.target.tagName !== "SELECT" && !isLevel(event.target))
             scheduleSearch();
     });
     $("filters").addEventListener("change", (event) => {
-        if (event.target.type === "checkbox" || event.target.tagName === "SELECT" || event.target.type === "date") {
+        if (event.target.type === "checkbox" || event.target.tagName === "SELECT" || event.target.type === "date" ||
+            isLevel(event.target)) {
             clearTimeout(state.debounce);
             search();
         }
