@@ -685,6 +685,8 @@ function playId(id, label)
     state.playingId = id;
     document.body.dataset.playingId = id;
     document.body.dataset.state = "playing";
+    // the ids played since the page opened, for whoever checks the order (a Continuous run)
+    document.body.dataset.played = ((document.body.dataset.played || "") + " " + id).trim();
     audio.src = clipUrl(id);
     $("now-playing").textContent = label ? t("playing", label.start, label.frequency, label.mode) : "";
     markPlaying();

@@ -372,10 +372,11 @@ class PageTest(unittest.TestCase):
         ids = self.row_ids()
         self.driver.find_element(By.ID, "continuous").click()
         self.driver.find_elements(By.CSS_SELECTOR, "#rows .row-play")[0].click()
-        self.wait(lambda: self.body("playingId") == ids[1], "Continuous did not go on", PLAY_WAIT)
-        self.assertEqual(self.body("selectedId"), ids[1])
-        self.assertEqual(self.body("endedId"), ids[0])
-        self.wait(lambda: self.body("playingId") == ids[2], "Continuous did not go on again", PLAY_WAIT)
+        # each clip that ends starts the next row's, and the selection follows the row that plays
+        self.wait(lambda: self.body("played").split()[:3] == ids[:3], "Continuous did not go on", PLAY_WAIT)
+        selected, playing = self.driver.execute_script(
+            "return [document.body.dataset.selectedId, document.body.dataset.playingId]")
+        self.assertEqual(selected, playing)
         self.driver.find_element(By.ID, "play").click()
         self.wait(lambda: self.body("state") == "idle", "Stop did not stop the run")
 
