@@ -245,7 +245,7 @@ bool CWebApi::Open(std::string& error)
         return false;
     }
     if (!m_state->m_clips->Prepare()) {
-        error = m_state->m_options.m_clipFolder + ": " + FileErrorText(FileError::Denied);
+        error = Text(Msg::CanNotMakeFolder, {m_state->m_options.m_clipFolder});
         return false;
     }
     return true;

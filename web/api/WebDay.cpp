@@ -45,27 +45,51 @@ bool SecondsOf(const std::string& text, int64_t& seconds)
     return true;
 }
 
+// Rows read at a time: a busy day's rows take much more memory than its answer's bytes.
+constexpr std::size_t kPage = 2000;
+
+// One item: [ID, START_SECONDS, END_SECONDS, MODE_NUMBER, LEVEL, SHOWN].
+void AppendItem(CJsonWriter& json, const ArchiveRow& row, int64_t midnight, const CArchiveFilter& filter,
+                Console& quiet)
+{
+    const LogItem& item = row.m_item;
+    int64_t start = 0;
+    int64_t end = 0;
+    SecondsOf(item[LogStart], start);
+    if (!SecondsOf(item[LogEnd], end) || end < start)
+        end = start;
+    json.BeginArray();
+    json.String(std::to_string(row.m_recordingId) + "-" + std::to_string(row.m_row));
+    json.Number(start - midnight);
+    json.Number(end - midnight);
+    json.Number(GetModeNo(item[LogMode]) - 1);
+    const double level = ReadNumber(item[LogLevel]);
+    if (!std::isfinite(level)) {
+        json.Null();
+    } else if (level == std::trunc(level) && std::fabs(level) < 1e15) {
+        json.Number(static_cast<int64_t>(level));
+    } else {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.9g", level);
+        json.NumberText(number);
+    }
+    // The list's own keep rule decides what is drawn grey: the rows a search with filter finds.
+    const bool shown = filter.m_filter.Keep(item, 0, quiet) && filter.InTimeRange(item[LogStart]);
+    json.Number(shown ? 1 : 0);
+    json.EndArray();
+}
+
 } // namespace
 
 bool DayJson(CArchive& archive, const std::string& day, const CArchiveFilter& filter, std::string& body,
-             std::string& error)
+             std::string& error, std::size_t maxItems)
 {
     CArchiveFilter whole;
     whole.m_from = day;
     whole.m_to = day;
     CArchiveQuery query(archive, whole);
-    std::vector<ArchiveRow> rows;
-    query.Fetch(kMaxDayItems + 1, rows);
-    if (!query.Ok()) {
-        error = archive.Path() + ": " + query.Error();
-        return false;
-    }
-    const bool truncated = rows.size() > kMaxDayItems;
-    if (truncated)
-        rows.resize(kMaxDayItems);
     int64_t midnight = 0;
     SecondsOf(day + " 00:00:00", midnight);
-    // The list's own keep rule decides what is drawn grey: the rows a search with filter finds.
     Console quiet;
     CJsonWriter json;
     json.BeginObject();
@@ -73,31 +97,24 @@ bool DayJson(CArchive& archive, const std::string& day, const CArchiveFilter& fi
     json.String(day);
     json.Key("items");
     json.BeginArray();
-    for (const ArchiveRow& row : rows) {
-        const LogItem& item = row.m_item;
-        int64_t start = 0;
-        int64_t end = 0;
-        SecondsOf(item[LogStart], start);
-        if (!SecondsOf(item[LogEnd], end) || end < start)
-            end = start;
-        json.BeginArray();
-        json.String(std::to_string(row.m_recordingId) + "-" + std::to_string(row.m_row));
-        json.Number(start - midnight);
-        json.Number(end - midnight);
-        json.Number(GetModeNo(item[LogMode]) - 1);
-        const double level = ReadNumber(item[LogLevel]);
-        if (!std::isfinite(level)) {
-            json.Null();
-        } else if (level == std::trunc(level) && std::fabs(level) < 1e15) {
-            json.Number(static_cast<int64_t>(level));
-        } else {
-            char number[32];
-            std::snprintf(number, sizeof number, "%.9g", level);
-            json.NumberText(number);
+    std::vector<ArchiveRow> rows;
+    std::size_t written = 0;
+    bool truncated = false;
+    while (!query.AtEnd() && !truncated) {
+        rows.clear();
+        query.Fetch(kPage, rows);
+        for (const ArchiveRow& row : rows) {
+            if (written == maxItems) {
+                truncated = true;
+                break;
+            }
+            ++written;
+            AppendItem(json, row, midnight, filter, quiet);
         }
-        const bool shown = filter.m_filter.Keep(item, 0, quiet) && filter.InTimeRange(item[LogStart]);
-        json.Number(shown ? 1 : 0);
-        json.EndArray();
+    }
+    if (!query.Ok()) {
+        error = archive.Path() + ": " + query.Error();
+        return false;
     }
     json.EndArray();
     json.Key("truncated");

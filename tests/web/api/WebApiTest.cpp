@@ -18,6 +18,7 @@
 #include "tests/support/LanguageScope.h"
 #include "tests/web/api/WebApiFixture.h"
 #include "web/api/WebCursor.h"
+#include "web/api/WebDay.h"
 
 using namespace web_api_test;
 
@@ -379,6 +380,31 @@ TEST_F(WebApiTest, DayShowsWhatASearchOfTheDayFinds)
         for (const JsonValue& row : SearchAll(api, searched, 500))
             found += row["id"].text + " ";
         EXPECT_EQ(shown, found);
+    }
+}
+
+// A day of more items than an answer holds gives the first of them and says it was cut short; one of exactly as
+// many does not.
+TEST_F(WebApiTest, DayOfMoreItemsThanItHoldsSaysItIsTruncated)
+{
+    std::string error;
+    std::unique_ptr<CArchive> archive = CArchive::Open(s_db, CArchive::Access::Search, error);
+    ASSERT_TRUE(archive) << error;
+    const std::unique_ptr<CWebApi> api = MakeApi(false);
+    const std::string day = SearchAll(*api, {}, 500).front()["start"].text.substr(0, 10);
+    const JsonValue whole = JsonOf(Ask(*api, "/api/day", {{"date", day}}));
+    const std::size_t items = whole["items"].items.size();
+    ASSERT_GT(items, 3u);
+    for (const std::size_t most : {std::size_t{3}, items - 1, items, items + 1}) {
+        std::string body;
+        ASSERT_TRUE(DayJson(*archive, day, CArchiveFilter(), body, error, most)) << error;
+        JsonValue answer;
+        ASSERT_TRUE(JsonReader::Read(body, answer)) << body;
+        const std::size_t kept = std::min(most, items);
+        ASSERT_EQ(answer["items"].items.size(), kept) << most;
+        EXPECT_EQ(answer["truncated"].boolean, most < items) << most;
+        for (std::size_t i = 0; i < kept; ++i)
+            EXPECT_EQ(answer["items"].items[i].items[0].text, whole["items"].items[i].items[0].text);
     }
 }
 
