@@ -435,6 +435,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual(selected.get_attribute("data-id"), item[0])
         self.assertEqual(selected.find_elements(By.TAG_NAME, "td")[1].text, target[1])
 
+        # by keyboard: the arrows choose a bar from the chosen one on, Enter plays it
+        self.driver.execute_script("document.getElementById('day-canvas').focus()")
+        ActionChains(self.driver).send_keys(Keys.ARROW_RIGHT).send_keys(Keys.ENTER).perform()
+        after = items[items.index(item) + 1]
+        self.wait(lambda: self.body("playingId") == after[0], "Enter in the timeline did not play the next bar")
+        self.assertEqual(self.body("selectedId"), after[0])
+
     def test_timeline_bars_take_their_mode_colour_and_grey_when_filtered_out(self):
         spread = [row for row in WORLD.cli_rows() if row[0] == WORLD.spread]
         kept = spread[0][5]
