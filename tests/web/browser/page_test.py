@@ -24,7 +24,6 @@ import sys
 import tempfile
 import threading
 import unittest
-import urllib.error
 import urllib.parse
 import urllib.request
 
@@ -212,10 +211,13 @@ class PageTest(unittest.TestCase):
         return self.driver.execute_script(
             "return [...document.querySelectorAll('#rows tr')].map(tr => [...tr.cells].map(c => c.textContent))")
 
-    def fast_playback(self):
+    def playback_rate(self, rate):
         self.driver.execute_script(
             "const a = document.getElementById('audio'); a.defaultPlaybackRate = arguments[0];"
-            "a.playbackRate = arguments[0];", PLAYBACK_RATE)
+            "a.playbackRate = arguments[0];", rate)
+
+    def fast_playback(self):
+        self.playback_rate(PLAYBACK_RATE)
 
     def type_into(self, element_id, text):
         box = self.driver.find_element(By.ID, element_id)
@@ -346,17 +348,19 @@ class PageTest(unittest.TestCase):
 
     def test_enter_plays_the_selected_row_and_steps_and_space_stops(self):
         self.open()
+        # clips four times as long: none ends by itself while the keys are pressed
+        self.playback_rate(0.25)
         ids = self.row_ids()
         # by keyboard alone: from Continuous, Tab reaches Export CSV and then the list's first row
         self.driver.execute_script("document.getElementById('continuous').focus()")
         ActionChains(self.driver).send_keys(Keys.TAB).send_keys(Keys.TAB).perform()
         self.wait(lambda: self.body("selectedId") == ids[0], "Tab did not reach the first row")
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("data-id"), ids[0])
-        page = self.driver.find_element(By.TAG_NAME, "body")
         for step in range(2):
             ActionChains(self.driver).send_keys(Keys.ENTER).perform()
             self.wait(lambda: self.body("selectedId") == ids[step + 1], "Enter did not step to the next row")
-            self.assertEqual(self.body("playingId"), ids[step])
+            self.assertEqual(self.body("played").split(), ids[:step + 1])
+        self.assertEqual(self.body("playingId"), ids[1])
         ActionChains(self.driver).send_keys(Keys.ARROW_DOWN).perform()
         self.wait(lambda: self.body("selectedId") == ids[3], "the arrow did not move the selection")
         ActionChains(self.driver).send_keys(Keys.ARROW_UP).perform()
@@ -364,7 +368,8 @@ class PageTest(unittest.TestCase):
         ActionChains(self.driver).send_keys(Keys.SPACE).perform()
         self.wait(lambda: self.body("state") == "idle", "Space did not stop")
         self.assertEqual(self.body("playingId"), "")
-        self.assertTrue(page.is_displayed())
+        # stopped, not ended: no clip was heard to its end
+        self.assertEqual(self.body("ended"), "")
 
     def test_continuous_moves_on_to_the_next_row(self):
         self.open()
@@ -412,6 +417,8 @@ class PageTest(unittest.TestCase):
         # with no day chosen the timeline shows the day of the first row
         self.assertEqual(every[0], spread[0])
         self.open()
+        # clips four times as long: none ends by itself while the test looks at it
+        self.playback_rate(0.25)
         canvas = self.driver.find_element(By.ID, "day-canvas")
         self.wait(lambda: canvas.get_attribute("data-items") not in (None, "", "0"), "the day was never drawn")
         self.assertEqual(self.driver.find_element(By.ID, "day").get_attribute("value"),
