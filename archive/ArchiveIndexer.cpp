@@ -57,10 +57,21 @@ void CArchiveIndexer::SetCommitInterval(std::chrono::milliseconds interval)
 std::string CArchiveIndexer::AbsolutePath(const std::string& path)
 {
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+#ifdef _WIN32
+    // Paths are UTF-8 everywhere here; Windows reads a narrow file name in its own code page instead.
+    const std::filesystem::path given(std::u8string(path.begin(), path.end()));
+#else
+    const std::filesystem::path given(path);
+#endif
+    std::filesystem::path absolute = std::filesystem::absolute(given, error);
     if (error)
-        absolute = std::filesystem::path(path);
+        absolute = given;
+#ifdef _WIN32
+    const std::u8string normal = absolute.lexically_normal().generic_u8string();
+    std::string text(normal.begin(), normal.end());
+#else
     std::string text = absolute.lexically_normal().generic_string();
+#endif
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;

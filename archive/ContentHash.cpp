@@ -2,22 +2,28 @@
 
 #include <new>
 
+// XXH3_state_t's layout, so that the state can be held by value.
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
-#if defined(__x86_64__) || defined(_M_X64)
-// The library picks the widest vector unit of the processor it runs on.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(_WIN32)
+// The library picks the widest vector unit of the processor it runs on. The Windows build compiles xxHash from its
+// header alone (XXH_INLINE_ALL), without the dispatcher, which lives in the library.
 #include <xxh_x86dispatch.h>
 #endif
 
-void CContentHash::FreeState::operator()(XXH3_state_s* state) const
+struct CContentHash::State {
+    XXH3_state_t xxh;
+};
+
+void CContentHash::FreeState::operator()(State* state) const
 {
-    XXH3_freeState(state);
+    delete state;
 }
 
-CContentHash::CContentHash() : m_state(XXH3_createState())
+CContentHash::CContentHash() : m_state(new State)
 {
-    if (!m_state)
-        throw std::bad_alloc();
-    XXH3_64bits_reset(m_state.get());
+    XXH3_INITSTATE(&m_state->xxh);
+    XXH3_64bits_reset(&m_state->xxh);
 }
 
 CContentHash::~CContentHash() = default;
@@ -29,10 +35,10 @@ void CContentHash::Add(const void* bytes, std::size_t count)
     if (count == 0)
         return;
     m_total += count;
-    XXH3_64bits_update(m_state.get(), bytes, count);
+    XXH3_64bits_update(&m_state->xxh, bytes, count);
 }
 
 uint64_t CContentHash::Value() const
 {
-    return XXH3_64bits_digest(m_state.get());
+    return XXH3_64bits_digest(&m_state->xxh);
 }

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <memory>
 
-struct XXH3_state_s;
-
 // The hash of a recording's whole content, which tells a moved or renamed recording from another of the same size.
 // Bytes are added in order, in pieces of any size. Fast rather than strong (64-bit XXH3): it tells files apart, it
 // guards against nobody.
@@ -23,9 +21,12 @@ public:
     uint64_t Value() const;
 
 private:
+    // xxHash's state, kept out of this header: the header-only xxHash of the Windows build gives its types other
+    // names than the library does.
+    struct State;
     struct FreeState {
-        void operator()(XXH3_state_s* state) const;
+        void operator()(State* state) const;
     };
-    std::unique_ptr<XXH3_state_s, FreeState> m_state;
+    std::unique_ptr<State, FreeState> m_state;
     uint64_t m_total = 0;
 };

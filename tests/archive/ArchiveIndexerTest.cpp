@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +22,9 @@
 
 #include "tests/archive/ArchiveFixtures.h"
 #include "fileio/ForwardingFileSystem.h"
+#ifndef _WIN32
 #include "tests/support/AsOrdinaryUser.h"
+#endif
 #include "tests/support/ForwardingFile.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
@@ -103,8 +109,10 @@ TEST(ArchiveIndexerTest, IncrementalRunsSkipUnchangedReplaceChangedAndMarkRemove
     ASSERT_TRUE(MakeRecording(b, 12));
     ASSERT_TRUE(MakeNotVorken(bad));
     std::ofstream(folder + "/notes.txt") << "not a recording";
-    // A link to the folder above: searched once, never in a loop.
+#ifndef _WIN32
+    // A link to the folder above: searched once, never in a loop. (Windows lets only administrators make links.)
     std::filesystem::create_directory_symlink("..", folder + "/day2/up");
+#endif
 
     std::unique_ptr<IndexRun> first = IndexOnce(db, {folder});
     EXPECT_FALSE(first->ok) << "a recording that fails to load fails the run";
@@ -172,6 +180,32 @@ TEST(ArchiveIndexerTest, OnlyRecordingsUnderThisRunsPathsAreMarkedMissing)
     std::unique_ptr<IndexRun> nowhere = IndexOnce(db, {dir.File("three")});
     EXPECT_FALSE(nowhere->ok);
     EXPECT_TRUE(HasMessage(nowhere->watcher.m_messages, dir.File("three") + ": no such file or folder"));
+}
+
+// Paths given to a run are UTF-8 on every system: a folder and a recording named beyond ASCII are found and kept
+// under the names given (Windows' narrow file names are in another code page).
+TEST(ArchiveIndexerTest, GivenPathsBeyondAsciiAreFoundAndKeptAsGiven)
+{
+    TempDir dir;
+    const std::string db = dir.File("archive.db");
+    const auto native = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    const std::string folder = dir.File("Empf\xc3\xa4nger \xe5\x8f\x97\xe4\xbf\xa1");
+    std::filesystem::create_directories(native(folder));
+    const std::string inside = folder + "/r.wav";
+    const std::string alone = dir.File("\xe6\xb8\xaf.wav");
+    // The recording writer takes narrow names: each is made under a plain name and given its own.
+    for (const auto& [path, seed] : {std::pair{inside, 1}, std::pair{alone, 2}}) {
+        ASSERT_TRUE(MakeRecording(dir.File("made.wav"), seed));
+        std::filesystem::rename(dir.File("made.wav"), native(path));
+    }
+    std::unique_ptr<IndexRun> run = IndexOnce(db, {folder, alone});
+    EXPECT_TRUE(run->ok);
+    for (const std::string& message : run->watcher.m_messages)
+        ADD_FAILURE() << message;
+    EXPECT_EQ(run->counts.m_added, 2u);
+    EXPECT_EQ(SearchAll(db), ExpectedAll({inside, alone}));
 }
 
 TEST(ArchiveIndexerTest, AMovedRecordingKeepsItsItemsUnderItsNewPath)
@@ -243,6 +277,8 @@ TEST(ArchiveIndexerTest, ForgetRemovesARecordingOrAFoldersAndPurgeTheMissing)
     EXPECT_EQ(SearchAll(db), ExpectedAll({a, b, c}));
 }
 
+#ifndef _WIN32
+// Kills a child process in the middle of its run, so POSIX only: the Windows build has no fork.
 // A run killed inside a transaction leaves the recordings committed before it, whole, and nothing of those in the
 // open transaction; the next run adds the rest and skips those. Killed while the third recording is written: with
 // each recording in its own transaction two are committed, with a long commit interval none.
@@ -297,6 +333,7 @@ TEST(ArchiveIndexerTest, ARunKilledInTheMiddleIsCompletedByTheNext)
         EXPECT_EQ(SearchAll(db), ExpectedAll(paths));
     }
 }
+#endif
 
 // A watcher that cancels the run once it has seen a number of recordings written.
 class CancellingWatcher : public RecordingWatcher {
@@ -501,9 +538,30 @@ private:
     };
 };
 
-// Holds an exclusive flock on a file, as another program writing it would.
+// Holds an exclusive lock on a file, as another program writing it would: a flock, or on Windows the file open
+// for writing and shared with nobody.
 class HeldLock {
 public:
+#ifdef _WIN32
+    explicit HeldLock(const std::string& path)
+        : m_handle(::CreateFileW(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(),
+                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr))
+    {
+    }
+    ~HeldLock()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+    }
+    bool Held() const
+    {
+        return m_handle != INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+#else
     explicit HeldLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR))
     {
         m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
@@ -513,11 +571,15 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    bool Held() const { return m_held; }
+    bool Held() const
+    {
+        return m_held;
+    }
 
 private:
     int m_fd;
     bool m_held = false;
+#endif
 };
 
 struct PassingCase {
@@ -624,6 +686,8 @@ TEST(ArchiveIndexerTest, ADamagedHeaderIsStoredAsFailedAndNotTriedAgain)
     EXPECT_EQ(second->counts.m_unchanged, 1u);
 }
 
+#ifndef _WIN32
+// POSIX mode bits and a child process that drops root, so the Windows build leaves these out.
 struct FolderModeCase {
     const char* name;
     mode_t mode;
@@ -690,6 +754,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFolderTest, ::testing::ValuesIn(kFolde
                          [](const ::testing::TestParamInfo<FolderModeCase>& info) {
                              return std::string(info.param.name);
                          });
+#endif
 
 // An hour of the receiver's recording: 40 s of silence (well over a MiB), then one transmission at the given hour.
 bool MakeHourly(const std::string& path, int hour)
@@ -730,6 +795,8 @@ TEST(ArchiveIndexerTest, MovedRecordingsThatBeginAlikeKeepTheirOwnItems)
     EXPECT_EQ(SearchAll(db), ExpectedAll({firstMoved, secondMoved}));
 }
 
+#ifndef _WIN32
+// Windows lets only administrators make links.
 // Links met while walking a folder are not followed, to recordings or to folders; a path given is taken as given.
 TEST(ArchiveIndexerTest, LinksInsideFoldersAreNotFollowedAndAGivenPathIsTakenAsGiven)
 {
@@ -757,5 +824,6 @@ TEST(ArchiveIndexerTest, LinksInsideFoldersAreNotFollowedAndAGivenPathIsTakenAsG
         paths.push_back(recording.m_path);
     EXPECT_EQ(paths, (std::vector<std::string>{dir.File("rx/folder/away.wav"), dir.File("rx/link.wav"), real}));
 }
+#endif
 
 } // namespace

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +17,6 @@
 #include "fileio/ForwardingFileSystem.h"
 #include "loglist/ActivitySummary.h"
 #include "loglist/ChannelList.h"
-#include "tests/support/AsOrdinaryUser.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 

@@ -2,10 +2,12 @@
 // a message, upgraded in place by the first index run after it says so, and left whole at version 1 by a run killed
 // while it upgrades.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,8 @@ TEST(ArchiveUpgradeTest, SearchSaysToIndexOnceAndTheFirstIndexRunUpgradesInPlace
     CheckUpgraded(db, lists);
 }
 
+#ifndef _WIN32
+// Kills a child process in the middle of its run, so POSIX only: the Windows build has no fork.
 struct CutUpgradeCase {
     const char* name;
     bool pagesWritten; // SQLite has written the upgrade's pages to its WAL file before the kill
@@ -172,5 +176,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutUpgradeTest, ::testing::ValuesIn(kCutUpgradeC
                          [](const ::testing::TestParamInfo<CutUpgradeCase>& info) {
                              return std::string(info.param.name);
                          });
+#endif
 
 } // namespace

@@ -53,6 +53,23 @@ TEST(ContentHashTest, DependsOnEveryByteHoweverItArrives)
     EXPECT_NE(HashInPieces(std::string(64, '\0'), 64), HashInPieces(std::string(65, '\0'), 65)) << "the length counts";
 }
 
+// The archive keeps these values, and an archive indexed on one system may be searched on another: the Windows
+// build, which compiles xxHash from its header alone, must give the values Debian's library gives on Linux. One size
+// for each of XXH3's code paths (empty, up to 3, 4 to 240 bytes in three steps, the long loop over 1 KiB stripes).
+TEST(ContentHashTest, ValuesAreTheLibrarys)
+{
+    const struct {
+        std::size_t size;
+        uint64_t value;
+    } cases[] = {
+        {0, 0x2D06800538D394C2},           {3, 0xCB412FAFD0E16539},   {100, 0xA9F370CE66BDDBD1},
+        {240, 0x46E148AC50290D2D},         {241, 0x98AA8179CC71FCB5}, {5000, 0xBA962471B7CA058D},
+        {kMiB + 5000, 0x2E862557361AC363},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HashInPieces(Bytes(c.size, 1), 4096), c.value) << c.size;
+}
+
 // Counts the bytes read from the files below it.
 class CountingFileSystem : public CForwardingFileSystem {
 public:

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +23,9 @@
 #include "cli/BatchRunner.h"
 #include "loglist/ClipList.h"
 #include "loglist/CsvWriter.h"
+#ifndef _WIN32
 #include "tests/support/AsOrdinaryUser.h"
+#endif
 #include "tests/support/CaseName.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -128,7 +132,11 @@ TEST_F(ArchiveCommandTest, CsvIsEachRecordingsExportWithItsPathInStartOrder)
             args.insert(args.end(), {"--to", c.to});
         const ProgramRun run = RunCli(args);
         EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.out, ExpectedCsv(c.filters, c.from, c.to)) << args[4];
+        // The case's own options (args[4] and on; the first case has none).
+        std::string options;
+        for (std::size_t i = 4; i < args.size(); ++i)
+            options += " " + args[i];
+        EXPECT_EQ(run.out, ExpectedCsv(c.filters, c.from, c.to)) << options;
     }
 }
 
@@ -318,6 +326,9 @@ bool HoldsControlBytes(const std::string& text)
     return std::any_of(text.begin(), text.end(), [](char b) { return (b >= 0 && b < 0x20 && b != '\n') || b == 0x7F; });
 }
 
+#ifndef _WIN32
+// Windows refuses control bytes in file names, and its locks and permissions are not flock and mode bits: the
+// Windows build leaves these two out (the core's tests hold a Windows lock there).
 // The index run's messages and an archive's refusal name paths; their control bytes are shown as the table shows
 // them.
 TEST(ArchiveIndexCommandTest, ControlBytesInPaths_ShownAsHexInMessages)
@@ -395,6 +406,7 @@ TEST(ArchiveIndexCommandTest, AHeldRecordingAndAnUnreadableFolderFailTheRunAndLo
     ASSERT_EQ(::chmod(dir.File("rx/closed").c_str(), 0755), 0);
     EXPECT_EQ(RunCli({"--archive", db, "--format", "csv"}).out, stored);
 }
+#endif
 
 struct UsageCase {
     const char* name;

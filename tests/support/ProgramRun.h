@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "tests/support/TempDir.h"
+#endif
+
 // Runs one of the built programs through the shell and keeps its exit code and both output streams.
 struct ProgramRun {
     int code = -1; // -1 when the program did not exit normally (a crash, a signal)
@@ -44,22 +48,19 @@ inline ProgramRun RunOnStreams(const std::function<int(std::FILE* out, std::FILE
     ProgramRun run;
     bool outClosed = false;
 #ifdef _WIN32
-    // No memory streams in the Windows C runtime: the streams go through files that vanish when closed.
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
+    // No memory streams in the Windows C runtime: the streams go through files in a scratch folder, read back by
+    // name, since code may have closed out.
+    TempDir dir;
+    const std::string outPath = dir.File("stdout");
+    const std::string errPath = dir.File("stderr");
+    std::FILE* out = std::fopen(outPath.c_str(), "w+b");
+    std::FILE* err = std::fopen(errPath.c_str(), "w+b");
     run.code = code(out, err, outClosed);
-    const auto readBack = [](std::FILE* file) {
-        std::string text;
-        std::fflush(file);
-        std::rewind(file);
-        char block[4096];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-            text.append(block, n);
-        std::fclose(file);
-        return text;
-    };
-    run.out = outClosed ? "<closed before it could be read back>" : readBack(out);
-    run.err = readBack(err);
+    if (!outClosed)
+        std::fclose(out);
+    std::fclose(err);
+    run.out = ReadWholeFile(outPath);
+    run.err = ReadWholeFile(errPath);
 #else
     char* outText = nullptr;
     char* errText = nullptr;
