@@ -214,6 +214,11 @@ constexpr MessageText kMessages[] = {
     {Msg::WebKeyNotKept, "{1}: the access key can not be kept: {2}", "{1}: アクセス キーを保存できません: {2}"},
     {Msg::WebKeyDamaged, "{1}: this is no access key (32 hex digits); delete the file to make a new one",
      "{1}: アクセス キー (16 進 32 桁) ではありません。新しいキーを作るにはこのファイルを削除してください"},
+    {Msg::WebKeyKept,
+     "The access key is kept in {1}: a device that has not been let in yet opens the address with ?key= and the "
+     "key once",
+     "アクセス キーは {1} に保存されています。まだ接続していない機器では、アドレスの後に ?key= "
+     "とキーを付けて一度開いてください"},
     {Msg::WebNoRandom, "the system gave no random bytes for the access key",
      "アクセス キーに使う乱数をシステムから得られませんでした"},
     {Msg::WebBadListen, "--listen wants HOST:PORT (a port from 0 to 65535, an IPv6 address in brackets), not \"{1}\"",

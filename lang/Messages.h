@@ -157,6 +157,7 @@ enum class Msg {
     WebKeyMade,      // {1} the file the new access key is kept in
     WebKeyNotKept,   // {1} the key file, {2} the reason
     WebKeyDamaged,   // {1} the key file
+    WebKeyKept,      // {1} the key file
     WebNoRandom,     // the system gave no random bytes
     WebBadListen,    // {1} the value given
     WebCanNotListen, // {1} the address, {2} the reason

@@ -97,9 +97,15 @@ bool IsAccessKey(const std::string& text)
 
 std::string AccessKeyPath(IFileSystem& files, const std::string& archivePath, const std::string& configFolder)
 {
+#ifdef _WIN32
+    // Windows gives a new file the rights of its folder, and an archive's folder (another drive, a share) may be
+    // readable by every user of the computer; the user's own application data folder is theirs alone.
+    (void)files;
+#else
     const std::string beside = archivePath + ".key";
     if (files.Stat(beside, true).kind != PathKind::None || files.CheckDir(FolderOf(archivePath)) == DirAccess::Writable)
         return beside;
+#endif
     if (configFolder.empty())
         return {};
     const std::size_t slash = archivePath.find_last_of("/\\");

@@ -17,7 +17,8 @@ bool IsAccessKey(const std::string& text);
 
 // Where the key of the archive at archivePath is kept: ARCHIVE.key beside it when that file is there or the folder
 // may be written; else NAME.key (NAME the archive's file name) in configFolder. Empty when neither is possible
-// (configFolder empty).
+// (configFolder empty). On Windows always in configFolder (the user's application data), since a file there is
+// the user's alone while one beside the archive takes the rights of the archive's folder.
 std::string AccessKeyPath(IFileSystem& files, const std::string& archivePath, const std::string& configFolder);
 
 // Reads the key kept at path, or makes one and keeps it there (readable and writable by this user alone; its

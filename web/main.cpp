@@ -224,6 +224,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The key is shown once, in the address printed at the start that made it; later starts say where it is kept,
+    // so that it does not pile up in terminals and logs.
+    bool printKey = false;
     if (!loopback) {
         const std::string keyPath =
             AccessKeyPath(files, settings.m_archive, FolderOf(DefaultChannelListPath(Environment)));
@@ -238,6 +241,9 @@ int main(int argc, char** argv)
         }
         if (made)
             Say(Text(Msg::WebKeyMade, {keyPath}));
+        else
+            Say(Text(Msg::WebKeyKept, {keyPath}));
+        printKey = made;
     }
 
     CWebServer web(server, [&api](const WebRequest& request) { return api->Handle(request); });
@@ -249,7 +255,7 @@ int main(int argc, char** argv)
     const std::string host = AddressHost(server.m_host);
     std::string address = std::string(server.m_tlsCertificate.empty() ? "http" : "https") + "://" + host + ":" +
                           std::to_string(web.Port()) + "/";
-    if (!server.m_key.empty())
+    if (printKey)
         address += "?key=" + server.m_key;
     std::fputs((Text(Msg::WebOpen, {address}) + "\n").c_str(), stdout);
     std::fflush(stdout);

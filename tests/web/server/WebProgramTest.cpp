@@ -165,7 +165,7 @@ TEST_F(WebProgramTest, Loopback_PrintsAddressWithoutKey_AnswersThenStopsOnSigter
 }
 
 // Any other address asks for the key: made at the first start (owner-only, beside the archive), printed in the
-// address, and the same at the next start.
+// address then only, and the same at the next start.
 TEST_F(WebProgramTest, OtherAddress_KeyMadeOnceAndAsked_SigintStops)
 {
     std::string firstKey;
@@ -174,17 +174,21 @@ TEST_F(WebProgramTest, OtherAddress_KeyMadeOnceAndAsked_SigintStops)
         const std::string line = web.FirstLine();
         const Printed printed = ParsePrinted(line);
         ASSERT_TRUE(printed.ok) << line << "\n" << ReadWholeFile(m_dir.File("err"));
-        ASSERT_EQ(printed.key.size(), 32u);
-        if (start == 0)
+        // The key is in the address of the start that made it only; a later start says where it is kept.
+        if (start == 0) {
+            ASSERT_EQ(printed.key.size(), 32u);
             firstKey = printed.key;
-        EXPECT_EQ(printed.key, firstKey) << "start " << start;
+        } else {
+            EXPECT_EQ(printed.key, "") << line;
+            EXPECT_NE(ReadWholeFile(m_dir.File("err")).find(m_archive + ".key"), std::string::npos);
+        }
 
         httplib::Client client(printed.host, printed.port);
         client.set_read_timeout(std::chrono::seconds(60));
         const auto refused = client.Get("/api/info");
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 401);
-        const auto answered = client.Get("/api/info", {{"Authorization", "Bearer " + printed.key}});
+        const auto answered = client.Get("/api/info", {{"Authorization", "Bearer " + firstKey}});
         ASSERT_TRUE(answered);
         EXPECT_EQ(answered->status, 200);
         EXPECT_EQ(web.Stop(SIGINT), 0);
