@@ -179,7 +179,7 @@ bool RecordDecoder::SetStartLog(LogItem& item, const uint8_t* start, int64_t pos
     const int64_t minutes = w / 60 - (w / 3600) * 60;
     const int64_t seconds = w - (w / 60) * 60;
     const int hundredths = static_cast<int>((t - std::trunc(t)) * 100.0);
-    if (w >= 0 && hundredths >= 0) {
+    if (w >= 0 && hundredths >= 0 && hundredths < 100) {
         // The common case, a position within the recording, in digits; snprintf takes far longer.
         char digits[11];
         char* p = TwoDigits(digits, static_cast<int>(hours));
@@ -252,8 +252,8 @@ bool RecordDecoder::SetTermLog(LogItem& item, const uint8_t* start, const uint8_
     lengthText.assign(length < 7 ? 7 - length : 0, ' ');
     lengthText.append(text, length);
 
-    // The term record follows its start record, whose date was just converted: mktime is by far the dearest step
-    // of an item, so the conversion is taken over when the date is the same.
+    // The term record follows its start record, whose date was just converted: mktime is the dearest call of an
+    // item, so the conversion is taken over when the date is the same.
     std::time_t when = 0;
     const bool converted = m_whenKnown && std::memcmp(start + kDateOffset, m_whenDate, sizeof m_whenDate) == 0;
     m_whenKnown = false;
