@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "archive/ArchiveFilter.h"
@@ -123,11 +124,9 @@ bool CArchiveItemWriter::ChannelOf(const ArchiveItemTexts& item, int64_t& channe
     return true;
 }
 
-void CArchiveItemWriter::AddTo(Sum& sum, std::string_view start, const std::string& end, std::string_view level,
-                               std::string_view audioLength)
+void CArchiveItemWriter::AddTo(Sum& sum, std::string_view start, const std::string& end, int64_t levelValue,
+                               int64_t airtime)
 {
-    const int64_t levelValue = CActivitySummary::LevelOf(std::string(level));
-    const int64_t airtime = CActivitySummary::AirtimeOf(std::string(audioLength));
     if (sum.m_count == 0) {
         sum.m_first = start;
         sum.m_last = end;
@@ -149,21 +148,37 @@ bool CArchiveItemWriter::Add(int64_t key, const ArchiveItemTexts& item, std::str
     int64_t channel = 0;
     if (!ChannelOf(item, channel, error))
         return false;
-    CArchiveStatement* insert =
-        Statement("INSERT INTO item(start_text, key, channel, end_text, level, audio_start, audio_length, "
-                  "level_value, audio_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                  error);
-    if (insert == nullptr)
-        return false;
-    // Run leaves the statement reset; every parameter is bound again here.
+    // The item's statement is taken once and kept: every use ends with the reset and the cleared bindings below, so
+    // it needs neither again before its next use.
+    if (m_insertItem == nullptr) {
+        m_insertItem = Statement("INSERT INTO item(start_text, key, channel, end_text, level, audio_start, "
+                                 "audio_length, level_value, audio_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                                 error);
+        if (m_insertItem == nullptr)
+            return false;
+    }
+    CArchiveStatement* insert = m_insertItem;
+    // Level and Audio Length are read once, for the row and for the sums: a text kept as a number is the receiver's
+    // form of that number, whose value each reading gives alike.
+    int64_t level = 0;
+    const bool levelPacked = archive_schema::PackText(archive_schema::PackedText::Level, item.m_level, level);
+    int64_t length = 0;
+    const bool lengthPacked =
+        archive_schema::PackText(archive_schema::PackedText::AudioLength, item.m_audioLength, length);
     insert->BindBlobInPlace(1, item.m_start);
     insert->BindInt(2, key);
     insert->BindInt(3, channel);
     archive_schema::BindEnd(*insert, 4, item.m_start, item.m_end);
-    archive_schema::BindPacked(*insert, 5, archive_schema::PackedText::Level, item.m_level);
+    if (levelPacked)
+        insert->BindInt(5, level);
+    else
+        insert->BindBlobInPlace(5, item.m_level);
     archive_schema::BindPacked(*insert, 6, archive_schema::PackedText::AudioStart, item.m_audioStart);
-    archive_schema::BindPacked(*insert, 7, archive_schema::PackedText::AudioLength, item.m_audioLength);
-    insert->BindDouble(8, ReadNumber(item.m_level));
+    if (lengthPacked)
+        insert->BindInt(7, length);
+    else
+        insert->BindBlobInPlace(7, item.m_audioLength);
+    insert->BindDouble(8, levelPacked ? static_cast<double>(level) : ReadNumber(item.m_level));
     insert->BindInt(9, item.m_audioDays);
     const bool ran = insert->Run();
     if (!ran)
@@ -176,8 +191,11 @@ bool CArchiveItemWriter::Add(int64_t key, const ArchiveItemTexts& item, std::str
     m_end.assign(item.m_end);
     m_key.first = channel;
     m_key.second.assign(day);
-    // The day's and the channel's counts follow from these sums when they are written.
-    AddTo(m_added[m_key], item.m_start, m_end, item.m_level, item.m_audioLength);
+    // The day's and the channel's counts follow from these sums when they are written. A level of more than 32
+    // bits is read as the summary reads it, which on some systems is not the number.
+    const bool levelFits = levelPacked && level >= INT32_MIN && level <= INT32_MAX;
+    AddTo(m_added[m_key], item.m_start, m_end, levelFits ? level : CActivitySummary::LevelOf(std::string(item.m_level)),
+          lengthPacked ? length : CActivitySummary::AirtimeOf(std::string(item.m_audioLength)));
     return true;
 }
 
@@ -247,7 +265,7 @@ bool CArchiveItemWriter::Recount(const ChannelDay& channelDay, std::string& erro
         archive_schema::ColumnText(*select, 2, archive_schema::PackedText::Level, level);
         archive_schema::ColumnText(*select, 3, archive_schema::PackedText::AudioLength, length);
         archive_schema::ColumnEnd(*select, 1, start, m_end);
-        AddTo(sum, start, m_end, level, length);
+        AddTo(sum, start, m_end, CActivitySummary::LevelOf(level), CActivitySummary::AirtimeOf(length));
     }
     if (select->Failed()) {
         error = select->Error();

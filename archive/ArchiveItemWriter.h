@@ -75,11 +75,12 @@ private:
     bool ChannelOf(const ArchiveItemTexts& item, int64_t& channel, std::string& error);
     // Sums channel's items of day afresh from the items themselves.
     bool Recount(const ChannelDay& channelDay, std::string& error);
-    static void AddTo(Sum& sum, std::string_view start, const std::string& end, std::string_view level,
-                      std::string_view audioLength);
+    static void AddTo(Sum& sum, std::string_view start, const std::string& end, int64_t levelValue, int64_t airtime);
 
     sqlite3* m_db;
     std::map<const char*, std::unique_ptr<CArchiveStatement>> m_statements;
+    // The item insert of m_statements, taken once.
+    CArchiveStatement* m_insertItem = nullptr;
     std::unordered_map<std::string, int64_t> m_channels;
     std::string m_channelKey;
     // Gathered per item, so kept by hash; written in key order.

@@ -1,5 +1,6 @@
 #include "decode/RecordDecoder.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -7,11 +8,14 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string_view>
 
 namespace {
 
 constexpr const char* kCnv = "CnvLogData";
 constexpr const char* kSetStart = "SetStartLog";
+// Where the date (year, month, day, hour, minute, second) lies in a start record.
+constexpr std::size_t kDateOffset = 8;
 
 bool IsHeader(const uint8_t* frame, uint8_t c)
 {
@@ -45,20 +49,49 @@ bool StartTime(const uint8_t* start, std::time_t& when)
     return when != static_cast<std::time_t>(-1);
 }
 
-// "%Y/%m/%d %H:%M:%S" of when in local time; empty when it has no local form.
-std::string LocalText(std::time_t when)
+// Writes value (0 to 99) as two digits at text.
+char* TwoDigits(char* text, int value)
 {
+    text[0] = static_cast<char>('0' + value / 10);
+    text[1] = static_cast<char>('0' + value % 10);
+    return text + 2;
+}
+
+// Puts "%Y/%m/%d %H:%M:%S" of when in local time into text (its storage reused from item to item); empty when it has
+// no local form. A four-digit year, which every
+// receiver date gives, is written here digit by digit: strftime walks its format and the locale for each field, a
+// cost paid twice for every item of a load. Other years keep strftime's own form.
+void LocalText(std::time_t when, std::string& text)
+{
+    text.clear();
     std::tm tm{};
 #ifdef _WIN32
     if (localtime_s(&tm, &when) != 0)
-        return {};
+        return;
 #else
     if (localtime_r(&when, &tm) == nullptr)
-        return {};
+        return;
 #endif
-    char text[64];
-    const size_t n = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &tm);
-    return std::string(text, n);
+    const int64_t year = int64_t{tm.tm_year} + 1900;
+    if (year >= 1000 && year <= 9999) {
+        char digits[19];
+        char* p = TwoDigits(digits, static_cast<int>(year / 100));
+        p = TwoDigits(p, static_cast<int>(year % 100));
+        *p++ = '/';
+        p = TwoDigits(p, tm.tm_mon + 1);
+        *p++ = '/';
+        p = TwoDigits(p, tm.tm_mday);
+        *p++ = ' ';
+        p = TwoDigits(p, tm.tm_hour);
+        *p++ = ':';
+        p = TwoDigits(p, tm.tm_min);
+        *p++ = ':';
+        p = TwoDigits(p, tm.tm_sec);
+        text.assign(digits, static_cast<size_t>(p - digits));
+        return;
+    }
+    char formatted[64];
+    text.assign(formatted, std::strftime(formatted, sizeof formatted, "%Y/%m/%d %H:%M:%S", &tm));
 }
 
 // term - start without signed overflow: positions handed in by callers may lie anywhere in the 64-bit range.
@@ -71,13 +104,23 @@ double PositionDifference(int64_t term, int64_t start)
     return static_cast<double>(term - start);
 }
 
-template <typename... Args>
-void Append(std::string& field, const char* fmt, Args... args)
+// Appends prefix, value in base (zero-padded to at least width digits, lower-case letters) and suffix: what
+// "%0<width>d", "%0<width>o" and "%0<width>x" give, without snprintf's cost, for the 16-bit values of a term record.
+void AppendNumber(std::string& field, std::string_view prefix, unsigned value, int width, unsigned base,
+                  std::string_view suffix)
 {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, fmt, args...);
-    if (n > 0)
-        field.append(text, static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1);
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value != 0);
+    while (end - p < width)
+        *--p = '0';
+    field += prefix;
+    field.append(p, static_cast<size_t>(end - p));
+    field += suffix;
 }
 
 } // namespace
@@ -126,6 +169,7 @@ bool RecordDecoder::CnvLogData(const uint8_t* frame, int64_t pos, LogItem& item)
 
 bool RecordDecoder::SetStartLog(LogItem& item, const uint8_t* start, int64_t pos)
 {
+    m_whenKnown = false;
     const double t = static_cast<double>(pos) * kSecondsPerSample;
 
     // |t| stays below 5e14 for any 64-bit position, so the whole seconds fit an int64_t. The hundredths come from
@@ -135,10 +179,23 @@ bool RecordDecoder::SetStartLog(LogItem& item, const uint8_t* start, int64_t pos
     const int64_t minutes = w / 60 - (w / 3600) * 60;
     const int64_t seconds = w - (w / 60) * 60;
     const int hundredths = static_cast<int>((t - std::trunc(t)) * 100.0);
-    char text[96];
-    std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ":%02d", hours, minutes, seconds,
-                  hundredths);
-    item[LogAudioStart] = text;
+    if (w >= 0 && hundredths >= 0 && hundredths < 100) {
+        // The common case, a position within the recording, in digits; snprintf takes far longer.
+        char digits[11];
+        char* p = TwoDigits(digits, static_cast<int>(hours));
+        *p++ = ':';
+        p = TwoDigits(p, static_cast<int>(minutes));
+        *p++ = ':';
+        p = TwoDigits(p, static_cast<int>(seconds));
+        *p++ = ':';
+        p = TwoDigits(p, hundredths);
+        item[LogAudioStart].assign(digits, static_cast<size_t>(p - digits));
+    } else {
+        char text[96];
+        std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ":%02d", hours, minutes, seconds,
+                      hundredths);
+        item[LogAudioStart] = text;
+    }
     item.SetAudioDays(w / 86400);
 
     const uint32_t frequency = Big32(start + 3);
@@ -146,8 +203,21 @@ bool RecordDecoder::SetStartLog(LogItem& item, const uint8_t* start, int64_t pos
         m_console->Printf("%s: freq error\n", kSetStart);
         return false;
     }
-    std::snprintf(text, sizeof text, "%11.6lf", frequency / 1000000.0);
-    item[LogFrequency] = text;
+    // "%11.6lf" of the megahertz: the hertz are a whole number, so the six decimals are exactly its last six digits.
+    char digits[11];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    uint32_t rest = frequency;
+    for (int i = 0; i < 6; ++i, rest /= 10)
+        *--p = static_cast<char>('0' + rest % 10);
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (p != digits)
+        *--p = ' ';
+    item[LogFrequency].assign(digits, sizeof digits);
 
     const int mode = start[7];
     if (mode == 0 || mode >= 9)
@@ -163,7 +233,10 @@ bool RecordDecoder::SetStartLog(LogItem& item, const uint8_t* start, int64_t pos
         m_console->Printf("%s: date error\n", kSetStart);
         return false;
     }
-    item[LogStart] = LocalText(when);
+    std::memcpy(m_whenDate, start + kDateOffset, sizeof m_whenDate);
+    m_when = when;
+    m_whenKnown = true;
+    LocalText(when, item[LogStart]);
     return true;
 }
 
@@ -171,19 +244,32 @@ bool RecordDecoder::SetTermLog(LogItem& item, const uint8_t* start, const uint8_
                                int64_t termPos)
 {
     const double len = PositionDifference(termPos, startPos) * kSecondsPerSample;
+    // "%7.3lf": to_chars rounds exactly as printf does in the C locale, which the programs keep for numbers.
     char text[64];
-    std::snprintf(text, sizeof text, "%7.3lf", len);
-    item[LogAudioLength] = text;
+    const auto written = std::to_chars(text, text + sizeof text, len, std::chars_format::fixed, 3);
+    const auto length = written.ec == std::errc() ? static_cast<size_t>(written.ptr - text) : 0;
+    std::string& lengthText = item[LogAudioLength];
+    lengthText.assign(length < 7 ? 7 - length : 0, ' ');
+    lengthText.append(text, length);
 
-    // |len| stays below 1e15 seconds, so neither the truncation nor the sum can leave the 64-bit range.
+    // The term record follows its start record, whose date was just converted: mktime is the dearest call of an
+    // item, so the conversion is taken over when the date is the same.
     std::time_t when = 0;
-    if (StartTime(start, when))
-        item[LogEnd] = LocalText(when + static_cast<std::time_t>(static_cast<int64_t>(len)));
+    const bool converted = m_whenKnown && std::memcmp(start + kDateOffset, m_whenDate, sizeof m_whenDate) == 0;
+    m_whenKnown = false;
+    if (converted)
+        when = m_when;
+    // |len| stays below 1e15 seconds, so neither the truncation nor the sum can leave the 64-bit range.
+    if (converted || StartTime(start, when))
+        LocalText(when + static_cast<std::time_t>(static_cast<int64_t>(len)), item[LogEnd]);
     else
         item[LogEnd].clear();
 
-    std::snprintf(text, sizeof text, "%04d", -static_cast<int>(term[3]));
-    item[LogLevel] = text;
+    // "%04d" of the negated level byte.
+    const int level = term[3];
+    char levelText[4] = {level == 0 ? '0' : '-', static_cast<char>('0' + level / 100),
+                         static_cast<char>('0' + level / 10 % 10), static_cast<char>('0' + level % 10)};
+    item[LogLevel].assign(levelText, sizeof levelText);
 
     std::string& info = item[LogInformation];
     switch (start[7]) {
@@ -201,13 +287,13 @@ bool RecordDecoder::SetTermLog(LogItem& item, const uint8_t* start, const uint8_
             info.append(tone, strnlen(tone, sizeof m_term - 6));
         }
         if (term[12] == 1)
-            Append(info, " DCS:%03o", unsigned{Little16(term + 14)});
+            AppendNumber(info, " DCS:", Little16(term + 14), 3, 8, "");
         break;
     }
     case 2: { // P25
         const unsigned nac = Little16(term + 4);
         if (nac != 0)
-            Append(info, "NAC:0x%03x ", nac);
+            AppendNumber(info, "NAC:0x", nac, 3, 16, " ");
         break;
     }
     case 3: { // D-STAR
@@ -225,20 +311,20 @@ bool RecordDecoder::SetTermLog(LogItem& item, const uint8_t* start, const uint8_
         const int uc = Little16(term + 10);
         // 228 is the receiver's "no wide-area code" value.
         if (wc != 0 && wc != 228)
-            Append(info, "WC:%03d ", wc);
+            AppendNumber(info, "WC:", static_cast<unsigned>(wc), 3, 10, " ");
         if (hiwa != 0)
-            Append(info, "HIWA:%05d ", hiwa);
+            AppendNumber(info, "HIWA:", static_cast<unsigned>(hiwa), 5, 10, " ");
         if (ran != 0)
-            Append(info, "RAN:%03d ", ran);
+            AppendNumber(info, "RAN:", static_cast<unsigned>(ran), 3, 10, " ");
         if (uc != 0)
-            Append(info, "UC:%03d ", uc);
+            AppendNumber(info, "UC:", static_cast<unsigned>(uc), 3, 10, " ");
         break;
     }
     case 7: // YAESU
         info += term[4] == 1 ? "MODE:VW " : "MODE:DN ";
         break;
     case 8: // DMR
-        Append(info, "CC:%02d ", int{Little16(term + 4)});
+        AppendNumber(info, "CC:", Little16(term + 4), 2, 10, " ");
         break;
     default: // EJ-47, dPMR: nothing to show
         break;
@@ -294,6 +380,7 @@ void RecordDecoder::Reset()
     std::memset(m_start, 0, sizeof m_start);
     m_startPos = 0;
     std::memset(m_term, 0, sizeof m_term);
+    m_whenKnown = false;
 }
 
 RecordDecoder& ProcessRecordDecoder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "decode/Console.h"
 #include "decode/LogItem.h"
@@ -41,6 +42,10 @@ private:
     uint8_t m_start[16] = {};
     int64_t m_startPos = 0;
     uint8_t m_term[44] = {};
+    // The last start record's date and its conversion, for the term record that follows it; used once.
+    uint8_t m_whenDate[6] = {};
+    std::time_t m_when = 0;
+    bool m_whenKnown = false;
 };
 
 // Names the system's time zone file in TZ when TZ is unset, before any thread starts. Times are the same either way,

@@ -46,6 +46,10 @@ ProbeResult ProbePath(IFileSystem& files, const std::string& path, CLogLoader::P
 // into vector instructions.
 int FirstDataSample(const int16_t* samples, int from, int to)
 {
+    // A record's bytes lie in consecutive samples, so the sample after a data sample is most often data again: it
+    // is looked at alone before a run is.
+    if (from < to && (samples[from] & 1) != 0)
+        return from;
     constexpr int kRun = 64;
     int i = from;
     while (to - i >= kRun) {

@@ -1,7 +1,10 @@
 #include "decode/RecordDecoder.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <thread>
@@ -299,6 +302,70 @@ TEST(LocalTime, CnvLogData_ParallelDecoders_GiveTheSameItemsAsOne)
     for (int s = 0; s < kThreads; ++s) {
         ASSERT_EQ(expected[s].size(), static_cast<size_t>(kItems));
         EXPECT_EQ(got[s], expected[s]) << "thread " << s;
+    }
+}
+
+// The decoder writes its texts digit by digit; over a sweep of values they must be the C library's formats byte for
+// byte. A term handed a start record other than the last one decoded gets the End of its own date.
+TEST(LocalTime, StartAndTerm_SweptValues_GiveTheCLibrarysTexts)
+{
+    uint64_t state = 27;
+    const auto next = [&](uint64_t below) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<int64_t>((state >> 24) % below);
+    };
+    const auto localText = [](std::tm tm, int64_t plus) {
+        tm.tm_isdst = -1;
+        const std::time_t when = std::mktime(&tm) + plus;
+        const std::tm* local = std::localtime(&when);
+        char text[64];
+        return local != nullptr ? std::string(text, std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", local))
+                                : std::string();
+    };
+    for (int i = 0; i < 3000; ++i) {
+        StartRecord dates[2];
+        std::tm tms[2];
+        for (int d = 0; d < 2; ++d) {
+            dates[d] = Dated(static_cast<int>(2000 + next(256)), static_cast<int>(1 + next(12)),
+                             static_cast<int>(1 + next(31)), static_cast<int>(next(24)), static_cast<int>(next(60)),
+                             static_cast<int>(next(60)));
+            tms[d] = std::tm{};
+            tms[d].tm_year = dates[d].year - 1900;
+            tms[d].tm_mon = dates[d].month - 1;
+            tms[d].tm_mday = dates[d].day;
+            tms[d].tm_hour = dates[d].hour;
+            tms[d].tm_min = dates[d].minute;
+            tms[d].tm_sec = dates[d].second;
+        }
+        const auto hz = static_cast<uint32_t>(100000 + next(2999900001));
+        const int64_t startPos = next(19200 * 86400);
+        const int64_t termPos = startPos + next(19200 * 7200);
+        const auto level = static_cast<int>(next(256));
+        const auto termDate = static_cast<int>(next(2)); // 1: the term is handed the other start record
+        Traced t;
+        LogItem item;
+        const auto start = InBuffer(StartFrame(hz, 1, dates[0]));
+        const auto termStart = InBuffer(StartFrame(hz, 1, dates[termDate]));
+        const auto term = InBuffer(TermFrame(level));
+        ASSERT_TRUE(t.decoder.SetStartLog(item, start.data(), startPos));
+        ASSERT_TRUE(t.decoder.SetTermLog(item, termStart.data(), term.data(), startPos, termPos));
+
+        const double at = static_cast<double>(startPos) * kSecondsPerSample;
+        const auto whole = static_cast<int64_t>(at);
+        const double length = static_cast<double>(termPos - startPos) * kSecondsPerSample;
+        char text[64];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", static_cast<int>(whole / 3600),
+                      static_cast<int>(whole / 60 % 60), static_cast<int>(whole % 60),
+                      static_cast<int>((at - std::trunc(at)) * 100.0));
+        EXPECT_EQ(item[LogAudioStart], text) << startPos;
+        std::snprintf(text, sizeof text, "%11.6lf", hz / 1000000.0);
+        EXPECT_EQ(item[LogFrequency], text) << hz;
+        std::snprintf(text, sizeof text, "%7.3lf", length);
+        EXPECT_EQ(item[LogAudioLength], text) << startPos << " " << termPos;
+        std::snprintf(text, sizeof text, "%04d", -level);
+        EXPECT_EQ(item[LogLevel], text);
+        EXPECT_EQ(item[LogStart], localText(tms[0], 0));
+        EXPECT_EQ(item[LogEnd], localText(tms[termDate], static_cast<int64_t>(length))) << termDate;
     }
 }
 
