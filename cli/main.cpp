@@ -15,6 +15,7 @@
 #include "cli/CheckedOutput.h"
 #include "cli/CliOptions.h"
 #include "decode/RecordDecoder.h"
+#include "fileio/ProgramEnvironment.h"
 #include "lang/Language.h"
 #include "lang/Messages.h"
 
@@ -24,50 +25,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-// windows.h after the others: shellapi.h needs its types.
-#include <shellapi.h>
-
-#include "fileio/Win32FileSystem.h"
 #endif
-
-namespace {
-
-// The arguments after the program's name, as UTF-8. Windows hands a program its command line in UTF-16; the
-// narrow argv holds only what the user's code page can spell, so a file name in other letters would be lost.
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    std::vector<std::string> arguments;
-    int count = 0;
-    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            arguments.push_back(Win32FileSystem::Narrow(wide[i], std::wcslen(wide[i])));
-        ::LocalFree(wide);
-    }
-    return arguments;
-#else
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-#endif
-}
-
-// A variable of the environment as UTF-8; empty when unset. On Windows the narrow environment holds only what the
-// user's code page can spell, so a folder such as %APPDATA% under a name in other letters is read in UTF-16.
-std::string Environment(const char* name)
-{
-#ifdef _WIN32
-    const std::wstring wideName(name, name + std::strlen(name));
-    const wchar_t* value = ::_wgetenv(wideName.c_str());
-    return value != nullptr ? Win32FileSystem::Narrow(value, std::wcslen(value)) : std::string();
-#else
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-#endif
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -85,7 +43,7 @@ int main(int argc, char** argv)
 
     CCliOptions options;
     std::string error;
-    switch (options.Parse(Arguments(argc, argv), error)) {
+    switch (options.Parse(ProgramArguments(argc, argv), error)) {
     case CCliOptions::ParseResult::Help: {
         CCheckedOutput out(stdout, stderr);
         out.Write(CCliOptions::HelpText());
@@ -106,7 +64,7 @@ int main(int argc, char** argv)
     // and never change the exit status.
     CChannelList channels;
     if (options.m_indexArchive.empty())
-        std::fputs(LoadCliChannels(options, channels, IFileSystem::Native(), Environment).c_str(), stderr);
+        std::fputs(LoadCliChannels(options, channels, IFileSystem::Native(), EnvironmentVariable).c_str(), stderr);
     if (!options.m_indexArchive.empty() || !options.m_searchArchive.empty()) {
 #ifdef KOLVANE_ARCHIVE
         CArchiveCommand command(options, ::isatty(::fileno(stderr)) != 0);

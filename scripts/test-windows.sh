@@ -19,7 +19,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 build=build/windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release -DKOLVANE_ARCHIVE=ON \
   -DKOLVANE_GUI=OFF -DKOLVANE_BENCH=OFF -DKOLVANE_GTEST_SOURCE=/usr/src/googletest >/dev/null
 tests=(fileio_tests decode_tests kolvane_loglist_tests audio_tests playback_tests device_tests kolvane_load_tests
   kolvane_archive_tests kolvane_cli_tests tools_tests web_api_tests web_server_tests)

@@ -144,7 +144,7 @@ bool LoadOrMakeAccessKey(IFileSystem& files, const std::string& path, std::strin
         message = Text(Msg::WebNoRandom);
         return false;
     }
-    OwnerOnlyFiles ownerOnly;
+    [[maybe_unused]] OwnerOnlyFiles ownerOnly;
     const std::string folder = FolderOf(path);
     if (!folder.empty() && files.Stat(folder, true).kind == PathKind::None) {
         const std::string parent = FolderOf(folder);

@@ -15,6 +15,7 @@
 
 #include "decode/RecordDecoder.h"
 #include "fileio/WholeFile.h"
+#include "fileio/ProgramEnvironment.h"
 #include "lang/Language.h"
 #include "lang/Messages.h"
 #include "lang/Version.h"
@@ -28,10 +29,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// windows.h after the others: shellapi.h needs its types.
-#include <shellapi.h>
-
-#include "fileio/Win32FileSystem.h"
 #else
 #include <csignal>
 #include <pthread.h>
@@ -40,47 +37,16 @@
 
 namespace {
 
-// The arguments after the program's name, as UTF-8 (on Windows from the UTF-16 command line, as kolvane-cli).
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    std::vector<std::string> arguments;
-    int count = 0;
-    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i)
-            arguments.push_back(Win32FileSystem::Narrow(wide[i], std::wcslen(wide[i])));
-        ::LocalFree(wide);
-    }
-    return arguments;
-#else
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-#endif
-}
-
-std::string Environment(const char* name)
-{
-#ifdef _WIN32
-    const std::wstring wideName(name, name + std::strlen(name));
-    const wchar_t* value = ::_wgetenv(wideName.c_str());
-    return value != nullptr ? Win32FileSystem::Narrow(value, std::wcslen(value)) : std::string();
-#else
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-#endif
-}
-
 // The folder the clips a browser plays are cut into: the user's cache, as the window's clip.
 std::string ClipFolder()
 {
 #ifdef _WIN32
-    const std::string base = Environment("LOCALAPPDATA");
+    const std::string base = EnvironmentVariable("LOCALAPPDATA");
     return base.empty() ? std::string() : base + "/Kolvane/web-clips";
 #else
-    std::string base = Environment("XDG_CACHE_HOME");
-    if (base.empty() && !Environment("HOME").empty())
-        base = Environment("HOME") + "/.cache";
+    std::string base = EnvironmentVariable("XDG_CACHE_HOME");
+    if (base.empty() && !EnvironmentVariable("HOME").empty())
+        base = EnvironmentVariable("HOME") + "/.cache";
     return base.empty() ? std::string() : base + "/kolvane/web-clips";
 #endif
 }
@@ -155,7 +121,7 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", std::string("kolvane-web ") + KolvaneVersion());
     try {
         // CLI11 takes a vector of arguments last one first.
-        std::vector<std::string> arguments = Arguments(argc, argv);
+        std::vector<std::string> arguments = ProgramArguments(argc, argv);
         std::reverse(arguments.begin(), arguments.end());
         app.parse(arguments);
     } catch (const CLI::Success& success) {
@@ -229,7 +195,7 @@ int main(int argc, char** argv)
     bool printKey = false;
     if (!loopback) {
         const std::string keyPath =
-            AccessKeyPath(files, settings.m_archive, FolderOf(DefaultChannelListPath(Environment)));
+            AccessKeyPath(files, settings.m_archive, FolderOf(DefaultChannelListPath(EnvironmentVariable)));
         bool made = false;
         if (keyPath.empty()) {
             Say(Text(Msg::WebKeyNotKept, {settings.m_archive + ".key", FileErrorText(FileError::Denied)}));
