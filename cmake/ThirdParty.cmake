@@ -12,3 +12,20 @@ function(kolvane_check_sha256 file expected)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
 endfunction()
+
+# Unpacks the files named (paths inside archive) of a published archive kept in third_party/ into folder, flat,
+# after holding the archive to its recorded SHA-256; each unpacked file is then held to its own. files and sums are
+# lists of the same length. The archive is kept as it was published, so nothing of it is ever edited in place.
+function(kolvane_unpack archive archive_sha256 folder files sums)
+  kolvane_check_sha256("${archive}" "${archive_sha256}")
+  set(_scratch "${CMAKE_BINARY_DIR}/third_party/unpack-${PROJECT_NAME}")
+  file(REMOVE_RECURSE "${_scratch}")
+  file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${_scratch}" PATTERNS ${files})
+  file(MAKE_DIRECTORY "${folder}")
+  foreach(_file _sum IN ZIP_LISTS files sums)
+    get_filename_component(_name "${_file}" NAME)
+    file(COPY_FILE "${_scratch}/${_file}" "${folder}/${_name}" ONLY_IF_DIFFERENT)
+    kolvane_check_sha256("${folder}/${_name}" "${_sum}")
+  endforeach()
+  file(REMOVE_RECURSE "${_scratch}")
+endfunction()
